@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets everything up, builds Venbrook with its tests and runs them all.
+# VENBROOK_SANITIZE=1 runs the suite in an address/undefined-behaviour sanitizer build.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+if [[ "${VENBROOK_SANITIZE:-0}" == 1 ]]; then
+    build="$here/build-asan"
+    "$here/scripts/setup.sh" "$build" -DVENBROOK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+    export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+else
+    build="$here/build"
+    "$here/scripts/setup.sh" "$build" || exit 1
+fi
+
+log="$(mktemp)"
+ctest --test-dir "$build" --output-on-failure --timeout 300 "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+
+total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
+failed=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+rm -f "$log"
+if [[ -n "$total" ]]; then
+    echo "$((total - failed)) passed, $failed failed"
+fi
+exit "$status"

@@ -1,0 +1,21 @@
+// Venbrook: starts the main bar and runs until no window is left.
+
+#include "mainbar/main_bar_window.h"
+#include "shell/window_registry.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("venbrook"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Venbrook"));
+    // Hidden windows and the never-shown menu holder keep the program alive.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    venbrook::WindowRegistry registry;
+    QObject::connect(&registry, &venbrook::WindowRegistry::lastFormUnloaded, &app,
+                     &QApplication::quit, Qt::QueuedConnection);
+    registry.show<venbrook::Form1>();
+    return app.exec();
+}

@@ -1,0 +1,89 @@
+#include "mainbar/main_bar_window.h"
+
+#include "mainbar/clock.h"
+#include "mainbar/menu_holder.h"
+#include "shell/window_ops.h"
+#include "shell/window_registry.h"
+
+#include <QCursor>
+#include <QMenu>
+
+namespace venbrook {
+
+Form1::Form1(WindowRegistry &registry)
+    : Form(registry, FrameSpec{4680, 1185, QStringLiteral("Venbrook"), 4455,
+                               {"Label10", 4080, 120, 255, 255},
+                               {"Label11", 4320, 150, 255, 255}})
+{
+    setObjectName(QStringLiteral("Form1"));
+    ClickLabel *quickStart = addFaceLabel("Label4", QStringLiteral("Quick Start"), 120, 480, 975, 255);
+    ClickLabel *options = addFaceLabel("Label5", QStringLiteral("Options"), 1200, 480, 975, 255);
+    m_clock = addFaceLabel("Label2", QStringLiteral("time"), 3600, 480, 975, 255);
+    addHintLine("Label3", 120, 840, 4455, 255);
+    m_skinField = addScratchField("Text1", 2280, 480, 375, 285);
+
+    setHint(titleStrip(), QStringLiteral("Click and hold to move program"));
+    setHint(minimizeLabel(), QStringLiteral("Click to minimize"));
+    setHint(closeLabel(), QStringLiteral("Click to exit"));
+    setHint(m_clock, QStringLiteral("Displays the current system time"));
+    setHint(quickStart,
+            QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs"));
+    setHint(options, QStringLiteral("Click to see options"));
+
+    connect(quickStart, &ClickLabel::clicked, this, &Form1::Label4_Click);
+    connect(options, &ClickLabel::clicked, this, &Form1::Label5_Click);
+    connect(closeLabel(), &ClickLabel::clicked, this, &Form1::Label11_Click);
+
+    m_timer.setObjectName(QStringLiteral("Timer1"));
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &Form1::Timer1_Timer);
+}
+
+void Form1::formLoad()
+{
+    Dos322::SetOnTop(this);
+    registry().form<Form2>()->refreshSlotCaptions();
+    applySkin(m_skinField, QStringLiteral("/main.bmp"));
+    m_clockFormat = clockFormat(QLocale::system());
+    Timer1_Timer();
+}
+
+void Form1::Timer1_Timer()
+{
+    const QString text = QLocale::system().toString(QTime::currentTime(), m_clockFormat);
+    if (m_clock->text() != text)
+        m_clock->setText(text);
+    scheduleClock();
+}
+
+void Form1::scheduleClock()
+{
+    m_timer.start(msecsToNextClockChange(QTime::currentTime(), m_clockFormat));
+}
+
+void Form1::reportLaunchFailure(const QString &command)
+{
+    showHint(QStringLiteral("Could not start: ") + command);
+}
+
+void Form1::Label4_Click()
+{
+    registry().form<Form2>()->quickStartMenu()->exec(QCursor::pos());
+}
+
+void Form1::Label5_Click()
+{
+    registry().form<Form2>()->optionMenu()->exec(QCursor::pos());
+}
+
+void Form1::Label11_Click()
+{
+    // Only the bar and the quick-start windows; a window that is not open is
+    // not created just to be closed.
+    WindowRegistry &reg = registry();
+    for (int id = 1; id <= 5; ++id)
+        reg.unload(id);
+}
+
+} // namespace venbrook

@@ -1,0 +1,39 @@
+#pragma once
+// Form1, the main bar: the program's hub, with the clock, the hint line and the two menu buttons.
+
+#include "shell/form.h"
+
+#include <QTimer>
+
+namespace venbrook {
+
+class Form1 : public Form
+{
+    Q_OBJECT
+public:
+    static constexpr int kId = 1;
+    explicit Form1(WindowRegistry &registry);
+
+    void formLoad() override;
+
+    // Shows a launch failure on the hint line until the mouse next moves over the bar.
+    void reportLaunchFailure(const QString &command);
+
+    void Label4_Click();  // pop up the quick-start menu
+    void Label5_Click();  // pop up the options menu
+    void Label11_Click(); // exit
+    void Timer1_Timer();  // the clock
+
+protected:
+    void closeRequested() override { Label11_Click(); }
+
+private:
+    void scheduleClock();
+
+    ClickLabel *m_clock;
+    QLineEdit *m_skinField;
+    QTimer m_timer;
+    QString m_clockFormat;
+};
+
+} // namespace venbrook

@@ -1,0 +1,107 @@
+#include "mainbar/menu_holder.h"
+
+#include "mainbar/launcher.h"
+#include "mainbar/main_bar_window.h"
+#include "settings/ini.h"
+#include "settings/paths.h"
+#include "settings/setting_keys.h"
+#include "shell/window_registry.h"
+
+#include <QMenu>
+
+namespace venbrook {
+
+namespace {
+
+// A menu caption shows "&" only when written "&&".
+QString menuText(QString caption) { return caption.replace(u'&', QStringLiteral("&&")); }
+
+} // namespace
+
+Form2::Form2(WindowRegistry &registry) : m_registry(registry)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Form2"));
+
+    m_quickStart = new QMenu(QStringLiteral("quick start"), this);
+    m_quickStart->setObjectName(QStringLiteral("quick_start"));
+    connect(addItem(m_quickStart, "qs_setup", QStringLiteral("Q.S. Setup")), &QAction::triggered,
+            this, &Form2::qs_setup_Click);
+    for (int slot = 1; slot <= 4; ++slot) {
+        const QByteArray name = "qs" + QByteArray::number(slot);
+        QAction *item = addItem(m_quickStart, name.constData(), QStringLiteral("--"));
+        m_slots[slot - 1] = item;
+        connect(item, &QAction::triggered, this, [this, slot] { launchSlot(slot); });
+    }
+    connect(addItem(m_quickStart, "refresh", QStringLiteral("Refresh Menu")), &QAction::triggered,
+            this, &Form2::refresh_Click);
+
+    m_option = new QMenu(QStringLiteral("option"), this);
+    m_option->setObjectName(QStringLiteral("option"));
+    connect(addItem(m_option, "load_Skin", QStringLiteral("Load Skin")), &QAction::triggered, this,
+            &Form2::load_Skin_Click);
+    connect(addItem(m_option, "musicplayer", QStringLiteral("Music Player")), &QAction::triggered,
+            this, &Form2::musicplayer_Click);
+    connect(addItem(m_option, "plan", QStringLiteral("Planner")), &QAction::triggered, this,
+            &Form2::plan_Click);
+    connect(addItem(m_option, "webnews", QStringLiteral("Web News")), &QAction::triggered, this,
+            &Form2::webnews_Click);
+}
+
+QAction *Form2::addItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1StringView(name));
+    return action;
+}
+
+QString Form2::slotCaption(int slot) const
+{
+    return slotItem(slot)->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+void Form2::refreshSlotCaptions()
+{
+    for (int slot = 1; slot <= 4; ++slot) {
+        const QString name =
+            Dos322::GetFromINI(keys::sectionQuickStart, keys::quickStartName(slot), settingsFilePath());
+        m_slots[slot - 1]->setText(menuText(name));
+    }
+}
+
+void Form2::launchSlot(int slot)
+{
+    const QString command =
+        Dos322::GetFromINI(keys::sectionQuickStart, keys::quickStartCommand(slot), settingsFilePath());
+    if (launchCommand(command) == LaunchResult::Failed) {
+        if (auto *bar = m_registry.find<Form1>())
+            bar->reportLaunchFailure(command);
+    }
+}
+
+void Form2::qs_setup_Click()
+{
+    // Wired once the quick-start setup window exists.
+}
+
+void Form2::load_Skin_Click()
+{
+    // Wired once the Load Skin window exists.
+}
+
+void Form2::musicplayer_Click()
+{
+    // Wired once the music player exists.
+}
+
+void Form2::plan_Click()
+{
+    // Wired once the planner exists.
+}
+
+void Form2::webnews_Click()
+{
+    // Wired once the web news window exists.
+}
+
+} // namespace venbrook

@@ -1,0 +1,50 @@
+#pragma once
+// Form2, the menu holder: never shown; owns the quick-start and options popup menus.
+
+#include <QWidget>
+
+#include <array>
+
+class QAction;
+class QMenu;
+
+namespace venbrook {
+
+class WindowRegistry;
+
+class Form2 : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kId = 2;
+    explicit Form2(WindowRegistry &registry);
+
+    void formLoad() {}
+
+    QMenu *quickStartMenu() const { return m_quickStart; }
+    QMenu *optionMenu() const { return m_option; }
+    QAction *slotItem(int slot) const { return m_slots.at(slot - 1); }
+    // The slot item's caption as the user typed it ("&" is literal).
+    QString slotCaption(int slot) const;
+
+    // Sets the four slot captions from the stored names.
+    void refreshSlotCaptions();
+
+    void qs_setup_Click();
+    void launchSlot(int slot);
+    void refresh_Click() { refreshSlotCaptions(); }
+    void load_Skin_Click();
+    void musicplayer_Click();
+    void plan_Click();
+    void webnews_Click();
+
+private:
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption);
+
+    WindowRegistry &m_registry;
+    QMenu *m_quickStart;
+    QMenu *m_option;
+    std::array<QAction *, 4> m_slots{};
+};
+
+} // namespace venbrook

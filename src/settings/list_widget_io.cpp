@@ -1,0 +1,25 @@
+#include "settings/list_widget_io.h"
+
+#include "settings/list_file.h"
+
+#include <QListWidget>
+
+namespace Dos322 {
+
+void LoadList(const QString &path, QListWidget *list)
+{
+    const QStringList lines = ReadListFile(path);
+    if (!lines.isEmpty())
+        list->addItems(lines);
+}
+
+bool SaveList(const QString &path, const QListWidget *list)
+{
+    QStringList lines;
+    lines.reserve(list->count());
+    for (int i = 0; i < list->count(); ++i)
+        lines.append(list->item(i)->text());
+    return WriteListFile(path, lines);
+}
+
+} // namespace Dos322

@@ -1,0 +1,22 @@
+#pragma once
+// Every section and key of the settings file, in one place.
+
+#include <QString>
+
+namespace venbrook::keys {
+
+// Section "QS": the four quick-start slots.
+inline const QString sectionQuickStart = QStringLiteral("QS");
+// Readers ask for "OPTION"; the Load Skin window writes "Option". Both name one section.
+inline const QString sectionOption = QStringLiteral("OPTION");
+inline const QString sectionOptionAsWrittenBySkin = QStringLiteral("Option");
+
+inline const QString skin = QStringLiteral("SKIN");
+inline const QString skinAsWritten = QStringLiteral("Skin");
+inline const QString musicDir = QStringLiteral("MUSICDIR");
+
+// Slot n (1 to 4): the command line "QSn" and the menu name "QSnN".
+inline QString quickStartCommand(int slot) { return QStringLiteral("QS%1").arg(slot); }
+inline QString quickStartName(int slot) { return QStringLiteral("QS%1N").arg(slot); }
+
+} // namespace venbrook::keys

@@ -1,0 +1,28 @@
+#pragma once
+// Decoding and encoding of the 8-bit text files the program shares with its Windows past.
+
+#include <QByteArray>
+#include <QString>
+
+namespace venbrook {
+
+enum class TextEncoding { Utf8, Windows1252 };
+
+struct DecodedText
+{
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool hadBom = false;
+};
+
+// UTF-8 (a leading byte-order mark is skipped) when the bytes are valid UTF-8,
+// Windows-1252 otherwise, so files brought over from Windows read correctly.
+DecodedText decodeText(const QByteArray &bytes);
+
+bool isValidUtf8(const QByteArray &bytes);
+QString fromWindows1252(const QByteArray &bytes);
+
+// Encodes in Windows-1252 when every character fits, returning false otherwise.
+bool toWindows1252(const QString &text, QByteArray *out);
+
+} // namespace venbrook

@@ -1,0 +1,90 @@
+#pragma once
+// The frame every shown window shares: borderless, no taskbar button, a title
+// strip that drags it, "-" and "X" corner labels, a skin picture, an optional
+// hint line. A window class lists its own controls and handlers on top.
+
+#include "shell/click_label.h"
+#include "shell/twips.h"
+
+#include <QLineEdit>
+#include <QPixmap>
+#include <QWidget>
+
+namespace venbrook {
+
+class WindowRegistry;
+
+struct CornerSpec
+{
+    const char *name;
+    int x, y, width, height; // twips
+};
+
+struct FrameSpec
+{
+    int widthTw;
+    int heightTw;
+    QString title;    // the title strip's caption
+    int titleWidthTw; // the title strip's width
+    CornerSpec minimize;
+    CornerSpec close;
+    bool centred = true; // false: where the window system puts new windows
+};
+
+class Form : public QWidget
+{
+    Q_OBJECT
+public:
+    Form(WindowRegistry &registry, const FrameSpec &spec);
+
+    // Form_Load: run once by the registry right after the window is created.
+    virtual void formLoad() = 0;
+
+    WindowRegistry &registry() const { return m_registry; }
+    ClickLabel *titleStrip() const { return m_title; }
+    ClickLabel *minimizeLabel() const { return m_minimize; }
+    ClickLabel *closeLabel() const { return m_close; }
+    ClickLabel *hintLine() const { return m_hintLine; }
+    const QPixmap &skinPicture() const { return m_skin; }
+
+    static QString creditLine();
+
+protected:
+    // Control builders; every control gets its design name as objectName.
+    ClickLabel *addFaceLabel(const char *name, const QString &text, int x, int y, int w, int h);
+    ClickLabel *addHiddenLabel(const char *name, const QString &text, int x, int y, int w, int h);
+    QLineEdit *addTextBox(const char *name, const QString &text, int x, int y, int w, int h);
+    // A never-visible text box that holds a value for this window's handlers.
+    QLineEdit *addScratchField(const char *name, int x, int y, int w, int h);
+    void place(QWidget *control, const char *name, int x, int y, int w, int h);
+
+    // The hint line, showing the credit line until a control's hint replaces it.
+    ClickLabel *addHintLine(const char *name, int x, int y, int w, int h);
+    void setHint(ClickLabel *control, const QString &hint);
+    void showHint(const QString &text);
+
+    // The skin rule, split where the planner windows do other work between:
+    // step 1 reads the folder into the scratch field; steps 2 to 5 load the picture.
+    void readSkinInto(QLineEdit *scratch);
+    void applySkinFrom(const QLineEdit *scratch, const QString &bitmapName);
+    void applySkin(QLineEdit *scratch, const QString &bitmapName);
+
+    // "-" (minimize) and the title strip's drag are the same for every window.
+    void minimizeWindow();
+    // What the window system's close request does: the window's "X".
+    virtual void closeRequested() = 0;
+
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    WindowRegistry &m_registry;
+    ClickLabel *m_title = nullptr;
+    ClickLabel *m_minimize = nullptr;
+    ClickLabel *m_close = nullptr;
+    ClickLabel *m_hintLine = nullptr;
+    QPixmap m_skin;
+};
+
+} // namespace venbrook

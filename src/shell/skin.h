@@ -1,0 +1,20 @@
+#pragma once
+// The skin: each window's background picture from the skin folder.
+
+#include <QPixmap>
+#include <QString>
+
+namespace venbrook {
+
+// The stored skin folder, or the empty text.
+QString readSkinFolder();
+
+// The picture path for a window: the folder and the bitmap name joined as they
+// are, so "/skins" and "/main.bmp" give "/skins/main.bmp". Empty when no folder is set.
+QString skinBitmapPath(const QString &folder, const QString &bitmapName);
+
+// The picture at path, or a null pixmap when it is missing or not a readable
+// picture of sensible size.
+QPixmap loadSkinPicture(const QString &path);
+
+} // namespace venbrook

@@ -1,0 +1,98 @@
+#include "shell/window_ops.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace Dos322 {
+
+namespace {
+
+void setKeepAbove(QWidget *window, bool on)
+{
+    if (!window)
+        return;
+    const Qt::WindowFlags flags = window->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
+    if (flags == window->windowFlags())
+        return;
+    QWindow *handle = window->windowHandle();
+    if (handle && window->isVisible()) {
+        // QWidget::setWindowFlags would hide a visible window; change the
+        // native window's state in place and only record it on the widget.
+        window->overrideWindowFlags(flags);
+        handle->setFlag(Qt::WindowStaysOnTopHint, on);
+    } else {
+        window->setWindowFlags(flags);
+    }
+}
+
+// Follows the pointer until the button goes up. Moving the window ourselves is
+// exact on every drag; the window manager's own move loses the first drag and
+// the next click on some desktops.
+class DragSession : public QObject
+{
+public:
+    DragSession(QWidget *window, QPointF grabPoint) : m_window(window), m_grab(grabPoint)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        Q_UNUSED(watched);
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (!m_window || me->buttons() == Qt::NoButton) {
+                finish();
+                return false;
+            }
+            m_window->move((me->globalPosition() - m_grab).toPoint());
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (me->buttons() == Qt::NoButton)
+                finish();
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    void finish()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    QPointF m_grab;
+};
+
+QPointer<DragSession> g_activeDrag;
+
+} // namespace
+
+void SetOnTop(QWidget *window) { setKeepAbove(window, true); }
+
+void SetNotOnTop(QWidget *window) { setKeepAbove(window, false); }
+
+void DragForm(QWidget *window, QPointF grabPoint)
+{
+    if (!window)
+        return;
+    if (g_activeDrag) {
+        qApp->removeEventFilter(g_activeDrag);
+        g_activeDrag->deleteLater();
+    }
+    g_activeDrag = new DragSession(window, grabPoint);
+}
+
+} // namespace Dos322

@@ -1,0 +1,73 @@
+#include "shell/window_registry.h"
+
+#include "shell/minimizer.h"
+
+namespace venbrook {
+
+WindowRegistry::WindowRegistry(QObject *parent) : QObject(parent) {}
+
+WindowRegistry::~WindowRegistry()
+{
+    for (auto &form : m_forms)
+        delete form.data();
+}
+
+void WindowRegistry::unload(int id)
+{
+    if (id < kFirstId || id > kLastId)
+        return;
+    QWidget *w = m_forms[id].data();
+    if (!w)
+        return;
+    m_forms[id] = nullptr;
+    if (m_minimizer)
+        m_minimizer->forget(w);
+    w->hide();
+    w->deleteLater();
+    emit formUnloaded(id);
+    if (loadedCount() == 0)
+        emit lastFormUnloaded();
+}
+
+bool WindowRegistry::isLoaded(int id) const
+{
+    return id >= kFirstId && id <= kLastId && !m_forms[id].isNull();
+}
+
+int WindowRegistry::loadedCount() const
+{
+    int n = 0;
+    for (int id = kFirstId; id <= kLastId; ++id)
+        n += m_forms[id].isNull() ? 0 : 1;
+    return n;
+}
+
+QWidget *WindowRegistry::window(int id) const
+{
+    return isLoaded(id) ? m_forms[id].data() : nullptr;
+}
+
+Minimizer *WindowRegistry::minimizer()
+{
+    if (!m_minimizer)
+        m_minimizer = new Minimizer(this);
+    return m_minimizer;
+}
+
+void WindowRegistry::minimize(QWidget *window)
+{
+    minimizer()->minimize(window);
+}
+
+void WindowRegistry::showWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+}
+
+} // namespace venbrook

@@ -1,0 +1,94 @@
+#pragma once
+// The eleven windows as single instances addressed by name, and their lifetime:
+// a reference creates and loads a missing window without showing it; showing
+// an existing window neither creates nor loads it; unloading destroys it; the
+// program ends when no window exists, hidden ones and the menu holder included.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+namespace venbrook {
+
+class Minimizer;
+
+class WindowRegistry : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kFirstId = 1;
+    static constexpr int kLastId = 11;
+
+    explicit WindowRegistry(QObject *parent = nullptr);
+    ~WindowRegistry() override;
+
+    // A reference: the window, created and loaded first if it does not exist.
+    template<class T>
+    T *form()
+    {
+        if (T *existing = find<T>())
+            return existing;
+        auto *created = new T(*this);
+        m_forms[T::kId] = created;
+        created->formLoad();
+        emit formLoaded(T::kId);
+        return created;
+    }
+
+    // The window if it exists; never creates one.
+    template<class T>
+    T *find() const
+    {
+        return static_cast<T *>(m_forms[T::kId].data());
+    }
+
+    // Shows the window, creating and loading it first if needed.
+    template<class T>
+    T *show()
+    {
+        T *f = form<T>();
+        showWindow(f);
+        return f;
+    }
+
+    template<class T>
+    void hide()
+    {
+        if (T *f = find<T>())
+            f->hide();
+    }
+
+    template<class T>
+    void unload()
+    {
+        unload(T::kId);
+    }
+
+    // Destroys window id if it exists. Safe from inside the window's own
+    // handlers: the object goes away once control is back in the event loop.
+    void unload(int id);
+
+    bool isLoaded(int id) const;
+    int loadedCount() const;
+    QWidget *window(int id) const;
+
+    // "-": minimize a window so that the user can always get it back.
+    void minimize(QWidget *window);
+    Minimizer *minimizer();
+
+    static void showWindow(QWidget *window);
+
+signals:
+    void formLoaded(int id);
+    void formUnloaded(int id);
+    // No window exists any more: the program should end.
+    void lastFormUnloaded();
+
+private:
+    std::array<QPointer<QWidget>, kLastId + 1> m_forms;
+    Minimizer *m_minimizer = nullptr;
+};
+
+} // namespace venbrook

@@ -1,0 +1,225 @@
+// The settings file: reading and writing single values with the Windows profile rules.
+
+#include "settings/ini.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace venbrook::test;
+using Dos322::GetFromINI;
+using Dos322::WriteToINI;
+
+class TestIni : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void missingFileReadsEmptyAndFirstWriteCreatesIt();
+    void sectionsAndKeysMatchWithoutCase();
+    void existingSectionIsUpdatedNotDuplicated();
+    void valueLengthLimit_data();
+    void valueLengthLimit();
+    void rewritingKeepsOneEntryAndEmptyValues();
+    void readsHandEditedFiles_data();
+    void readsHandEditedFiles();
+    void writeKeepsEverythingElse();
+    void newKeyGoesAtEndOfItsSection();
+    void valuesRoundTripExactly_data();
+    void valuesRoundTripExactly();
+    void lineBreakInValueIsRefused();
+    void failedWriteReportsAndKeepsOldFile();
+    void windows1252FileStaysWindows1252();
+};
+
+void TestIni::missingFileReadsEmptyAndFirstWriteCreatesIt()
+{
+    TempConfig config;
+    const QString path = config.settingsFile();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(GetFromINI("QS", "QS1", path), QString());
+    QCOMPARE(GetFromINI("OPTION", "SKIN", path), QString());
+
+    QVERIFY(WriteToINI("QS", "qs1", "/usr/bin/xterm", path));
+    QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=/usr/bin/xterm\r\n"));
+    QCOMPARE(GetFromINI("QS", "QS1", path), QString("/usr/bin/xterm"));
+}
+
+void TestIni::sectionsAndKeysMatchWithoutCase()
+{
+    TempConfig config;
+    const QString path = config.settingsFile();
+    QVERIFY(WriteToINI("Option", "Skin", "/home/me/skins", path));
+    QCOMPARE(config.settingsBytes(), QByteArray("[Option]\r\nSKIN=/home/me/skins\r\n"));
+    QCOMPARE(GetFromINI("OPTION", "SKIN", path), QString("/home/me/skins"));
+    QCOMPARE(GetFromINI("option", "skin", path), QString("/home/me/skins"));
+}
+
+void TestIni::existingSectionIsUpdatedNotDuplicated()
+{
+    TempConfig config;
+    const QString path = config.settingsFile();
+    QVERIFY(WriteToINI("OPTION", "MUSICDIR", "/music", path));
+    QVERIFY(WriteToINI("Option", "Skin", "/skins", path));
+    QCOMPARE(config.settingsBytes(), QByteArray("[OPTION]\r\nMUSICDIR=/music\r\nSKIN=/skins\r\n"));
+}
+
+void TestIni::valueLengthLimit_data()
+{
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("read");
+    QTest::newRow("749 whole") << 749 << 749;
+    QTest::newRow("750 cut") << 750 << 749;
+    QTest::newRow("5000 cut") << 5000 << 749;
+}
+
+void TestIni::valueLengthLimit()
+{
+    QFETCH(int, written);
+    QFETCH(int, read);
+    TempConfig config;
+    QString value;
+    for (int i = 0; i < written; ++i)
+        value += QChar(u'a' + i % 26);
+    QVERIFY(WriteToINI("QS", "QS1", value, config.settingsFile()));
+    QCOMPARE(GetFromINI("QS", "QS1", config.settingsFile()), value.left(read));
+}
+
+void TestIni::rewritingKeepsOneEntryAndEmptyValues()
+{
+    TempConfig config;
+    const QString path = config.settingsFile();
+    QVERIFY(WriteToINI("QS", "QS1", "first", path));
+    QVERIFY(WriteToINI("QS", "QS1", "second", path));
+    QVERIFY(WriteToINI("QS", "QS2", "", path));
+    QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=second\r\nQS2=\r\n"));
+    QCOMPARE(GetFromINI("QS", "QS2", path), QString());
+}
+
+void TestIni::readsHandEditedFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("blanks around names and value")
+        << QByteArray("[ QS ]\r\n  qs1  =   xterm -e top  \r\n") << "QS" << "QS1" << "xterm -e top";
+    QTest::newRow("double quotes removed") << QByteArray("[QS]\nQS1=\" spaced \"\n") << "QS" << "QS1"
+                                           << " spaced ";
+    QTest::newRow("single quotes removed") << QByteArray("[QS]\nQS1='x'\n") << "QS" << "QS1" << "x";
+    QTest::newRow("unbalanced quote kept") << QByteArray("[QS]\nQS1=\"x\n") << "QS" << "QS1"
+                                           << "\"x";
+    QTest::newRow("comment line ignored") << QByteArray("[QS]\n;QS1=old\nQS1=new\n") << "QS"
+                                          << "QS1" << "new";
+    QTest::newRow("first section wins")
+        << QByteArray("[QS]\nQS1=a\n[qs]\nQS1=b\nQS2=c\n") << "QS" << "QS2" << "";
+    QTest::newRow("first key wins") << QByteArray("[QS]\nQS1=a\nqs1=b\n") << "QS" << "QS1" << "a";
+    QTest::newRow("other section not read")
+        << QByteArray("[OPTION]\nQS1=a\n") << "QS" << "QS1" << "";
+    QTest::newRow("key before any section not read") << QByteArray("QS1=a\n[QS]\n") << "QS" << "QS1"
+                                                     << "";
+    QTest::newRow("utf-8 bom skipped") << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\n")
+                                       << "QS" << "QS1N" << QString::fromUtf8("Caf\xC3\xA9");
+    QTest::newRow("CR only line ends") << QByteArray("[QS]\rQS1=a\rQS2=b") << "QS" << "QS2" << "b";
+    QTest::newRow("LF only, no final line end")
+        << QByteArray("[QS]\nQS1=a\nQS2=b") << "QS" << "QS2" << "b";
+    QTest::newRow("windows-1252 file")
+        << QByteArray("[QS]\r\nQS1N=Caf\xE9 \x80\r\n") << "QS" << "QS1N"
+        << QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC");
+    QTest::newRow("equals sign in value") << QByteArray("[QS]\nQS1=a=b\n") << "QS" << "QS1" << "a=b";
+}
+
+void TestIni::readsHandEditedFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    TempConfig config;
+    config.writeSettings(file);
+    QCOMPARE(GetFromINI(section, key, config.settingsFile()), expected);
+}
+
+void TestIni::writeKeepsEverythingElse()
+{
+    TempConfig config;
+    config.writeSettings("; my settings\n[Qs]\nqs1 = xterm\n; slot two\nQs2=top\n\n[Other]\nkey=v\n");
+    QVERIFY(WriteToINI("QS", "QS1", "gimp", config.settingsFile()));
+    QCOMPARE(config.settingsBytes(),
+             QByteArray("; my settings\r\n[Qs]\r\nqs1=gimp\r\n; slot two\r\nQs2=top\r\n\r\n"
+                        "[Other]\r\nkey=v\r\n"));
+}
+
+void TestIni::newKeyGoesAtEndOfItsSection()
+{
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1=a\r\n\r\n[OPTION]\r\nSKIN=s\r\n");
+    QVERIFY(WriteToINI("QS", "QS2", "b", config.settingsFile()));
+    QVERIFY(WriteToINI("New", "k", "v", config.settingsFile()));
+    QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=a\r\nQS2=b\r\n\r\n[OPTION]\r\nSKIN=s\r\n"
+                                                "[New]\r\nK=v\r\n"));
+}
+
+void TestIni::valuesRoundTripExactly_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("quoted program with arguments") << R"("/opt/my app/run" --x "y")";
+    QTest::newRow("leading and trailing blanks") << "  padded  ";
+    QTest::newRow("single quotes") << "'a'";
+    QTest::newRow("lone quote") << "\"";
+    QTest::newRow("markup") << "<b>x</b> & y";
+    QTest::newRow("non-latin") << QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5");
+}
+
+void TestIni::valuesRoundTripExactly()
+{
+    QFETCH(QString, value);
+    TempConfig config;
+    QVERIFY(WriteToINI("QS", "QS1", value, config.settingsFile()));
+    QCOMPARE(GetFromINI("QS", "QS1", config.settingsFile()), value);
+}
+
+void TestIni::lineBreakInValueIsRefused()
+{
+    TempConfig config;
+    const QString path = config.settingsFile();
+    QVERIFY(WriteToINI("OPTION", "SKIN", "/skins", path));
+    const QByteArray before = config.settingsBytes();
+    for (const QString &bad : {QString("/x\r\n[QS]\r\nQS1=evil"), QString("/x\nQS1=evil"),
+                               QString("/x\rQS1=evil")}) {
+        QVERIFY(!WriteToINI("OPTION", "SKIN", bad, path));
+        QCOMPARE(config.settingsBytes(), before);
+        QCOMPARE(GetFromINI("QS", "QS1", path), QString());
+    }
+}
+
+void TestIni::failedWriteReportsAndKeepsOldFile()
+{
+    TempConfig config;
+    // The settings folder is a file here, so nothing can be written under it.
+    writeFile(config.root() + "/venbrook", "not a folder");
+    QVERIFY(!WriteToINI("QS", "QS1", "x", config.settingsFile()));
+    QCOMPARE(readFile(config.root() + "/venbrook"), QByteArray("not a folder"));
+
+    // A path that is a folder is never replaced.
+    QTemporaryDir dir;
+    QVERIFY(!WriteToINI("QS", "QS1", "x", dir.path()));
+    QVERIFY(QFileInfo(dir.path()).isDir());
+    QVERIFY(!WriteToINI("QS", "QS1", "x", QString()));
+}
+
+void TestIni::windows1252FileStaysWindows1252()
+{
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1N=Caf\xE9\r\n");
+    QVERIFY(WriteToINI("QS", "QS2N", QString::fromUtf8("Na\xC3\xAFve"), config.settingsFile()));
+    QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1N=Caf\xE9\r\nQS2N=Na\xEFve\r\n"));
+    // A character Windows-1252 cannot hold turns the file into UTF-8, losing nothing.
+    QVERIFY(WriteToINI("QS", "QS3N", QString::fromUtf8("\xE6\x97\xA5"), config.settingsFile()));
+    QCOMPARE(GetFromINI("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
+    QCOMPARE(GetFromINI("QS", "QS3N", config.settingsFile()), QString::fromUtf8("\xE6\x97\xA5"));
+}
+
+QTEST_GUILESS_MAIN(TestIni)
+#include "test_ini.moc"

@@ -1,0 +1,139 @@
+// The file test and the list file.
+
+#include "settings/list_file.h"
+#include "settings/list_widget_io.h"
+#include "support/test_support.h"
+
+#include <QListWidget>
+#include <QTest>
+
+using namespace venbrook::test;
+
+class TestListFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileExists();
+    void readsLines_data();
+    void readsLines();
+    void saveWritesCrLfLines();
+    void saveAndLoadRoundTrip();
+    void saveReplacesWholeFile();
+    void failedSaveKeepsOldFile();
+    void loadAppendsToListBox();
+    void unreadableFileAddsNothing();
+};
+
+void TestListFile::fileExists()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("plan.ini"), "x");
+    writeFile(dir.filePath(".hidden.bmp"), "x");
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+
+    QVERIFY(Dos322::FileExists(dir.filePath("plan.ini")));
+    QVERIFY(!Dos322::FileExists(QString()));
+    QVERIFY(!Dos322::FileExists(dir.filePath("folder")));
+    QVERIFY(!Dos322::FileExists(dir.filePath(".hidden.bmp")));
+    QVERIFY(!Dos322::FileExists(dir.filePath("missing")));
+    QVERIFY(!Dos322::FileExists(dir.filePath("plan.ini/below")));
+    QVERIFY(!Dos322::FileExists(dir.filePath("*.ini")));
+}
+
+void TestListFile::readsLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty file") << QByteArray() << QStringList();
+    QTest::newRow("comma stays in line")
+        << QByteArray("Smith, John\r\n\"quoted, text\"\r\n") << QStringList{"Smith, John", "\"quoted, text\""};
+    QTest::newRow("blanks kept") << QByteArray("  lead\r\ntrail \t\r\n") << QStringList{"  lead", "trail \t"};
+    QTest::newRow("empty lines") << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "", "", "b"};
+    QTest::newRow("LF only") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("CR only") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("NUL dropped, rest kept") << QByteArray("a\0b\r\nc\r\n", 8) << QStringList{"ab", "c"};
+    QTest::newRow("windows-1252") << QByteArray("caf\xE9\r\n") << QStringList{QString::fromUtf8("caf\xC3\xA9")};
+}
+
+void TestListFile::readsLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("plan.ini"), bytes);
+    QCOMPARE(Dos322::ReadListFile(dir.filePath("plan.ini")), lines);
+}
+
+void TestListFile::saveWritesCrLfLines()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.ini");
+    QVERIFY(Dos322::WriteListFile(path, {}));
+    QCOMPARE(readFile(path), QByteArray());
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(Dos322::WriteListFile(path, {"a,b", "", QString::fromUtf8("\xC3\xA9")}));
+    QCOMPARE(readFile(path), QByteArray("a,b\r\n\r\n\xC3\xA9\r\n"));
+}
+
+void TestListFile::saveAndLoadRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.ini");
+    const QStringList lines{"12/24/26", "Delete #: 0", "Smith, John", "\"quoted\", and more",
+                            "", "  indented ", "----------------"};
+    QVERIFY(Dos322::WriteListFile(path, lines));
+    QCOMPARE(Dos322::ReadListFile(path), lines);
+
+    // A line break inside a line would shift every later line: it becomes a blank.
+    QVERIFY(Dos322::WriteListFile(path, {"one\ntwo", "three"}));
+    QCOMPARE(Dos322::ReadListFile(path), (QStringList{"one two", "three"}));
+}
+
+void TestListFile::saveReplacesWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.ini");
+    QVERIFY(Dos322::WriteListFile(path, {"1", "2", "3", "4"}));
+    QVERIFY(Dos322::WriteListFile(path, {"only"}));
+    QCOMPARE(Dos322::ReadListFile(path), QStringList{"only"});
+}
+
+void TestListFile::failedSaveKeepsOldFile()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("blocker"), "file, not folder");
+    QVERIFY(!Dos322::WriteListFile(dir.filePath("blocker/plan.ini"), {"x"}));
+    QVERIFY(!Dos322::WriteListFile(dir.path(), {"x"}));
+    QVERIFY(QFileInfo(dir.path()).isDir());
+    QCOMPARE(readFile(dir.filePath("blocker")), QByteArray("file, not folder"));
+}
+
+void TestListFile::loadAppendsToListBox()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.ini");
+    writeFile(path, "a\r\nb, c\r\n");
+    QListWidget list;
+    list.addItem("existing");
+    Dos322::LoadList(path, &list);
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(list.item(0)->text(), QString("existing"));
+    QCOMPARE(list.item(2)->text(), QString("b, c"));
+
+    QVERIFY(Dos322::SaveList(path, &list));
+    QCOMPARE(readFile(path), QByteArray("existing\r\na\r\nb, c\r\n"));
+}
+
+void TestListFile::unreadableFileAddsNothing()
+{
+    QTemporaryDir dir;
+    QListWidget list;
+    Dos322::LoadList(dir.filePath("missing"), &list);
+    Dos322::LoadList(dir.path(), &list); // a folder
+    QCOMPARE(list.count(), 0);
+}
+
+QTEST_MAIN(TestListFile)
+#include "test_list_file.moc"
