@@ -4,6 +4,7 @@
 set -uo pipefail
 
 fifo_dir="$(mktemp -d)"
+mkfifo "$fifo_dir/displayfd"
 exec 5<> "$fifo_dir/displayfd"
 Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp > "$fifo_dir/xvfb.log" 2>&1 &
 xvfb=$!

@@ -1,0 +1,90 @@
+#include "shell/file_list.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace venbrook {
+
+FileList::FileList(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    connect(this, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { emit fileDoubleClicked(item->text()); });
+    m_path = QDir::cleanPath(QDir::currentPath());
+}
+
+void FileList::setPattern(const QString &pattern)
+{
+    m_pattern = pattern;
+    m_programsOnly = false;
+    refresh();
+}
+
+void FileList::setProgramsOnly()
+{
+#ifdef Q_OS_WIN
+    setPattern(QStringLiteral("*.exe"));
+#else
+    m_programsOnly = true;
+    refresh();
+#endif
+}
+
+void FileList::setPath(const QString &folder)
+{
+    m_path = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+    clear();
+    addItems(listFolder());
+}
+
+void FileList::refresh()
+{
+    const QString selected = selectedFileName();
+    const QStringList names = listFolder();
+    clear();
+    addItems(names);
+    if (!selected.isEmpty()) {
+        const int row = static_cast<int>(names.indexOf(selected));
+        if (row >= 0)
+            setCurrentRow(row);
+    }
+}
+
+QString FileList::selectedFileName() const
+{
+    const QList<QListWidgetItem *> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QString FileList::fileName(int row) const
+{
+    const QListWidgetItem *it = item(row);
+    return it ? it->text() : QString();
+}
+
+QStringList FileList::listFolder() const
+{
+    if (m_path.isEmpty())
+        return {};
+    QDir dir(m_path);
+    if (!dir.exists())
+        return {};
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    if (m_programsOnly) {
+        dir.setFilter(QDir::Files | QDir::Executable);
+        QStringList out;
+        const QFileInfoList infos = dir.entryInfoList();
+        for (const QFileInfo &info : infos)
+            if (info.isFile() && info.isExecutable())
+                out.append(info.fileName());
+        return out;
+    }
+    dir.setFilter(QDir::Files);
+    dir.setNameFilters(m_pattern.split(u';', Qt::SkipEmptyParts));
+    return dir.entryList();
+}
+
+} // namespace venbrook

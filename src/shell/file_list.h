@@ -1,0 +1,44 @@
+#pragma once
+// The file list: the names of one folder's files that match a pattern such as
+// "*.mp3;*.mid;*.wav", or its program files. Hidden files and folders are not listed.
+
+#include <QListWidget>
+
+namespace venbrook {
+
+class FileList : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit FileList(QWidget *parent = nullptr);
+
+    // Semicolon-separated wildcards, matched without regard to letter case.
+    void setPattern(const QString &pattern);
+    QString pattern() const { return m_pattern; }
+    // Lists program files instead: executable files on Unix, "*.exe" on Windows.
+    void setProgramsOnly();
+
+    // Lists folder; no file is selected afterwards. A folder that does not
+    // exist gives an empty list.
+    void setPath(const QString &folder);
+    QString path() const { return m_path; }
+    // Reads the folder again, keeping the selection when the file is still there.
+    void refresh();
+
+    // The selected file's name, or the empty text when none is selected.
+    QString selectedFileName() const;
+    QString fileName(int row) const;
+
+signals:
+    void fileClicked(const QString &name);
+    void fileDoubleClicked(const QString &name);
+
+private:
+    QStringList listFolder() const;
+
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.*");
+    bool m_programsOnly = false;
+};
+
+} // namespace venbrook

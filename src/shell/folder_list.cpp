@@ -1,0 +1,105 @@
+#include "shell/folder_list.h"
+
+#include <QDir>
+#include <QFileIconProvider>
+#include <QKeyEvent>
+
+namespace venbrook {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kIndentSpaces = 2;
+
+QString normalized(const QString &folder)
+{
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+// The folders from the root down to folder, each with its display name.
+QList<QPair<QString, QString>> chain(const QString &folder)
+{
+    QList<QPair<QString, QString>> out;
+    QDir dir(folder);
+    for (;;) {
+        const QString p = dir.absolutePath();
+        const QString name = dir.isRoot() ? QDir::toNativeSeparators(p) : dir.dirName();
+        out.prepend({p, name});
+        if (dir.isRoot() || !dir.cdUp())
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+FolderList::FolderList(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    connect(this, &QListWidget::itemDoubleClicked, this, &FolderList::openRow);
+    m_path = normalized(QDir::currentPath());
+    rebuild();
+}
+
+void FolderList::setPath(const QString &folder)
+{
+    const QString next = normalized(folder);
+    if (next == m_path)
+        return;
+    m_path = next;
+    rebuild();
+    emit changed(m_path);
+}
+
+int FolderList::rowOf(const QString &folder) const
+{
+    const QString wanted = normalized(folder);
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->data(kPathRole).toString() == wanted)
+            return i;
+    return -1;
+}
+
+void FolderList::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        openRow(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void FolderList::openRow(QListWidgetItem *item)
+{
+    if (item)
+        setPath(item->data(kPathRole).toString());
+}
+
+void FolderList::rebuild()
+{
+    static const QFileIconProvider icons;
+    const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
+    clear();
+    const auto ancestors = chain(m_path);
+    int depth = 0;
+    for (const auto &[path, name] : ancestors) {
+        auto *row = new QListWidgetItem(folderIcon, QString(depth * kIndentSpaces, u' ') + name);
+        row->setData(kPathRole, path);
+        addItem(row);
+        ++depth;
+    }
+    setCurrentRow(count() - 1);
+
+    const QDir open(m_path);
+    const QStringList children =
+        open.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QString indent(depth * kIndentSpaces, u' ');
+    for (const QString &child : children) {
+        auto *row = new QListWidgetItem(folderIcon, indent + child);
+        row->setData(kPathRole, open.filePath(child));
+        addItem(row);
+    }
+}
+
+} // namespace venbrook

@@ -1,0 +1,152 @@
+// The folder list and the file list shared by the browser, the skin chooser and the music windows.
+
+#include "shell/file_list.h"
+#include "shell/folder_list.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace venbrook;
+using venbrook::test::writeFile;
+
+class TestLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void folderListShowsChainAndSubfolders();
+    void folderListOpensOnlyOnDoubleClick();
+    void fileListMatchesPatternsWithoutCase();
+    void fileListProgramsAreExecutables();
+    void fileListMissingFolderIsEmpty();
+    void namesShownAsPlainText();
+};
+
+namespace {
+QStringList rowsOf(const QListWidget &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out.append(list.item(i)->text().trimmed());
+    return out;
+}
+} // namespace
+
+void TestLists::folderListShowsChainAndSubfolders()
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath("music/jazz");
+    QDir(tmp.path()).mkpath("music/rock");
+    QDir(tmp.path()).mkpath("music/.hidden");
+    writeFile(tmp.filePath("music/song.mp3"), "x");
+
+    FolderList list;
+    QCOMPARE(list.path(), QDir::cleanPath(QDir::currentPath()));
+    QSignalSpy changed(&list, &FolderList::changed);
+    list.setPath(tmp.filePath("music") + "/");
+    QCOMPARE(list.path(), tmp.filePath("music"));
+    QCOMPARE(changed.count(), 1);
+
+    const QStringList rows = rowsOf(list);
+    QCOMPARE(rows.first(), QString("/"));
+    const int open = list.rowOf(tmp.filePath("music"));
+    QVERIFY(open > 0);
+    QCOMPARE(rows.mid(open), (QStringList{"music", "jazz", "rock"}));
+    QCOMPARE(list.currentRow(), open);
+
+    list.setPath("/");
+    QCOMPARE(list.path(), QString("/"));
+}
+
+void TestLists::folderListOpensOnlyOnDoubleClick()
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath("a/b");
+    FolderList list;
+    list.setPath(tmp.filePath("a"));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy changed(&list, &FolderList::changed);
+    const int row = list.rowOf(tmp.filePath("a/b"));
+    QVERIFY(row >= 0);
+    const QPoint at = list.visualItemRect(list.item(row)).center();
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(list.path(), tmp.filePath("a"));
+    QCOMPARE(changed.count(), 0);
+
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(list.path(), tmp.filePath("a/b"));
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestLists::fileListMatchesPatternsWithoutCase()
+{
+    QTemporaryDir tmp;
+    for (const char *name : {"b.mp3", "A.MID", "c.wav", "notes.txt", ".hidden.mp3", "song.mp3.bak"})
+        writeFile(tmp.filePath(name), "x");
+    QDir(tmp.path()).mkdir("folder.mp3");
+
+    FileList list;
+    list.setPattern("*.mp3;*.mid;*.wav");
+    list.setPath(tmp.path());
+    QCOMPARE(rowsOf(list), (QStringList{"A.MID", "b.mp3", "c.wav"}));
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(list.selectedFileName(), QString());
+
+    list.setCurrentRow(1);
+    QCOMPARE(list.selectedFileName(), QString("b.mp3"));
+    writeFile(tmp.filePath("a.wav"), "x");
+    list.refresh();
+    QCOMPARE(list.count(), 4);
+    QCOMPARE(list.selectedFileName(), QString("b.mp3"));
+    list.setPath(tmp.path());
+    QCOMPARE(list.selectedFileName(), QString());
+}
+
+void TestLists::fileListProgramsAreExecutables()
+{
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("tool"), "#!/bin/sh\n");
+    writeFile(tmp.filePath("readme"), "x");
+    writeFile(tmp.filePath(".secret"), "#!/bin/sh\n");
+    QFile::setPermissions(tmp.filePath("tool"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    QFile::setPermissions(tmp.filePath(".secret"), QFile::ReadOwner | QFile::ExeOwner);
+    QDir(tmp.path()).mkdir("subfolder");
+
+    FileList list;
+    list.setProgramsOnly();
+    list.setPath(tmp.path());
+    QCOMPARE(rowsOf(list), QStringList{"tool"});
+}
+
+void TestLists::fileListMissingFolderIsEmpty()
+{
+    FileList list;
+    list.setPattern("*.mp3");
+    list.setPath("/no/such/folder");
+    QCOMPARE(list.count(), 0);
+    list.setPath(QString());
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(list.path(), QString());
+}
+
+void TestLists::namesShownAsPlainText()
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir("<b>bold &amp;");
+    writeFile(tmp.filePath("<i>x</i>.mp3"), "x");
+    FolderList folders;
+    folders.setPath(tmp.path());
+    QVERIFY(rowsOf(folders).contains("<b>bold &amp;"));
+    FileList files;
+    files.setPattern("*.mp3");
+    files.setPath(tmp.path());
+    QCOMPARE(rowsOf(files), QStringList{"<i>x</i>.mp3"});
+}
+
+QTEST_MAIN(TestLists)
+#include "test_lists.moc"
