@@ -138,14 +138,14 @@ void TestLists::namesShownAsPlainText()
 {
     QTemporaryDir tmp;
     QDir(tmp.path()).mkdir("<b>bold &amp;");
-    writeFile(tmp.filePath("<i>x</i>.mp3"), "x");
+    writeFile(tmp.filePath("<i>x &amp;.mp3"), "x");
     FolderList folders;
     folders.setPath(tmp.path());
     QVERIFY(rowsOf(folders).contains("<b>bold &amp;"));
     FileList files;
     files.setPattern("*.mp3");
     files.setPath(tmp.path());
-    QCOMPARE(rowsOf(files), QStringList{"<i>x</i>.mp3"});
+    QCOMPARE(rowsOf(files), QStringList{"<i>x &amp;.mp3"});
 }
 
 QTEST_MAIN(TestLists)
