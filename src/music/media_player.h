@@ -1,0 +1,51 @@
+#pragma once
+// The music player's sound: opens a music file (MP3, WAV, MIDI) and plays,
+// pauses, resumes and stops it. Audio output starts on the first open, not
+// before, and closes again when the last player is gone.
+
+#include <QObject>
+#include <QString>
+
+namespace venbrook {
+
+class MediaPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MediaPlayer(QObject *parent = nullptr);
+    // Ends playback and frees the music.
+    ~MediaPlayer() override;
+
+    // Loads the file and plays it from its beginning, in place of whatever
+    // played before. False when the file cannot be played; then nothing plays
+    // and errorString() says why.
+    bool open(const QString &path);
+    // Continues the loaded file from where it was paused.
+    void play();
+    void pause();
+    void stop();
+
+    // The file the last successful open loaded; empty after stop or a failed open.
+    QString loadedPath() const { return m_path; }
+    // Sounding now: loaded, started, not paused and not run out.
+    bool isPlaying() const;
+    // Loaded and paused part-way.
+    bool isPaused() const;
+    QString errorString() const { return m_error; }
+
+    // Whether the process has its audio output open (tests and benchmarks).
+    static bool audioIsOpen();
+
+private:
+    bool ensureAudio();
+    void release();
+    bool ownsMusic() const;
+
+    struct Music;
+    Music *m_music = nullptr;
+    QString m_path;
+    QString m_error;
+    bool m_holdsAudio = false;
+};
+
+} // namespace venbrook

@@ -1,0 +1,159 @@
+// The media player over SDL_mixer, heard through SDL's disk audio driver:
+// audio opens only when first needed, bad files are refused without sound,
+// and pause, resume, stop and destruction do what they say.
+
+#include "music/media_player.h"
+#include "sound_files.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using venbrook::MediaPlayer;
+using namespace venbrook::test;
+
+class TestMediaPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void audioOpensOnFirstOpenAndClosesWithThePlayer();
+    void unplayableFilesAreRefused_data();
+    void unplayableFilesAreRefused();
+    void failedOpenStopsWhatPlayedBefore();
+    void pauseHoldsResumeContinuesStopEnds();
+    void openAfterPauseStartsTheNewFile();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const char *name) const { return m_dir.filePath(QLatin1StringView(name)); }
+};
+
+void TestMediaPlayer::audioOpensOnFirstOpenAndClosesWithThePlayer()
+{
+    DiskAudio audio;
+    auto player = std::make_unique<MediaPlayer>();
+    player->play();
+    player->pause();
+    player->stop();
+    QVERIFY(!player->open(path("missing.wav")));
+    QVERIFY2(!MediaPlayer::audioIsOpen(), "nothing needed the sound output yet");
+
+    QVERIFY(player->open(writeToneWav(path("tone.wav"), 5)));
+    QVERIFY(MediaPlayer::audioIsOpen());
+    QTRY_VERIFY(audio.loudFrames() > 0);
+
+    player.reset();
+    QVERIFY(!MediaPlayer::audioIsOpen());
+    const qint64 size = audio.size();
+    QTest::qWait(300);
+    QCOMPARE(audio.size(), size); // the output is closed, not just quiet
+}
+
+void TestMediaPlayer::unplayableFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes"); // written to file unless null
+
+    QTest::newRow("empty path") << QString() << QByteArray();
+    QTest::newRow("missing file") << path("nothing.mp3") << QByteArray();
+    QTest::newRow("folder") << m_dir.path() << QByteArray();
+    QTest::newRow("folder and separator") << m_dir.path() + u'/' << QByteArray();
+    QTest::newRow("empty wav") << path("empty.wav") << QByteArray("");
+    QTest::newRow("text as wav") << path("text.wav") << QByteArray("this is not a sound\n");
+    QTest::newRow("broken wav header") << path("broken.wav") << QByteArray("RIFF\x10\0\0\0WAVEfmt \x02\0\0\0", 20);
+    QTest::newRow("text as mid") << path("text.mid") << QByteArray("MThd but nothing after");
+    QTest::newRow("cut-short mid")
+        << path("short.mid") << QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk\0\0\x10\0\0\x90\x3c\x70", 26);
+    QTest::newRow("text as mp3") << path("text.mp3") << QByteArray(4000, 'x');
+}
+
+void TestMediaPlayer::unplayableFilesAreRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    if (!bytes.isNull())
+        writeFile(file, bytes);
+
+    DiskAudio audio;
+    MediaPlayer player;
+    QVERIFY(!player.open(file));
+    QVERIFY(!player.errorString().isEmpty());
+    QVERIFY(!player.isPlaying());
+    QVERIFY(!player.isPaused());
+    QVERIFY(player.loadedPath().isEmpty());
+    player.play(); // resuming nothing stays silent
+    QTest::qWait(200);
+    QCOMPARE(audio.loudFrames(), 0);
+}
+
+void TestMediaPlayer::failedOpenStopsWhatPlayedBefore()
+{
+    DiskAudio audio;
+    MediaPlayer player;
+    QVERIFY(player.open(writeToneWav(path("long.wav"), 10)));
+    QTRY_VERIFY(audio.loudFrames() > 0);
+    QVERIFY(!player.open(path("missing.mid")));
+    QVERIFY(!player.isPlaying());
+    QTest::qWait(150); // the block already handed to the output
+    const qint64 last = audio.lastLoudFrame();
+    QTRY_VERIFY(audio.frames() > last + kFramesPerSecond / 4);
+    QCOMPARE(audio.lastLoudFrame(), last);
+}
+
+void TestMediaPlayer::pauseHoldsResumeContinuesStopEnds()
+{
+    DiskAudio audio;
+    MediaPlayer player;
+    const QString file = writeToneWav(path("tone10.wav"), 10);
+    QVERIFY(player.open(file));
+    QCOMPARE(player.loadedPath(), file);
+    QVERIFY(player.isPlaying());
+    QTRY_VERIFY(audio.loudFrames() > kFramesPerSecond / 10);
+
+    player.pause();
+    QVERIFY(player.isPaused());
+    QVERIFY(!player.isPlaying());
+    QTest::qWait(150);
+    const qint64 pausedAt = audio.lastLoudFrame();
+    QTRY_VERIFY(audio.frames() > pausedAt + kFramesPerSecond / 4);
+    QCOMPARE(audio.lastLoudFrame(), pausedAt);
+
+    player.play();
+    QVERIFY(player.isPlaying());
+    QTRY_VERIFY(audio.lastLoudFrame() > pausedAt + kFramesPerSecond / 10);
+
+    player.stop();
+    QVERIFY(!player.isPlaying());
+    QVERIFY(!player.isPaused());
+    QVERIFY(player.loadedPath().isEmpty());
+    player.play(); // nothing is loaded any more: resume does nothing
+    QTest::qWait(150);
+    const qint64 stoppedAt = audio.lastLoudFrame();
+    QTRY_VERIFY(audio.frames() > stoppedAt + kFramesPerSecond / 4);
+    QCOMPARE(audio.lastLoudFrame(), stoppedAt);
+}
+
+void TestMediaPlayer::openAfterPauseStartsTheNewFile()
+{
+    DiskAudio audio;
+    MediaPlayer player;
+    player.pause(); // before anything was opened
+    QVERIFY(player.open(writeToneWav(path("first.wav"), 10)));
+    QVERIFY(player.isPlaying());
+    QTRY_VERIFY(audio.loudFrames() > 0);
+    player.pause();
+    const QString second = writeToneWav(path("second.wav"), 10);
+    QVERIFY(player.open(second));
+    QVERIFY(player.isPlaying());
+    QCOMPARE(player.loadedPath(), second);
+    QTest::qWait(150);
+    const qint64 pausedAt = audio.lastLoudFrame();
+    QTRY_VERIFY(audio.lastLoudFrame() > pausedAt + kFramesPerSecond / 10);
+}
+
+QTEST_GUILESS_MAIN(TestMediaPlayer)
+#include "test_media_player.moc"
