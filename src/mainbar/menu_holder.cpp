@@ -2,6 +2,7 @@
 
 #include "mainbar/launcher.h"
 #include "mainbar/main_bar_window.h"
+#include "quickstart/quick_start_setup_window.h"
 #include "settings/ini.h"
 #include "settings/paths.h"
 #include "settings/setting_keys.h"
@@ -81,7 +82,10 @@ void Form2::launchSlot(int slot)
 
 void Form2::qs_setup_Click()
 {
-    // Wired once the quick-start setup window exists.
+    // The bar's own click handler is still waiting for this popup; unload only
+    // deletes it once control is back in the event loop.
+    m_registry.unload<Form1>();
+    m_registry.show<Form3>();
 }
 
 void Form2::load_Skin_Click()

@@ -1,0 +1,39 @@
+#pragma once
+// Form4, the program browser: picks a program file for one quick-start slot.
+
+#include "shell/form.h"
+
+namespace venbrook {
+
+class FileList;
+class FolderList;
+
+class Form4 : public Form
+{
+    Q_OBJECT
+public:
+    static constexpr int kId = 4;
+    explicit Form4(WindowRegistry &registry);
+
+    void formLoad() override;
+
+    // Label3, hidden: the slot "1" to "4" that "Save" fills, set by the setup window.
+    ClickLabel *slotMarker() const { return m_slotMarker; }
+    FolderList *folderList() const { return m_folders; }
+    FileList *fileList() const { return m_files; }
+
+    void Dir1_Change(const QString &path);
+    void Label12_Click(); // "Save"
+    void Label11_Click(); // "X"
+
+protected:
+    void closeRequested() override { Label11_Click(); }
+
+private:
+    FolderList *m_folders;
+    FileList *m_files;
+    ClickLabel *m_slotMarker;
+    QLineEdit *m_skinField;
+};
+
+} // namespace venbrook

@@ -1,0 +1,28 @@
+#pragma once
+// The four quick-start slots as stored in the settings file: a command line and
+// a menu name each.
+
+#include <QString>
+
+#include <array>
+
+namespace venbrook {
+
+enum class SlotField { Command, Name };
+
+using SlotValues = std::array<QString, 4>;
+
+// The stored values of slots 1 to 4; a missing file or key gives the empty text.
+SlotValues readSlots(SlotField field);
+
+// Writes all four keys of field, in slot order, changed or not. Every key is
+// tried even when an earlier one failed; returns false if any write failed.
+bool writeSlots(SlotField field, const SlotValues &values);
+
+// What the program browser delivers for a picked file: the folder, the native
+// separator and the name, joined as they are (a root folder gives two
+// separators in a row, no selection gives a trailing separator). A path with
+// blanks or quotes is quoted, so the launcher reads it as one program.
+QString programCommandLine(const QString &folder, const QString &fileName);
+
+} // namespace venbrook

@@ -1,0 +1,296 @@
+// The program browser: listing program files, the slot marker and the delivery
+// into the setup window.
+
+#include "mainbar/menu_holder.h"
+#include "quick_start_helpers.h"
+#include "quickstart/program_browser_window.h"
+#include "quickstart/quick_start_setup_window.h"
+#include "quickstart/slot_store.h"
+#include "shell/file_list.h"
+#include "shell/folder_list.h"
+#include "shell/window_registry.h"
+#include "support/test_support.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace venbrook;
+using namespace venbrook::test;
+
+class TestProgramBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void commandLineJoin_data();
+    void commandLineJoin();
+    void listsExactlyTheExecutables();
+    void searchThenSaveFillsOnlyThatSlot_data();
+    void searchThenSaveFillsOnlyThatSlot();
+    void saveWithoutSelection_data();
+    void saveWithoutSelection();
+    void badMarkerDoesNothing_data();
+    void badMarkerDoesNothing();
+    void closeKeepsBoxesAndNextOpenStartsAtWorkingFolder();
+    void focusStartsInFileList();
+    void pickedProgramLaunchesFromMenu();
+};
+
+namespace {
+
+QStringList rowsOf(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
+}
+
+QStringList commandsOf(Form3 *form)
+{
+    QStringList out;
+    for (int slot = 1; slot <= 4; ++slot)
+        out.append(form->commandBox(slot)->text());
+    return out;
+}
+
+// The setup window with unsaved edits in every box, and the browser opened for slot.
+Form4 *openBrowser(WindowRegistry &registry, int slot)
+{
+    Form3 *setup = registry.show<Form3>();
+    for (int s = 1; s <= 4; ++s)
+        setup->commandBox(s)->setText(QStringLiteral("edit %1").arg(s));
+    static const char *const search[] = {"Label2", "Label7", "Label8", "Label9"};
+    if (!clickLabel(setup, search[slot - 1]))
+        return nullptr;
+    Form4 *browser = registry.find<Form4>();
+    if (!browser || !QTest::qWaitForWindowExposed(browser))
+        return nullptr;
+    return browser;
+}
+
+void selectFile(FileList *list, const QString &name)
+{
+    const int row = static_cast<int>(rowsOf(list).indexOf(name));
+    if (row >= 0)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+}
+
+} // namespace
+
+void TestProgramBrowser::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestProgramBrowser::commandLineJoin_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("program"); // what the launcher will start
+    QTest::newRow("plain") << "/usr/bin" << "gimp" << "/usr/bin/gimp" << "/usr/bin/gimp";
+    QTest::newRow("root: two separators") << "/" << "tool" << "//tool" << "//tool";
+    QTest::newRow("no selection") << "/usr/bin" << "" << "/usr/bin/" << "/usr/bin/";
+    QTest::newRow("blank in folder")
+        << "/home/me/my tools" << "run" << "\"/home/me/my tools/run\"" << "/home/me/my tools/run";
+    QTest::newRow("blank in name") << "/opt" << "run me" << "\"/opt/run me\"" << "/opt/run me";
+    QTest::newRow("quote in name")
+        << "/opt" << "say \"hi\"" << "\"/opt/say \"\"\"hi\"\"\"\"" << "/opt/say \"hi\"";
+    QTest::newRow("quote only") << "/opt" << "a\"b" << "\"/opt/a\"\"\"b\"" << "/opt/a\"b";
+}
+
+void TestProgramBrowser::commandLineJoin()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, line);
+    QFETCH(QString, program);
+    QCOMPARE(programCommandLine(folder, name), line);
+    QCOMPARE(QProcess::splitCommand(line), QStringList{program});
+}
+
+void TestProgramBrowser::listsExactlyTheExecutables()
+{
+    TempConfig config;
+    QTemporaryDir tmp;
+    writeProgram(tmp.filePath("tool"), tmp.filePath("x"));
+    writeProgram(tmp.filePath("Beta.sh"), tmp.filePath("x"));
+    writeProgram(tmp.filePath(".hidden"), tmp.filePath("x"));
+    writeFile(tmp.filePath("notes.exe"), "not executable here");
+    QDir(tmp.path()).mkdir("sub");
+    writeProgram(tmp.filePath("sub/inner"), tmp.filePath("x"));
+
+    WindowRegistry registry;
+    Form4 *browser = openBrowser(registry, 1);
+    QVERIFY(browser);
+    FolderList *dir = browser->folderList();
+    FileList *files = browser->fileList();
+    QCOMPARE(dir->path(), QDir::cleanPath(QDir::currentPath()));
+    QCOMPARE(files->path(), dir->path());
+
+    dir->setPath(tmp.path());
+    QCOMPARE(rowsOf(files), (QStringList{"Beta.sh", "tool"}));
+    selectFile(files, "tool");
+    QCOMPARE(files->selectedFileName(), QString("tool"));
+
+    const int sub = dir->rowOf(tmp.filePath("sub"));
+    QVERIFY(sub >= 0);
+    // Opened from the keyboard; the double click is the folder list's own test.
+    dir->setCurrentRow(sub);
+    QTest::keyClick(dir, Qt::Key_Return);
+    QCOMPARE(files->path(), tmp.filePath("sub"));
+    QCOMPARE(rowsOf(files), QStringList{"inner"});
+    QCOMPARE(files->selectedFileName(), QString());
+}
+
+void TestProgramBrowser::searchThenSaveFillsOnlyThatSlot_data()
+{
+    QTest::addColumn<int>("slot");
+    for (int slot = 1; slot <= 4; ++slot)
+        QTest::addRow("slot %d", slot) << slot;
+}
+
+void TestProgramBrowser::searchThenSaveFillsOnlyThatSlot()
+{
+    QFETCH(int, slot);
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1=/bin/saved\r\n");
+    QTemporaryDir tmp;
+    writeProgram(tmp.filePath("tool"), tmp.filePath("x"));
+
+    WindowRegistry registry;
+    QPointer<Form4> browser = openBrowser(registry, slot);
+    QVERIFY(browser && browser->isVisible());
+    Form3 *setup = registry.find<Form3>();
+    QVERIFY(!setup->isVisible());
+    QCOMPARE(browser->slotMarker()->text(), QString::number(slot));
+    QVERIFY(!browser->slotMarker()->isVisibleTo(browser));
+
+    browser->folderList()->setPath(tmp.path());
+    // A double click only selects; nothing is delivered before "Save".
+    FileList *files = browser->fileList();
+    QTest::mouseDClick(files->viewport(), Qt::LeftButton, {},
+                       files->visualItemRect(files->item(0)).center());
+    QVERIFY(browser->isVisible());
+    QVERIFY(!setup->isVisible());
+
+    QVERIFY(clickLabel(browser, "Label12"));
+    QVERIFY(!registry.isLoaded(Form4::kId));
+    QVERIFY(setup->isVisible());
+    QStringList expected{"edit 1", "edit 2", "edit 3", "edit 4"};
+    expected[slot - 1] = tmp.filePath("tool");
+    QCOMPARE(commandsOf(setup), expected);
+    QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=/bin/saved\r\n"));
+    QTRY_VERIFY(browser.isNull());
+}
+
+void TestProgramBrowser::saveWithoutSelection_data()
+{
+    QTest::addColumn<bool>("atRoot");
+    QTest::newRow("folder") << false;
+    QTest::newRow("root") << true;
+}
+
+void TestProgramBrowser::saveWithoutSelection()
+{
+    QFETCH(bool, atRoot);
+    TempConfig config;
+    QTemporaryDir tmp;
+    writeProgram(tmp.filePath("tool"), tmp.filePath("x"));
+    const QString folder = atRoot ? QDir::rootPath() : tmp.path();
+
+    WindowRegistry registry;
+    Form4 *browser = openBrowser(registry, 2);
+    browser->folderList()->setPath(folder);
+    QCOMPARE(browser->fileList()->selectedFileName(), QString());
+    QVERIFY(clickLabel(browser, "Label12"));
+    QCOMPARE(registry.find<Form3>()->commandBox(2)->text(), folder + "/");
+}
+
+void TestProgramBrowser::badMarkerDoesNothing_data()
+{
+    QTest::addColumn<QString>("marker");
+    QTest::newRow("never set") << "Label3";
+    QTest::newRow("5") << "5";
+    QTest::newRow("0") << "0";
+    QTest::newRow("leading blank") << " 1";
+    QTest::newRow("trailing blank") << "1 ";
+    QTest::newRow("01") << "01";
+    QTest::newRow("empty") << "";
+}
+
+void TestProgramBrowser::badMarkerDoesNothing()
+{
+    QFETCH(QString, marker);
+    TempConfig config;
+    WindowRegistry registry;
+    Form4 *browser = openBrowser(registry, 3);
+    browser->slotMarker()->setText(marker);
+    browser->fileList()->setCurrentRow(0);
+
+    QVERIFY(clickLabel(browser, "Label12"));
+    QCOMPARE(registry.find<Form4>(), browser);
+    QVERIFY(browser->isVisible());
+    Form3 *setup = registry.find<Form3>();
+    QVERIFY(!setup->isVisible());
+    QCOMPARE(commandsOf(setup), (QStringList{"edit 1", "edit 2", "edit 3", "edit 4"}));
+}
+
+void TestProgramBrowser::closeKeepsBoxesAndNextOpenStartsAtWorkingFolder()
+{
+    TempConfig config;
+    QTemporaryDir tmp;
+    WindowRegistry registry;
+    Form4 *browser = openBrowser(registry, 4);
+    browser->folderList()->setPath(tmp.path());
+    QVERIFY(clickLabel(browser, "Label11"));
+    QVERIFY(!registry.isLoaded(Form4::kId));
+    Form3 *setup = registry.find<Form3>();
+    QVERIFY(setup->isVisible());
+    QCOMPARE(commandsOf(setup), (QStringList{"edit 1", "edit 2", "edit 3", "edit 4"}));
+
+    QVERIFY(clickLabel(setup, "Label9"));
+    browser = registry.find<Form4>();
+    QVERIFY(browser);
+    QCOMPARE(browser->folderList()->path(), QDir::cleanPath(QDir::currentPath()));
+    QCOMPARE(browser->fileList()->path(), QDir::cleanPath(QDir::currentPath()));
+}
+
+void TestProgramBrowser::focusStartsInFileList()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    Form4 *browser = openBrowser(registry, 1);
+    QCOMPARE(tabOrder(browser), (QStringList{"File1", "Dir1"}));
+}
+
+void TestProgramBrowser::pickedProgramLaunchesFromMenu()
+{
+    TempConfig config;
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir("my tools");
+    const QString made = tmp.filePath("made it");
+    writeProgram(tmp.filePath("my tools/make file"), made);
+
+    WindowRegistry registry;
+    Form4 *browser = openBrowser(registry, 1);
+    browser->folderList()->setPath(tmp.filePath("my tools"));
+    selectFile(browser->fileList(), "make file");
+    QVERIFY(clickLabel(browser, "Label12"));
+    Form3 *setup = registry.find<Form3>();
+    QVERIFY(clickLabel(setup, "Label13"));
+
+    QVERIFY(!QFile::exists(made));
+    registry.form<Form2>()->slotItem(1)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(made), 10000);
+}
+
+QTEST_MAIN(TestProgramBrowser)
+#include "test_program_browser.moc"

@@ -1,0 +1,184 @@
+// The quick-start names window: loading and saving the four menu names, and
+// the names reaching the quick-start menu.
+
+#include "mainbar/main_bar_window.h"
+#include "mainbar/menu_holder.h"
+#include "quick_start_helpers.h"
+#include "quickstart/quick_start_names_window.h"
+#include "quickstart/quick_start_setup_window.h"
+#include "shell/messages.h"
+#include "shell/window_registry.h"
+#include "support/test_support.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+using namespace venbrook;
+using namespace venbrook::test;
+
+class TestQuickStartNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void saveNamesWritesOnlyTheNames_data();
+    void saveNamesWritesOnlyTheNames();
+    void closeLeavesSettingsAlone();
+    void namesReachMenuOfReloadedBar();
+    void failedSaveKeepsWindowAndNames();
+    void focusRunsUpwardsFromSlot4();
+
+private:
+    QStringList m_messages;
+};
+
+namespace {
+
+Form5 *openNames(WindowRegistry &registry)
+{
+    Form3 *setup = registry.show<Form3>();
+    if (!clickLabel(setup, "Label12"))
+        return nullptr;
+    return registry.find<Form5>();
+}
+
+QStringList namesOf(Form5 *form)
+{
+    QStringList out;
+    for (int slot = 1; slot <= 4; ++slot)
+        out.append(form->nameBox(slot)->text());
+    return out;
+}
+
+void typeNames(Form5 *form, const QStringList &names)
+{
+    for (int slot = 1; slot <= 4; ++slot)
+        form->nameBox(slot)->setText(names.at(slot - 1));
+}
+
+} // namespace
+
+void TestQuickStartNames::cleanup()
+{
+    setMessageHookForTesting({});
+    m_messages.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestQuickStartNames::saveNamesWritesOnlyTheNames_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("no settings file")
+        << QByteArray() << QStringList{"", "", "", ""} << QStringList{"", "", "", ""}
+        << QByteArray("[QS]\r\nQS1N=\r\nQS2N=\r\nQS3N=\r\nQS4N=\r\n");
+    QTest::newRow("names beside commands")
+        << QByteArray("[QS]\r\nQS1=/bin/a\r\nQS1N=Old\r\nQS3N=<b>Three</b>\r\nQS4=/bin/d\r\n")
+        << QStringList{"Old", "", "<b>Three</b>", ""}
+        << QStringList{"One", "Mail & News", "", "Four"}
+        << QByteArray("[QS]\r\nQS1=/bin/a\r\nQS1N=One\r\nQS3N=\r\nQS4=/bin/d\r\n"
+                      "QS2N=Mail & News\r\nQS4N=Four\r\n");
+}
+
+void TestQuickStartNames::saveNamesWritesOnlyTheNames()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, typed);
+    QFETCH(QByteArray, after);
+    TempConfig config;
+    if (!before.isNull())
+        config.writeSettings(before);
+
+    WindowRegistry registry;
+    Form3 *setup = registry.show<Form3>();
+    setup->commandBox(1)->setText("/bin/unsaved");
+    QVERIFY(clickLabel(setup, "Label12"));
+    QVERIFY(!setup->isVisible());
+    QPointer<Form5> names = registry.find<Form5>();
+    QVERIFY(names && names->isVisible());
+    QCOMPARE(namesOf(names), loaded);
+
+    typeNames(names, typed);
+    QVERIFY(clickLabel(names, "Label8"));
+    QCOMPARE(config.settingsBytes(), after);
+    QVERIFY(!registry.isLoaded(Form5::kId));
+    QVERIFY(setup->isVisible());
+    QCOMPARE(setup->commandBox(1)->text(), QString("/bin/unsaved"));
+    QTRY_VERIFY(names.isNull());
+}
+
+void TestQuickStartNames::closeLeavesSettingsAlone()
+{
+    TempConfig config;
+    const QByteArray saved("[QS]\r\nQS2N=Mail\r\n");
+    config.writeSettings(saved);
+    WindowRegistry registry;
+    Form5 *names = openNames(registry);
+    typeNames(names, {"a", "b", "c", "d"});
+    QVERIFY(clickLabel(names, "Label3"));
+    QVERIFY(!registry.isLoaded(Form5::kId));
+    QVERIFY(registry.find<Form3>()->isVisible());
+    QCOMPARE(config.settingsBytes(), saved);
+
+    names = openNames(registry);
+    QCOMPARE(namesOf(names), (QStringList{"", "Mail", "", ""}));
+}
+
+void TestQuickStartNames::namesReachMenuOfReloadedBar()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    registry.show<Form1>();
+    Form2 *menus = registry.form<Form2>();
+    menus->quickStartMenu()->findChild<QAction *>("qs_setup")->trigger();
+
+    Form5 *names = openNames(registry);
+    typeNames(names, {"Edit & Go", "", "Web", ""});
+    QVERIFY(clickLabel(names, "Label8"));
+    // The menu shows stored names only once the bar loads again.
+    QCOMPARE(menus->slotCaption(1), QString());
+
+    QVERIFY(clickLabel(registry.find<Form3>(), "Label11"));
+    QVERIFY(registry.find<Form1>()->isVisible());
+    menus = registry.form<Form2>();
+    const QStringList captions{menus->slotCaption(1), menus->slotCaption(2),
+                               menus->slotCaption(3), menus->slotCaption(4)};
+    QCOMPARE(captions, (QStringList{"Edit & Go", "", "Web", ""}));
+}
+
+void TestQuickStartNames::failedSaveKeepsWindowAndNames()
+{
+    TempConfig config;
+    setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
+    WindowRegistry registry;
+    Form5 *names = openNames(registry);
+    typeNames(names, {"One", "Two", "Three", "Four"});
+
+    // A folder where the settings file should be: no write can succeed.
+    QVERIFY(QDir().mkpath(config.settingsFile()));
+    QVERIFY(clickLabel(names, "Label8"));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().contains("quick-start names"));
+    QCOMPARE(registry.find<Form5>(), names);
+    QVERIFY(names->isVisible());
+    QVERIFY(!registry.find<Form3>()->isVisible());
+    QCOMPARE(namesOf(names), (QStringList{"One", "Two", "Three", "Four"}));
+}
+
+void TestQuickStartNames::focusRunsUpwardsFromSlot4()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    Form5 *names = openNames(registry);
+    QCOMPARE(tabOrder(names), (QStringList{"Text4", "Text3", "Text2", "Text1"}));
+}
+
+QTEST_MAIN(TestQuickStartNames)
+#include "test_quick_start_names.moc"

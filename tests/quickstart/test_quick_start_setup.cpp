@@ -1,0 +1,208 @@
+// The quick-start setup window: loading, saving and keeping the slot commands,
+// and the trips to the program browser and the names window.
+
+#include "mainbar/main_bar_window.h"
+#include "mainbar/menu_holder.h"
+#include "quick_start_helpers.h"
+#include "quickstart/program_browser_window.h"
+#include "quickstart/quick_start_names_window.h"
+#include "quickstart/quick_start_setup_window.h"
+#include "shell/messages.h"
+#include "shell/window_registry.h"
+#include "support/test_support.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+using namespace venbrook;
+using namespace venbrook::test;
+
+class TestQuickStartSetup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void qsSetupClosesBarAndLoadsCommands_data();
+    void qsSetupClosesBarAndLoadsCommands();
+    void saveWritesAllFourInSlotOrder();
+    void editsSurviveTrips_data();
+    void editsSurviveTrips();
+    void closeLosesEditsAndShowsNewBar();
+    void focusRunsThroughSlotsInOrder();
+    void failedSaveIsTold();
+
+private:
+    QStringList m_messages;
+};
+
+namespace {
+
+void triggerSetupItem(WindowRegistry &registry)
+{
+    registry.form<Form2>()->quickStartMenu()->findChild<QAction *>("qs_setup")->trigger();
+}
+
+QStringList commandsOf(Form3 *form)
+{
+    QStringList out;
+    for (int slot = 1; slot <= 4; ++slot)
+        out.append(form->commandBox(slot)->text());
+    return out;
+}
+
+} // namespace
+
+void TestQuickStartSetup::cleanup()
+{
+    setMessageHookForTesting({});
+    m_messages.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestQuickStartSetup::qsSetupClosesBarAndLoadsCommands_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("no settings file") << QByteArray() << QStringList{"", "", "", ""};
+    QTest::newRow("saved commands")
+        << QByteArray("[QS]\r\nQS1=/usr/bin/xterm -e top\r\nQS3=/opt/<b>&amp;\r\nQS1N=Top\r\n")
+        << QStringList{"/usr/bin/xterm -e top", "", "/opt/<b>&amp;", ""};
+}
+
+void TestQuickStartSetup::qsSetupClosesBarAndLoadsCommands()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, commands);
+    TempConfig config;
+    if (!settings.isNull())
+        config.writeSettings(settings);
+
+    WindowRegistry registry;
+    QPointer<Form1> bar = registry.show<Form1>();
+    triggerSetupItem(registry);
+
+    QVERIFY(!registry.isLoaded(Form1::kId));
+    Form3 *setup = registry.find<Form3>();
+    QVERIFY(setup);
+    QVERIFY(setup->isVisible());
+    QCOMPARE(commandsOf(setup), commands);
+    QTRY_VERIFY(bar.isNull());
+    // Loading reads; it writes nothing.
+    QCOMPARE(QFile::exists(config.settingsFile()), !settings.isNull());
+}
+
+void TestQuickStartSetup::saveWritesAllFourInSlotOrder()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    Form3 *setup = registry.show<Form3>();
+    QVERIFY(clickLabel(setup, "Label13"));
+    QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=\r\nQS2=\r\nQS3=\r\nQS4=\r\n"));
+
+    config.writeSettings("[OPTION]\r\nSKIN=/skins\r\n[QS]\r\nQS2N=Mail\r\nQS3=/bin/old\r\n");
+    setup->commandBox(1)->setText("/usr/bin/gimp");
+    setup->commandBox(3)->setText("");
+    setup->commandBox(4)->setText("\"/my apps/run\" --fast");
+    QVERIFY(clickLabel(setup, "Label13"));
+    const QByteArray saved("[OPTION]\r\nSKIN=/skins\r\n[QS]\r\nQS2N=Mail\r\nQS3=\r\n"
+                           "QS1=/usr/bin/gimp\r\nQS2=\r\nQS4=\"/my apps/run\" --fast\r\n");
+    QCOMPARE(config.settingsBytes(), saved);
+    QVERIFY(clickLabel(setup, "Label13"));
+    QCOMPARE(config.settingsBytes(), saved);
+    QVERIFY(setup->isVisible());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestQuickStartSetup::editsSurviveTrips_data()
+{
+    QTest::addColumn<QByteArray>("opener");
+    QTest::addColumn<int>("otherId");
+    QTest::addColumn<QByteArray>("leaver");
+    QTest::newRow("browser, X") << QByteArray("Label7") << Form4::kId << QByteArray("Label11");
+    QTest::newRow("names, X") << QByteArray("Label12") << Form5::kId << QByteArray("Label3");
+    QTest::newRow("names, Save Names")
+        << QByteArray("Label12") << Form5::kId << QByteArray("Label8");
+}
+
+void TestQuickStartSetup::editsSurviveTrips()
+{
+    QFETCH(QByteArray, opener);
+    QFETCH(int, otherId);
+    QFETCH(QByteArray, leaver);
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1=/bin/one\r\nQS2=/bin/two\r\n");
+
+    WindowRegistry registry;
+    Form3 *setup = registry.show<Form3>();
+    setup->commandBox(2)->setText("/bin/edited");
+    setup->commandBox(4)->setText("/bin/new");
+
+    QVERIFY(clickLabel(setup, opener.constData()));
+    QVERIFY(!setup->isVisible());
+    QWidget *other = registry.window(otherId);
+    QVERIFY(other && other->isVisible());
+
+    QVERIFY(clickLabel(other, leaver.constData()));
+    QVERIFY(!registry.isLoaded(otherId));
+    QCOMPARE(registry.find<Form3>(), setup);
+    QVERIFY(setup->isVisible());
+    QCOMPARE(commandsOf(setup), (QStringList{"/bin/one", "/bin/edited", "", "/bin/new"}));
+    // Only "Save" here stores commands.
+    const QByteArray bytes = config.settingsBytes();
+    QVERIFY(bytes.contains("QS2=/bin/two\r\n"));
+    QVERIFY(!bytes.contains("QS4="));
+}
+
+void TestQuickStartSetup::closeLosesEditsAndShowsNewBar()
+{
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1=/bin/saved\r\n");
+    WindowRegistry registry;
+    registry.show<Form1>();
+    triggerSetupItem(registry);
+    QPointer<Form3> setup = registry.find<Form3>();
+    setup->commandBox(1)->setText("/bin/unsaved");
+
+    QVERIFY(clickLabel(setup, "Label11"));
+    QVERIFY(!registry.isLoaded(Form3::kId));
+    QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
+    QTRY_VERIFY(setup.isNull());
+    QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=/bin/saved\r\n"));
+
+    triggerSetupItem(registry);
+    QCOMPARE(registry.find<Form3>()->commandBox(1)->text(), QString("/bin/saved"));
+}
+
+void TestQuickStartSetup::focusRunsThroughSlotsInOrder()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    Form3 *setup = registry.show<Form3>();
+    QCOMPARE(tabOrder(setup), (QStringList{"Text1", "Text2", "Text3", "Text4"}));
+}
+
+void TestQuickStartSetup::failedSaveIsTold()
+{
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1=/bin/old\r\n");
+    setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
+    WindowRegistry registry;
+    Form3 *setup = registry.show<Form3>();
+    setup->commandBox(1)->setText("/bin/new");
+
+    // A folder where the settings file should be: no write can succeed.
+    QFile::remove(config.settingsFile());
+    QVERIFY(QDir().mkpath(config.settingsFile()));
+    QVERIFY(clickLabel(setup, "Label13"));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().contains("quick-start commands"));
+    QVERIFY(setup->isVisible());
+    QCOMPARE(setup->commandBox(1)->text(), QString("/bin/new"));
+}
+
+QTEST_MAIN(TestQuickStartSetup)
+#include "test_quick_start_setup.moc"
