@@ -2,6 +2,7 @@
 
 #include "mainbar/launcher.h"
 #include "mainbar/main_bar_window.h"
+#include "planner/planner_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "settings/ini.h"
 #include "settings/paths.h"
@@ -100,7 +101,11 @@ void Form2::musicplayer_Click()
 
 void Form2::plan_Click()
 {
-    // Wired once the planner exists.
+    // Unloading hides this holder now and deletes it later, so closing it from
+    // its own popup's handler is safe. The main bar stays.
+    WindowRegistry &registry = m_registry;
+    registry.unload<Form2>();
+    registry.show<Form10>();
 }
 
 void Form2::webnews_Click()

@@ -1,0 +1,94 @@
+#include "planner/add_date_window.h"
+
+#include "planner/planner_list.h"
+#include "planner/planner_window.h"
+#include "shell/window_ops.h"
+#include "shell/window_registry.h"
+
+#include <QListWidget>
+
+#include <limits>
+
+namespace venbrook {
+
+namespace {
+
+bool anyWindowShown(const WindowRegistry &registry)
+{
+    for (int id = WindowRegistry::kFirstId; id <= WindowRegistry::kLastId; ++id) {
+        const QWidget *w = registry.window(id);
+        if (w && w->isVisible())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Form11::Form11(WindowRegistry &registry)
+    : Form(registry, FrameSpec{4575, 2010, QStringLiteral("Venbrook - Planner - Add Date"), 4335,
+                               {"Label10", 3960, 120, 255, 255},
+                               {"Label11", 4200, 150, 255, 255},
+                               /*centred=*/false})
+{
+    setObjectName(QStringLiteral("Form11"));
+    addFaceLabel("Label2", QStringLiteral("Date:"), 120, 480, 735, 255);
+    m_date = addTextBox("Text1", QStringLiteral("MM/DD/YY"), 960, 480, 1095, 285);
+    m_date->setMaxLength(8);
+    addFaceLabel("Label3", QStringLiteral("Name:"), 2160, 480, 735, 255);
+    m_name = addTextBox("Text2", QString(), 3000, 480, 1455, 285);
+    addFaceLabel("Label4", QStringLiteral("Description:"), 120, 840, 1095, 255);
+    m_number = addHiddenLabel("Label6", QStringLiteral("Label6"), 2520, 960, 855, 135);
+    m_description = addTextBox("Text3", QString(), 120, 1200, 4335, 285);
+    m_skinField = addScratchField("Text4", 480, 1560, 375, 285);
+    ClickLabel *add = addFaceLabel("Label5", QStringLiteral("Add"), 1800, 1680, 735, 255);
+
+    // Name and description have no limit of their own (a line edit's default is 32767).
+    m_name->setMaxLength(std::numeric_limits<int>::max());
+    m_description->setMaxLength(std::numeric_limits<int>::max());
+
+    setTabOrder(m_date, m_name);
+    setTabOrder(m_name, m_description);
+    m_date->setFocus();
+
+    connect(add, &ClickLabel::clicked, this, &Form11::Label5_Click);
+    connect(closeLabel(), &ClickLabel::clicked, this, &Form11::Label11_Click);
+}
+
+void Form11::formLoad()
+{
+    readSkinInto(m_skinField);
+    // While this window is open it floats above the planner, not the other way round.
+    if (Form10 *planner = registry().find<Form10>())
+        Dos322::SetNotOnTop(planner);
+    Dos322::SetOnTop(this);
+    applySkinFrom(m_skinField, QStringLiteral("/planadd.bmp"));
+}
+
+void Form11::Label5_Click()
+{
+    WindowRegistry &reg = registry();
+    // A planner closed meanwhile comes back hidden, with a fresh list from the plan file.
+    Form10 *planner = reg.form<Form10>();
+    QListWidget *list = planner->list();
+    const qsizetype number = list->count();
+    m_number->setText(QString::number(number));
+    list->addItems(planner::entryLines(number, m_date->text(), m_name->text(),
+                                       m_description->text()));
+
+    Dos322::SetNotOnTop(this);
+    Dos322::SetOnTop(planner);
+    reg.unload<Form11>();
+
+    // A planner that came back hidden is shown when nothing else is on screen:
+    // the program never keeps running with no window the user can see.
+    if (!planner->isVisible() && !anyWindowShown(reg))
+        reg.show<Form10>();
+}
+
+void Form11::Label11_Click()
+{
+    registry().unload<Form11>();
+}
+
+} // namespace venbrook

@@ -1,0 +1,32 @@
+#pragma once
+// Form11, the add-date window: takes a date, a name and a description and
+// appends them to the planner as one entry.
+
+#include "shell/form.h"
+
+namespace venbrook {
+
+class Form11 : public Form
+{
+    Q_OBJECT
+public:
+    static constexpr int kId = 11;
+    explicit Form11(WindowRegistry &registry);
+
+    void formLoad() override;
+
+    void Label5_Click();  // "Add"
+    void Label11_Click(); // "X": close, adding nothing
+
+protected:
+    void closeRequested() override { Label11_Click(); }
+
+private:
+    QLineEdit *m_date;
+    QLineEdit *m_name;
+    QLineEdit *m_description;
+    QLineEdit *m_skinField;
+    ClickLabel *m_number; // Label6: the new entry's number during an add
+};
+
+} // namespace venbrook

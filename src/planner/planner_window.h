@@ -1,0 +1,41 @@
+#pragma once
+// Form10, the planner: the list of dated notes, with "Add", "Save" and "Delete".
+
+#include "shell/form.h"
+
+class QListWidget;
+
+namespace venbrook {
+
+class Form10 : public Form
+{
+    Q_OBJECT
+public:
+    static constexpr int kId = 10;
+    explicit Form10(WindowRegistry &registry);
+
+    void formLoad() override;
+
+    // List1: the planner list itself; the add-date window appends to it.
+    QListWidget *list() const { return m_list; }
+
+    void Label2_Click();  // "Add": open the add-date window
+    void Label3_Click();  // "Save": write the list to the plan file
+    void Label4_Click();  // "Delete": remove the entry named in the delete box
+    void Label11_Click(); // "X": back to the main bar
+
+protected:
+    void closeRequested() override { Label11_Click(); }
+
+private:
+    QStringList itemTexts() const;
+    // Writes lines back into the items from index from on. The list already
+    // has as many items as there are lines; only items that differ are touched.
+    void updateItemsFrom(qsizetype from, const QStringList &lines);
+
+    QLineEdit *m_skinField;
+    QListWidget *m_list;
+    QLineEdit *m_deleteBox;
+};
+
+} // namespace venbrook

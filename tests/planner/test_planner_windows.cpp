@@ -1,0 +1,372 @@
+// The planner window and the add-date window, offscreen.
+
+#include "mainbar/main_bar_window.h"
+#include "mainbar/menu_holder.h"
+#include "planner/add_date_window.h"
+#include "planner/planner_window.h"
+#include "shell/messages.h"
+#include "shell/window_registry.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace venbrook;
+using namespace venbrook::test;
+
+namespace {
+
+const QString sep = QStringLiteral("----------------");
+const QString deleteHint = QStringLiteral("Enter the number next to the Date you wish to delete...");
+
+QStringList items(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
+}
+
+bool pinned(const QWidget *w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+template<class T = QWidget>
+T *child(const QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1StringView(name));
+}
+
+ClickLabel *label(const QWidget *window, const char *name) { return child<ClickLabel>(window, name); }
+QLineEdit *box(const QWidget *window, const char *name) { return child<QLineEdit>(window, name); }
+
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+// Lets deferred deletes of unloaded windows happen.
+void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+class TestPlannerWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadsWithoutPlanFile();
+    void loadsPlanFileWithNumbersThatDelete();
+    void addWithUntouchedFields();
+    void addWhileAddWindowIsOpen();
+    void addWindowXAddsNothingAndLeavesPlannerUnpinned();
+    void plannerClosedWhileAddWindowOpen();
+    void addShowsPlannerWhenNothingElseIsOnScreen();
+    void deleteAndAddNeverSave();
+    void hintLine();
+    void saveAndReloadKeepsCommasAndQuotes();
+    void failedSaveIsToldAndListStays();
+    void plannerMenuItemClosesMenuHolder();
+
+private:
+    Form10 *openPlanner() { return m_registry->show<Form10>(); }
+    void writePlan(const QStringList &lines)
+    {
+        writeFile(m_config->planFile(), (lines.join("\r\n") + "\r\n").toUtf8());
+    }
+
+    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<WindowRegistry> m_registry;
+    QStringList m_messages;
+};
+
+void TestPlannerWindows::init()
+{
+    m_config = std::make_unique<TempConfig>();
+    m_registry = std::make_unique<WindowRegistry>();
+    m_messages.clear();
+    setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
+}
+
+void TestPlannerWindows::cleanup()
+{
+    setMessageHookForTesting({});
+    m_registry.reset();
+    settle();
+    m_config.reset();
+}
+
+void TestPlannerWindows::loadsWithoutPlanFile()
+{
+    Form10 *planner = openPlanner();
+    QVERIFY(planner->isVisible());
+    QCOMPARE(planner->list()->objectName(), QStringLiteral("List1"));
+    QCOMPARE(planner->list()->count(), 0);
+    QVERIFY(pinned(planner));
+    QCOMPARE(label(planner, "Label1")->text(), QStringLiteral("Venbrook - Planner"));
+    QCOMPARE(label(planner, "Label5")->text(), Form::creditLine());
+    QCOMPARE(box(planner, "Text2")->text(), QStringLiteral("0"));
+    QCOMPARE(box(planner, "Text2")->maxLength(), 3);
+    QVERIFY(!QFileInfo::exists(m_config->planFile()));
+
+    // "Delete" on the empty list removes nothing and does not fail.
+    click(label(planner, "Label4"));
+    QCOMPARE(planner->list()->count(), 0);
+}
+
+void TestPlannerWindows::loadsPlanFileWithNumbersThatDelete()
+{
+    // Saved by an older version after a delete: the second entry still shows 10.
+    const QStringList stale{"01/02/26", "Delete #: 0", "Smith, John", "\"quoted\", text", sep,
+                            "03/04/26", "Delete #: 10", "Ann", "", sep};
+    writePlan(stale);
+    const QByteArray onDisk = readFile(m_config->planFile());
+
+    Form10 *planner = openPlanner();
+    QStringList expected = stale;
+    expected[6] = QStringLiteral("Delete #: 5");
+    QCOMPARE(items(planner->list()), expected);
+    QCOMPARE(readFile(m_config->planFile()), onDisk); // loading writes nothing
+
+    box(planner, "Text2")->setText(QStringLiteral("5"));
+    click(label(planner, "Label4"));
+    QCOMPARE(items(planner->list()), stale.mid(0, 5));
+    QCOMPARE(box(planner, "Text2")->text(), QStringLiteral("5")); // the box keeps its text
+}
+
+void TestPlannerWindows::addWithUntouchedFields()
+{
+    Form10 *planner = openPlanner();
+    click(label(planner, "Label2"));
+    auto *adder = m_registry->find<Form11>();
+    QVERIFY(adder && adder->isVisible());
+    QVERIFY(!pinned(planner));
+    QVERIFY(pinned(adder));
+    QCOMPARE(label(adder, "Label1")->text(), QStringLiteral("Venbrook - Planner - Add Date"));
+    QCOMPARE(adder->focusWidget(), box(adder, "Text1"));
+
+    QLineEdit *date = box(adder, "Text1");
+    QCOMPARE(date->text(), QStringLiteral("MM/DD/YY"));
+    QCOMPARE(date->maxLength(), 8);
+    QCOMPARE(box(adder, "Text2")->text(), QString());
+    QCOMPARE(box(adder, "Text3")->text(), QString());
+
+    click(label(adder, "Label5"));
+    QCOMPARE(items(planner->list()),
+             (QStringList{"MM/DD/YY", "Delete #: 0", "", "", sep}));
+    QVERIFY(!m_registry->isLoaded(Form11::kId));
+    QVERIFY(pinned(planner));
+    QVERIFY(planner->isVisible());
+
+    // The next entry is numbered by where its date line lands; a ninth character is refused.
+    click(label(planner, "Label2"));
+    adder = m_registry->find<Form11>();
+    box(adder, "Text1")->clear();
+    QTest::keyClicks(box(adder, "Text1"), "12/24/2026");
+    QCOMPARE(box(adder, "Text1")->text(), QStringLiteral("12/24/20"));
+    click(label(adder, "Label5"));
+    QCOMPARE(items(planner->list()).mid(5), (QStringList{"12/24/20", "Delete #: 5", "", "", sep}));
+}
+
+void TestPlannerWindows::addWhileAddWindowIsOpen()
+{
+    Form10 *planner = openPlanner();
+    click(label(planner, "Label2"));
+    QPointer<Form11> adder = m_registry->find<Form11>();
+    box(adder, "Text1")->setText(QStringLiteral("1/2/27"));
+    box(adder, "Text2")->setText(QStringLiteral("Ann"));
+
+    click(label(planner, "Label2"));
+    QCOMPARE(m_registry->find<Form11>(), adder.data());
+    QCOMPARE(box(adder, "Text1")->text(), QStringLiteral("1/2/27"));
+    QCOMPARE(box(adder, "Text2")->text(), QStringLiteral("Ann"));
+    QVERIFY(!pinned(planner));
+}
+
+void TestPlannerWindows::addWindowXAddsNothingAndLeavesPlannerUnpinned()
+{
+    Form10 *planner = openPlanner();
+    click(label(planner, "Label2"));
+    auto *adder = m_registry->find<Form11>();
+    box(adder, "Text2")->setText(QStringLiteral("never added"));
+    click(label(adder, "Label11"));
+    QVERIFY(!m_registry->isLoaded(Form11::kId));
+    QCOMPARE(planner->list()->count(), 0);
+    QVERIFY(!pinned(planner));
+    QVERIFY(planner->isVisible());
+}
+
+void TestPlannerWindows::plannerClosedWhileAddWindowOpen()
+{
+    writePlan(QStringList{"01/02/26", "Delete #: 0", "saved", "", sep});
+    m_registry->show<Form1>();
+    Form10 *planner = openPlanner();
+    click(label(planner, "Label2"));
+    auto *adder = m_registry->find<Form11>();
+    planner->list()->addItem(QStringLiteral("unsaved, discarded"));
+
+    click(label(planner, "Label11"));
+    settle();
+    QVERIFY(!m_registry->isLoaded(Form10::kId));
+    auto *bar = m_registry->find<Form1>();
+    QVERIFY(bar->isVisible());
+    QVERIFY(pinned(bar));
+    QVERIFY(adder->isVisible()); // the add-date window stays
+
+    box(adder, "Text2")->setText(QStringLiteral("new"));
+    click(label(adder, "Label5"));
+    // The planner comes back hidden, from the plan file, with the new entry.
+    Form10 *again = m_registry->find<Form10>();
+    QVERIFY(again);
+    QVERIFY(!again->isVisible());
+    QVERIFY(pinned(again));
+    QCOMPARE(items(again->list()), (QStringList{"01/02/26", "Delete #: 0", "saved", "", sep,
+                                                "MM/DD/YY", "Delete #: 5", "new", "", sep}));
+
+    // The options menu's "Planner" shows it as it is.
+    m_registry->form<Form2>()->plan_Click();
+    QCOMPARE(m_registry->find<Form10>(), again);
+    QVERIFY(again->isVisible());
+    QCOMPARE(again->list()->count(), 10);
+}
+
+void TestPlannerWindows::addShowsPlannerWhenNothingElseIsOnScreen()
+{
+    QSignalSpy ended(m_registry.get(), &WindowRegistry::lastFormUnloaded);
+    m_registry->show<Form1>();
+    Form10 *planner = openPlanner();
+    click(label(planner, "Label2"));
+    auto *adder = m_registry->find<Form11>();
+    click(label(planner, "Label11"));
+    click(label(m_registry->find<Form1>(), "Label11")); // the main bar's exit
+    settle();
+    QVERIFY(!m_registry->isLoaded(Form1::kId));
+
+    click(label(adder, "Label5"));
+    Form10 *again = m_registry->find<Form10>();
+    QVERIFY(again && again->isVisible());
+    QCOMPARE(again->list()->count(), 5);
+    QCOMPARE(ended.count(), 0);
+}
+
+void TestPlannerWindows::deleteAndAddNeverSave()
+{
+    const QStringList saved = QStringList{"a", "Delete #: 0", "n", "s", sep} +
+                              QStringList{"b", "Delete #: 5", "n", "s", sep};
+    writePlan(saved);
+    const QByteArray onDisk = readFile(m_config->planFile());
+
+    Form10 *planner = openPlanner();
+    click(label(planner, "Label4")); // the untouched box: "0"
+    QCOMPARE(items(planner->list()), (QStringList{"b", "Delete #: 0", "n", "s", sep}));
+    click(label(planner, "Label2"));
+    click(label(m_registry->find<Form11>(), "Label5"));
+    QCOMPARE(planner->list()->count(), 10);
+    QCOMPARE(readFile(m_config->planFile()), onDisk);
+
+    click(label(planner, "Label11"));
+    settle();
+    QCOMPARE(items(openPlanner()->list()), saved);
+}
+
+void TestPlannerWindows::hintLine()
+{
+    Form10 *planner = openPlanner();
+    ClickLabel *hint = label(planner, "Label5");
+    const auto moveOver = [](QWidget *w) { QTest::mouseMove(w, w->rect().center()); };
+
+    moveOver(label(planner, "Label3"));
+    QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
+    for (QWidget *quiet : {static_cast<QWidget *>(planner->list()->viewport()),
+                           static_cast<QWidget *>(box(planner, "Text2")),
+                           static_cast<QWidget *>(label(planner, "Label1")),
+                           static_cast<QWidget *>(hint)}) {
+        moveOver(quiet);
+        QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
+    }
+    moveOver(label(planner, "Label2"));
+    QCOMPARE(hint->text(), QStringLiteral("Add Item..."));
+    moveOver(label(planner, "Label4"));
+    QCOMPARE(hint->text(), deleteHint);
+
+    // Bare background between "Save" and "Delete".
+    QTest::mouseMove(planner, QPoint(tw(2500), tw(2400)));
+    QCOMPARE(hint->text(), Form::creditLine());
+}
+
+void TestPlannerWindows::saveAndReloadKeepsCommasAndQuotes()
+{
+    Form10 *planner = openPlanner();
+    click(label(planner, "Label2"));
+    auto *adder = m_registry->find<Form11>();
+    box(adder, "Text1")->setText(QStringLiteral("7/4/26"));
+    box(adder, "Text2")->setText(QStringLiteral("Smith, John"));
+    box(adder, "Text3")->setText(QStringLiteral("\"picnic\", then <b>&amp; fireworks"));
+    click(label(adder, "Label5"));
+    const QStringList added = items(planner->list());
+
+    click(label(planner, "Label3"));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(readFile(m_config->planFile()),
+             QByteArray("7/4/26\r\nDelete #: 0\r\nSmith, John\r\n\"picnic\", then <b>&amp; "
+                        "fireworks\r\n----------------\r\n"));
+
+    click(label(planner, "Label11"));
+    settle();
+    QCOMPARE(items(openPlanner()->list()), added);
+}
+
+void TestPlannerWindows::failedSaveIsToldAndListStays()
+{
+    QVERIFY(QDir().mkpath(m_config->planFile())); // a folder where the file should go
+    Form10 *planner = openPlanner();
+    QCOMPARE(planner->list()->count(), 0); // a folder is no plan file
+    click(label(planner, "Label2"));
+    click(label(m_registry->find<Form11>(), "Label5"));
+    const QStringList before = items(planner->list());
+
+    click(label(planner, "Label3"));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages[0].contains(QStringLiteral("the planner")));
+    QCOMPARE(items(planner->list()), before);
+    QVERIFY(QFileInfo(m_config->planFile()).isDir());
+}
+
+void TestPlannerWindows::plannerMenuItemClosesMenuHolder()
+{
+    Form1 *bar = m_registry->show<Form1>();
+    QPointer<Form2> holder = m_registry->find<Form2>();
+    QVERIFY(holder);
+
+    // Choose "Planner", the third item, from the popup the way a user does,
+    // so the holder closes itself while its own popup is still running.
+    bool chose = false;
+    QTimer::singleShot(0, this, [&chose] {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        chose = true;
+    });
+    bar->Label5_Click();
+    QVERIFY(chose);
+    settle();
+
+    QVERIFY(!holder);
+    QVERIFY(!m_registry->isLoaded(Form2::kId));
+    QVERIFY(bar->isVisible());
+    Form10 *planner = m_registry->find<Form10>();
+    QVERIFY(planner && planner->isVisible());
+    // A holder created later starts with its captions at creation.
+    QCOMPARE(m_registry->form<Form2>()->slotCaption(1), QStringLiteral("--"));
+}
+
+QTEST_MAIN(TestPlannerWindows)
+#include "test_planner_windows.moc"
