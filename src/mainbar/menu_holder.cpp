@@ -8,6 +8,7 @@
 #include "settings/paths.h"
 #include "settings/setting_keys.h"
 #include "shell/window_registry.h"
+#include "webnews/web_news_window.h"
 
 #include <QMenu>
 
@@ -110,7 +111,9 @@ void Form2::plan_Click()
 
 void Form2::webnews_Click()
 {
-    // Wired once the web news window exists.
+    // Runs inside the main bar's own menu popup; unloading defers the delete.
+    m_registry.unload<Form1>();
+    m_registry.show<Form9>();
 }
 
 } // namespace venbrook

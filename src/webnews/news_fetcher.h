@@ -1,0 +1,70 @@
+#pragma once
+// Fetching the news page: one plain GET, asynchronous, with bounds on waiting,
+// redirects and size, so nothing a server does can hang or swamp the program.
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+
+class QNetworkReply;
+
+namespace venbrook {
+
+// The address of the news page on the maker's web host.
+QUrl newsPageUrl();
+
+class NewsFetcher : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kStallTimeout{15000};
+    static constexpr int kMaxRedirects = 5;
+    static constexpr qint64 kMaxBodyBytes = 10 * 1024 * 1024;
+
+    explicit NewsFetcher(QObject *parent = nullptr);
+    ~NewsFetcher() override;
+
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl &url) { m_url = url; }
+
+    // How long the server may send nothing before the fetch fails.
+    std::chrono::milliseconds stallTimeout() const { return m_stallTimeout; }
+    void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
+
+    bool isRunning() const { return !m_reply.isNull(); }
+
+    // Starts a fetch of url(); false (and nothing happens) while one runs.
+    // Ends later with exactly one of finished() or failed().
+    bool start();
+    // Drops a running fetch; neither finished() nor failed() follows.
+    void cancel();
+
+signals:
+    void finished(const QString &text);
+    // reason: a short phrase ("the connection was refused").
+    void failed(const QString &reason);
+
+private:
+    void onMetaDataChanged();
+    void onReadyRead();
+    void onFinished();
+    void onStalled();
+    QNetworkReply *takeReply();
+    void fail(const QString &reason);
+    bool appendBody();
+
+    QNetworkAccessManager m_manager;
+    QPointer<QNetworkReply> m_reply;
+    QUrl m_url;
+    QByteArray m_body;
+    quint64 m_fetchNumber = 0;
+    QTimer m_stallTimer;
+    std::chrono::milliseconds m_stallTimeout = kStallTimeout;
+};
+
+} // namespace venbrook

@@ -1,0 +1,25 @@
+#pragma once
+// Turning the news page's bytes into the text the web news window shows.
+
+#include <QByteArray>
+#include <QString>
+
+namespace venbrook {
+
+// The charset parameter of a Content-Type header value, lower-cased and
+// unquoted; empty when there is none.
+QByteArray charsetOf(const QByteArray &contentType);
+
+// Decodes a page body: a byte-order mark decides first, then the charset the
+// server named, else UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+// Line ends and everything else come through unchanged.
+QString decodeNewsBody(const QByteArray &body, const QByteArray &contentType);
+
+// Lines (between \n, \r or U+2029) longer than maxLength characters, split
+// into pieces of at most maxLength, after a space where one is near the
+// limit. The text box lays out a line as a whole, so a page that is one huge
+// line would otherwise stall the program for seconds. Returns the text itself
+// (no copy) when no line is that long.
+QString withOverlongLinesBroken(const QString &text, qsizetype maxLength);
+
+} // namespace venbrook

@@ -1,0 +1,70 @@
+#include "webnews/web_news_window.h"
+
+#include "mainbar/main_bar_window.h"
+#include "shell/window_ops.h"
+#include "shell/window_registry.h"
+#include "webnews/news_fetcher.h"
+#include "webnews/news_text.h"
+
+#include <QPlainTextEdit>
+
+namespace venbrook {
+
+Form9::Form9(WindowRegistry &registry)
+    : Form(registry, FrameSpec{4680, 3555, QStringLiteral("Venbrook - Web News"), 4455,
+                               {"Label10", 4080, 120, 255, 255},
+                               {"Label11", 4320, 150, 255, 255}})
+{
+    setObjectName(QStringLiteral("Form9"));
+
+    m_text = new QPlainTextEdit(this);
+    place(m_text, "Text1", 120, 480, 4455, 2655);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Always there, so a long page is not laid out a second time when it appears.
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    ClickLabel *getNews = addFaceLabel("Label2", QStringLiteral("Get Web News"), 1320, 3240, 2055, 255);
+    m_skinField = addScratchField("Text2", 3720, 3360, 255, 285);
+
+    m_fetcher = new NewsFetcher(this);
+    m_fetcher->setObjectName(QStringLiteral("Inet1"));
+
+    connect(getNews, &ClickLabel::clicked, this, &Form9::Label2_Click);
+    connect(closeLabel(), &ClickLabel::clicked, this, &Form9::Label11_Click);
+    connect(m_fetcher, &NewsFetcher::finished, this, &Form9::showNews);
+    connect(m_fetcher, &NewsFetcher::failed, this, &Form9::showFailure);
+}
+
+void Form9::formLoad()
+{
+    Dos322::SetOnTop(this);
+    applySkin(m_skinField, QStringLiteral("/webnews.bmp"));
+}
+
+void Form9::Label2_Click()
+{
+    // A press while a fetch runs starts nothing new.
+    m_fetcher->start();
+}
+
+void Form9::Label11_Click()
+{
+    m_fetcher->cancel();
+    WindowRegistry &reg = registry();
+    reg.unload<Form9>();
+    reg.show<Form1>();
+}
+
+void Form9::showNews(const QString &text)
+{
+    m_text->setPlainText(withOverlongLinesBroken(text, kMaxShownLineLength));
+}
+
+void Form9::showFailure(const QString &reason)
+{
+    m_text->setPlainText(QStringLiteral("Could not fetch the news: ") + reason);
+}
+
+} // namespace venbrook

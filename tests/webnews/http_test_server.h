@@ -1,0 +1,58 @@
+#pragma once
+// A hand-driven HTTP server on 127.0.0.1 for the news tests: each path answers
+// with raw bytes the test wrote, so every status, header, stall and size is
+// under the test's control.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace venbrook::test {
+
+class HttpTestServer : public QObject
+{
+    Q_OBJECT
+public:
+    HttpTestServer();
+
+    QUrl url(const QString &path) const;
+    quint16 port() const { return m_server.serverPort(); }
+
+    // Answers path with raw bytes, then closes the connection, or keeps it
+    // open and silent when stallAfter is set. An empty answer with stallAfter
+    // is a server that accepts and never answers.
+    void route(const QByteArray &path, const QByteArray &raw, bool stallAfter = false);
+
+    // Requests seen for path so far.
+    int requests(const QByteArray &path) const { return m_requests.value(path); }
+    // Connections the server still holds open.
+    int openConnections() const;
+
+    // A complete HTTP/1.1 response with Content-Length (unless length is false)
+    // and "Connection: close".
+    static QByteArray response(int status, const QByteArray &reason, const QByteArray &headers,
+                               const QByteArray &body, bool length = true);
+    static QByteArray page(const QByteArray &body, const QByteArray &contentType = "text/html");
+
+private:
+    struct Route
+    {
+        QByteArray raw;
+        bool stallAfter = false;
+    };
+
+    void onConnection();
+    void onReadable(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Route> m_routes;
+    QHash<QByteArray, int> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+    QList<QPointer<QTcpSocket>> m_sockets;
+};
+
+} // namespace venbrook::test
