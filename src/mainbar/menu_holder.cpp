@@ -2,6 +2,7 @@
 
 #include "mainbar/launcher.h"
 #include "mainbar/main_bar_window.h"
+#include "music/music_player_window.h"
 #include "planner/planner_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "settings/ini.h"
@@ -97,7 +98,8 @@ void Form2::load_Skin_Click()
 
 void Form2::musicplayer_Click()
 {
-    // Wired once the music player exists.
+    // The main bar stays; an open player is only shown again.
+    m_registry.show<Form7>();
 }
 
 void Form2::plan_Click()

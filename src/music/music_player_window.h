@@ -1,0 +1,62 @@
+#pragma once
+// Form7, the music player: lists the music folder, plays the chosen file, and
+// can shrink to its button row and dock under the main bar.
+
+#include "shell/form.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace venbrook {
+
+class FileList;
+class Form1;
+class MediaPlayer;
+
+class Form7 : public Form
+{
+    Q_OBJECT
+public:
+    static constexpr int kId = 7;
+    explicit Form7(WindowRegistry &registry);
+
+    void formLoad() override;
+
+    void File1_Click(const QString &name);
+    void File1_DblClick(const QString &name);
+    void Label3_Click();  // Play
+    void Label4_Click();  // Pause
+    void Label5_Click();  // Stop
+    void Label6_Click();  // Mini / Extend
+    void Label7_Click();  // Setup
+    void Label9_Click();  // Attach / Detach
+    void Label11_Click(); // X
+    void Timer1_Timer();  // one docking step
+
+    bool isDocked() const { return m_docked; }
+    MediaPlayer *mediaPlayer() const { return m_player; }
+
+protected:
+    void closeRequested() override { Label11_Click(); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void followBar(Form1 *bar);
+    void showUnplayable(const QString &name, const QString &reason);
+    void clearUnplayable();
+
+    ClickLabel *m_fileName;
+    ClickLabel *m_state;
+    ClickLabel *m_mini;
+    ClickLabel *m_attach;
+    FileList *m_files;
+    QLineEdit *m_skinField;
+    MediaPlayer *m_player;
+    // Runs a docking step once control is back in the event loop: after the
+    // main bar was unloaded or loaded anew.
+    QTimer m_dockTimer;
+    QPointer<Form1> m_bar; // the main bar whose moves the player follows
+    bool m_docked = false;
+};
+
+} // namespace venbrook

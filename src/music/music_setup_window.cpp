@@ -1,0 +1,108 @@
+#include "music/music_setup_window.h"
+
+#include "music/music_player_window.h"
+#include "settings/ini.h"
+#include "settings/paths.h"
+#include "settings/setting_keys.h"
+#include "shell/file_list.h"
+#include "shell/folder_list.h"
+#include "shell/messages.h"
+#include "shell/window_ops.h"
+#include "shell/window_registry.h"
+
+namespace venbrook {
+
+namespace {
+constexpr qint64 kRecountGapMs = 100;
+}
+
+Form8::Form8(WindowRegistry &registry)
+    : Form(registry, FrameSpec{4680, 2415, QStringLiteral("Venbrook - Music Player Setup"), 4455,
+                               {"Label10", 4080, 120, 255, 255},
+                               {"Label11", 4320, 150, 255, 255}})
+{
+    setObjectName(QStringLiteral("Form8"));
+    // Both lists start at the working folder; the stored music folder is not read.
+    m_folders = new FolderList(this);
+    place(m_folders, "Dir1", 120, 480, 4455, 1440);
+    m_skinField = addScratchField("Text1", 1920, 1920, 255, 285);
+    addFaceLabel("Label2", QStringLiteral("Music Files:"), 120, 2040, 975, 255);
+    m_count = addFaceLabel("Label3", QStringLiteral("0"), 1080, 2040, 855, 255);
+    ClickLabel *setDirectory =
+        addFaceLabel("Label4", QStringLiteral("Set Directory"), 3240, 2040, 1335, 255);
+    m_files = new FileList(this);
+    place(m_files, "File1", 3120, 2160, 135, 285);
+    m_files->hide();
+    m_files->setPattern(QStringLiteral("*.mp3;*.wav;*.mid"));
+
+    m_recount.setObjectName(QStringLiteral("Timer1"));
+    m_recount.setSingleShot(true);
+    connect(&m_recount, &QTimer::timeout, this, &Form8::Timer1_Timer);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Form8::folderChanged);
+
+    connect(m_folders, &FolderList::changed, this, &Form8::Dir1_Change);
+    connect(setDirectory, &ClickLabel::clicked, this, &Form8::Label4_Click);
+    connect(closeLabel(), &ClickLabel::clicked, this, &Form8::Label11_Click);
+}
+
+void Form8::formLoad()
+{
+    Dos322::SetOnTop(this);
+    applySkin(m_skinField, QStringLiteral("/musicsetup.bmp"));
+    watch(m_files->path());
+    m_count->setText(QString::number(m_files->count()));
+}
+
+void Form8::Dir1_Change(const QString &path)
+{
+    m_recount.stop();
+    m_files->setPath(path);
+    watch(m_files->path());
+    m_count->setText(QString::number(m_files->count()));
+}
+
+void Form8::watch(const QString &folder)
+{
+    const QStringList watched = m_watcher.directories();
+    if (!watched.isEmpty())
+        m_watcher.removePaths(watched);
+    if (!folder.isEmpty())
+        m_watcher.addPath(folder);
+}
+
+void Form8::folderChanged()
+{
+    if (m_recount.isActive())
+        return; // a recount is already due
+    const qint64 since = m_sinceRecount.isValid() ? m_sinceRecount.elapsed() : kRecountGapMs;
+    m_recount.start(int(std::max<qint64>(0, kRecountGapMs - since)));
+}
+
+void Form8::Timer1_Timer()
+{
+    m_sinceRecount.start();
+    m_files->refresh();
+    m_count->setText(QString::number(m_files->count()));
+}
+
+void Form8::Label4_Click()
+{
+    if (!Dos322::WriteToINI(keys::sectionOption, keys::musicDir, m_files->path(),
+                            settingsFilePath())) {
+        // Stay open with the chosen folder, so the user can try again.
+        tellSaveFailed(this, tr("the music folder"));
+        return;
+    }
+    WindowRegistry &reg = registry();
+    reg.unload<Form8>();
+    reg.show<Form7>();
+}
+
+void Form8::Label11_Click()
+{
+    WindowRegistry &reg = registry();
+    reg.unload<Form8>();
+    reg.show<Form7>();
+}
+
+} // namespace venbrook

@@ -1,0 +1,434 @@
+// The music player window: its music list, playing through the buttons (heard
+// through SDL's disk audio driver), telling a file that cannot be played,
+// shrinking, docking under the main bar, and its ways out.
+
+#include "mainbar/main_bar_window.h"
+#include "mainbar/menu_holder.h"
+#include "music/media_player.h"
+#include "music/music_player_window.h"
+#include "music/music_setup_window.h"
+#include "music_test_helpers.h"
+#include "shell/twips.h"
+#include "shell/window_registry.h"
+#include "sound_files.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+
+using namespace venbrook;
+using namespace venbrook::test;
+
+namespace {
+
+QString caption(const QWidget *window, const char *name) { return label(window, name)->text(); }
+
+FileList *musicList(const Form7 *player) { return player->findChild<FileList *>(QStringLiteral("File1")); }
+
+// Waits until the output holds `seconds` more sound (or silence) after frame `from`.
+bool waitPast(const DiskAudio &audio, qint64 from, double seconds)
+{
+    return QTest::qWaitFor([&] { return audio.frames() > from + qint64(seconds * kFramesPerSecond); }, 5000);
+}
+
+int loadsOf(const QSignalSpy &loads, int id)
+{
+    int n = 0;
+    for (const QList<QVariant> &args : loads)
+        n += args.at(0).toInt() == id ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestMusicPlayerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadListsTheMusicFolder_data();
+    void loadListsTheMusicFolder();
+    void namesAreShownAsPlainText();
+    void playSoundsEachFormat_data();
+    void playSoundsEachFormat();
+    void pauseHoldsAndPlayResumes();
+    void playAfterStopStartsFromTheBeginning();
+    void playPlaysTheChosenFile_data();
+    void playPlaysTheChosenFile();
+    void unplayableFileIsTold_data();
+    void unplayableFileIsTold();
+    void miniShrinksToTheButtonRowAndBack();
+    void attachFollowsTheBarDetachStaysPut();
+    void dockingBringsBackAClosedBarHidden();
+    void setupEndsPlaybackAndOpensTheSetup();
+    void closeReturnsToTheMainBar();
+    void menuItemShowsOnePlayerBesideTheBar();
+};
+
+void TestMusicPlayerWindow::loadListsTheMusicFolder_data()
+{
+    QTest::addColumn<QString>("setting"); // "<music>" stands for the test's music folder
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("music folder") << "<music>" << QStringList{"a.mp3", "B.MID", "c.wav"};
+    QTest::newRow("empty setting") << "" << QStringList{};
+    QTest::newRow("missing folder") << "<music>/gone" << QStringList{};
+}
+
+void TestMusicPlayerWindow::loadListsTheMusicFolder()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, listed);
+    MusicSetup setup;
+    for (const char *name : {"a.mp3", "B.MID", "c.wav", "d.txt", "e.ogg", ".hidden.wav"})
+        writeFile(setup.file(name), "x");
+    QDir(setup.music.path()).mkdir("folder.mp3");
+    setup.storeMusicFolder(setting.replace("<music>", setup.music.path()));
+
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    QCOMPARE(rows(musicList(player)), listed);
+    QCOMPARE(caption(player, "Label2"), QString());
+    QCOMPARE(caption(player, "Label8"), QString("Label8"));
+    QCOMPARE(caption(player, "Label6"), QString("Mini"));
+    QCOMPARE(caption(player, "Label9"), QString("Attach"));
+    QVERIFY(!label(player, "Label8")->isVisible());
+    QCOMPARE(player->size(), twSize(4680, 3045));
+    QVERIFY(!MediaPlayer::audioIsOpen()); // opening the player does not start audio
+}
+
+void TestMusicPlayerWindow::namesAreShownAsPlainText()
+{
+    MusicSetup setup;
+    const QString name = QStringLiteral("<b>bold<b> & co.wav");
+    writeToneWav(setup.file(name), 0.1);
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    QVERIFY(clickRow(musicList(player), name));
+    QCOMPARE(caption(player, "Label2"), name);
+    QCOMPARE(label(player, "Label2")->textFormat(), Qt::PlainText);
+}
+
+void TestMusicPlayerWindow::playSoundsEachFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("wav") << "tone.wav";
+    QTest::newRow("mp3") << "tone.mp3";
+    QTest::newRow("midi") << "tune.mid";
+}
+
+void TestMusicPlayerWindow::playSoundsEachFormat()
+{
+    QFETCH(QString, name);
+    MusicSetup setup;
+    QString made;
+    if (name.endsWith(".wav"))
+        made = writeToneWav(setup.file(name), 3);
+    else if (name.endsWith(".mp3"))
+        made = writeToneMp3(setup.file(name), 3);
+    else
+        made = writeMidi(setup.file(name), 3);
+    QVERIFY2(!made.isEmpty(), "could not make the test sound");
+
+    DiskAudio audio;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    QVERIFY(clickRow(musicList(player), name));
+    clickLabel(player, "Label3");
+    QTRY_VERIFY_WITH_TIMEOUT(audio.loudFrames() > kFramesPerSecond / 4, 5000);
+    QVERIFY(player->mediaPlayer()->isPlaying());
+    QCOMPARE(caption(player, "Label8"), QString("Label8")); // "Play" leaves the state alone
+}
+
+void TestMusicPlayerWindow::pauseHoldsAndPlayResumes()
+{
+    MusicSetup setup;
+    writeToneWav(setup.file("tone.wav"), 10);
+    DiskAudio audio;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    QVERIFY(clickRow(musicList(player), "tone.wav"));
+    clickLabel(player, "Label3");
+    QTRY_VERIFY(audio.loudFrames() > 0);
+
+    clickLabel(player, "Label4");
+    QCOMPARE(caption(player, "Label8"), QString("Pause"));
+    QTest::qWait(150); // the block already handed to the output
+    const qint64 pausedAt = audio.lastLoudFrame();
+    QVERIFY(waitPast(audio, pausedAt, 0.4));
+    QCOMPARE(audio.lastLoudFrame(), pausedAt);
+
+    clickLabel(player, "Label3");
+    QTRY_VERIFY(audio.lastLoudFrame() > pausedAt + kFramesPerSecond / 10);
+    QCOMPARE(caption(player, "Label8"), QString("Pause"));
+}
+
+void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
+{
+    MusicSetup setup;
+    // Sound only at the start: a player that went on from where it stopped
+    // would stay silent.
+    writeToneWav(setup.file("blip.wav"), 0.3, 8);
+    DiskAudio audio;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    QVERIFY(clickRow(musicList(player), "blip.wav"));
+    clickLabel(player, "Label3");
+    QTRY_VERIFY(audio.loudFrames() > 0);
+    QTRY_VERIFY(audio.frames() > audio.lastLoudFrame() + kFramesPerSecond / 2); // into the silence
+
+    clickLabel(player, "Label5");
+    QCOMPARE(caption(player, "Label8"), QString("Stop"));
+    QVERIFY(!player->mediaPlayer()->isPlaying());
+    const qint64 stoppedAt = audio.frames();
+    clickLabel(player, "Label3");
+    QTRY_VERIFY(audio.lastLoudFrame() > stoppedAt);
+    QCOMPARE(caption(player, "Label8"), QString("Stop"));
+}
+
+void TestMusicPlayerWindow::playPlaysTheChosenFile_data()
+{
+    QTest::addColumn<QString>("first");      // played, then paused ("" : "Pause" before anything)
+    QTest::addColumn<QString>("next");       // chosen after the pause
+    QTest::addColumn<bool>("doubleClick");   // chosen by double-click instead of click + "Play"
+    QTest::addColumn<bool>("startsAgain");   // `next` sounds from its beginning
+
+    QTest::newRow("pause before anything played") << "" << "blip.wav" << false << true;
+    QTest::newRow("another file chosen after pause") << "tone.wav" << "blip.wav" << false << true;
+    QTest::newRow("another file double-clicked after pause") << "tone.wav" << "blip.wav" << true << true;
+    QTest::newRow("paused file chosen again resumes") << "blip.wav" << "blip.wav" << false << false;
+}
+
+void TestMusicPlayerWindow::playPlaysTheChosenFile()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, next);
+    QFETCH(bool, doubleClick);
+    QFETCH(bool, startsAgain);
+    MusicSetup setup;
+    writeToneWav(setup.file("tone.wav"), 10);
+    writeToneWav(setup.file("blip.wav"), 0.3, 8);
+    DiskAudio audio;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    FileList *files = musicList(player);
+
+    if (!first.isEmpty()) {
+        QVERIFY(clickRow(files, first));
+        clickLabel(player, "Label3");
+        QTRY_VERIFY(audio.loudFrames() > 0);
+        QTRY_VERIFY(audio.frames() > audio.lastLoudFrame() + kFramesPerSecond / 2 ||
+                    first == "tone.wav");
+    }
+    clickLabel(player, "Label4");
+    QCOMPARE(caption(player, "Label8"), QString("Pause"));
+    QTest::qWait(150);
+    const qint64 pausedAt = audio.frames();
+
+    if (doubleClick) {
+        QVERIFY(clickRow(files, next, true));
+    } else {
+        QVERIFY(clickRow(files, next));
+        clickLabel(player, "Label3");
+    }
+    QCOMPARE(caption(player, "Label2"), next);
+    QCOMPARE(player->mediaPlayer()->loadedPath(), setup.file(next));
+    QVERIFY(player->mediaPlayer()->isPlaying());
+    if (startsAgain) {
+        QTRY_VERIFY(audio.lastLoudFrame() > pausedAt);
+    } else {
+        QVERIFY(waitPast(audio, pausedAt, 0.5));
+        QVERIFY(audio.lastLoudFrame() < pausedAt); // went on in the silence after the blip
+    }
+}
+
+void TestMusicPlayerWindow::unplayableFileIsTold_data()
+{
+    QTest::addColumn<QString>("chosen"); // "" : nothing chosen
+    QTest::addColumn<bool>("playingBefore");
+    QTest::newRow("corrupt file") << "bad.wav" << false;
+    QTest::newRow("corrupt file while another plays") << "bad.mid" << true;
+    QTest::newRow("file gone since listing") << "gone.mp3" << false;
+    QTest::newRow("nothing chosen") << "" << false;
+}
+
+void TestMusicPlayerWindow::unplayableFileIsTold()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, playingBefore);
+    MusicSetup setup;
+    writeToneWav(setup.file("tone.wav"), 10);
+    writeFile(setup.file("bad.wav"), "not a sound");
+    writeFile(setup.file("bad.mid"), "MThd\0\0\0\x06");
+    writeFile(setup.file("gone.mp3"), "x");
+    DiskAudio audio;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    FileList *files = musicList(player);
+    QFile::remove(setup.file("gone.mp3"));
+
+    if (playingBefore) {
+        QVERIFY(clickRow(files, "tone.wav"));
+        clickLabel(player, "Label3");
+        QTRY_VERIFY(audio.loudFrames() > 0);
+    }
+    if (!chosen.isEmpty())
+        QVERIFY(clickRow(files, chosen));
+    clickLabel(player, "Label3");
+
+    ClickLabel *fileName = label(player, "Label2");
+    QCOMPARE(fileName->text(), chosen);
+    const QString told = fileName->toolTip();
+    QVERIFY2(told.contains(chosen.isEmpty() ? QString("No file") : "Could not play " + chosen),
+             qPrintable(told));
+    QVERIFY(!player->mediaPlayer()->isPlaying());
+    QTest::qWait(150);
+    const qint64 quietFrom = audio.lastLoudFrame();
+    if (MediaPlayer::audioIsOpen()) { // else nothing was ever played: no output at all
+        QVERIFY(waitPast(audio, std::max<qint64>(quietFrom, 0), 0.3));
+        QCOMPARE(audio.lastLoudFrame(), quietFrom);
+    }
+
+    // A file that plays clears the note.
+    QVERIFY(clickRow(files, "tone.wav"));
+    clickLabel(player, "Label3");
+    QVERIFY(fileName->toolTip().isEmpty());
+    QTRY_VERIFY(audio.lastLoudFrame() > quietFrom);
+}
+
+void TestMusicPlayerWindow::miniShrinksToTheButtonRowAndBack()
+{
+    MusicSetup setup;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    const QPoint at = player->pos();
+    FileList *files = musicList(player);
+
+    clickLabel(player, "Label6");
+    QCOMPARE(caption(player, "Label6"), QString("Extend"));
+    QCOMPARE(player->size(), twSize(4680, 1140));
+    QCOMPARE(player->pos(), at);
+    QVERIFY(files->geometry().top() >= player->height()); // cut off below the buttons
+    QVERIFY(label(player, "Label3")->geometry().bottom() < player->height());
+
+    clickLabel(player, "Label6");
+    QCOMPARE(caption(player, "Label6"), QString("Mini"));
+    QCOMPARE(player->size(), twSize(4680, 3045));
+    QCOMPARE(player->pos(), at);
+}
+
+void TestMusicPlayerWindow::attachFollowsTheBarDetachStaysPut()
+{
+    MusicSetup setup;
+    WindowRegistry registry;
+    Form1 *bar = registry.show<Form1>();
+    Form7 *player = registry.show<Form7>();
+    const auto under = [bar] { return QPoint(bar->x(), bar->y() + bar->height()); };
+
+    clickLabel(player, "Label6"); // a compact player docks too
+    clickLabel(player, "Label9");
+    QCOMPARE(caption(player, "Label9"), QString("Detach"));
+    QVERIFY(!label(player, "Label10")->isEnabled());
+    QVERIFY(player->isDocked());
+    QCOMPARE(player->pos(), under());
+
+    for (const QPoint to : {QPoint(40, 60), QPoint(300, 20), QPoint(5, 400)}) {
+        bar->move(to);
+        QTRY_COMPARE(player->pos(), under());
+    }
+
+    clickLabel(player, "Label10"); // "-" does nothing while docked
+    QVERIFY(!player->isMinimized());
+
+    clickLabel(player, "Label9");
+    QCOMPARE(caption(player, "Label9"), QString("Attach"));
+    QVERIFY(label(player, "Label10")->isEnabled());
+    const QPoint left = player->pos();
+    bar->move(200, 300);
+    QTRY_COMPARE(bar->pos(), QPoint(200, 300));
+    QTest::qWait(50);
+    QCOMPARE(player->pos(), left);
+
+    // An undocked player leaves a closed bar closed.
+    clickLabel(bar, "Label11");
+    QTest::qWait(50);
+    QVERIFY(!registry.find<Form1>());
+}
+
+void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
+{
+    MusicSetup setup;
+    WindowRegistry registry;
+    Form1 *bar = registry.show<Form1>();
+    Form7 *player = registry.show<Form7>();
+    clickLabel(player, "Label9");
+    bar->move(100, 100);
+    QTRY_COMPARE(player->pos(), QPoint(100, 100 + bar->height()));
+
+    QSignalSpy loads(&registry, &WindowRegistry::formLoaded);
+    clickLabel(bar, "Label11"); // the bar's exit
+    QTRY_VERIFY(registry.find<Form1>());
+    Form1 *hidden = registry.find<Form1>();
+    QVERIFY(!hidden->isVisible());
+    QCOMPARE(player->pos(), QPoint(hidden->x(), hidden->y() + hidden->height()));
+    QCOMPARE(loadsOf(loads, Form1::kId), 1);
+
+    // The player's "X" shows that bar; it is not loaded again.
+    clickLabel(player, "Label11");
+    QCOMPARE(registry.find<Form1>(), hidden);
+    QVERIFY(hidden->isVisible());
+    QTest::qWait(20);
+    QCOMPARE(loadsOf(loads, Form1::kId), 1);
+}
+
+void TestMusicPlayerWindow::setupEndsPlaybackAndOpensTheSetup()
+{
+    MusicSetup setup;
+    writeToneWav(setup.file("tone.wav"), 10);
+    DiskAudio audio;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    QVERIFY(clickRow(musicList(player), "tone.wav"));
+    clickLabel(player, "Label3");
+    QTRY_VERIFY(audio.loudFrames() > 0);
+
+    clickLabel(player, "Label7");
+    QVERIFY(!registry.find<Form7>());
+    Form8 *folderSetup = registry.find<Form8>();
+    QVERIFY(folderSetup && folderSetup->isVisible());
+    QTRY_VERIFY(!MediaPlayer::audioIsOpen());
+    const qint64 size = audio.size();
+    QTest::qWait(200);
+    QCOMPARE(audio.size(), size);
+}
+
+void TestMusicPlayerWindow::closeReturnsToTheMainBar()
+{
+    MusicSetup setup;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    QVERIFY(!registry.find<Form1>());
+    clickLabel(player, "Label11");
+    QVERIFY(!registry.find<Form7>());
+    QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
+}
+
+void TestMusicPlayerWindow::menuItemShowsOnePlayerBesideTheBar()
+{
+    MusicSetup setup;
+    WindowRegistry registry;
+    Form1 *bar = registry.show<Form1>();
+    QSignalSpy loads(&registry, &WindowRegistry::formLoaded);
+    QAction *item = registry.form<Form2>()->optionMenu()->findChild<QAction *>("musicplayer");
+    QVERIFY(item);
+    item->trigger();
+    Form7 *player = registry.find<Form7>();
+    QVERIFY(player && player->isVisible());
+    item->trigger();
+    QCOMPARE(registry.find<Form7>(), player);
+    QCOMPARE(loads.count(), 1);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(registry.find<Form1>(), bar);
+}
+
+QTEST_MAIN(TestMusicPlayerWindow)
+#include "test_music_player_window.moc"

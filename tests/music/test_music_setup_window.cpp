@@ -1,0 +1,196 @@
+// The music folder setup window: it starts at the working folder, counts the
+// open folder's music files as they come and go, and stores the folder.
+
+#include "music/music_player_window.h"
+#include "music/music_setup_window.h"
+#include "music_test_helpers.h"
+#include "settings/ini.h"
+#include "shell/folder_list.h"
+#include "shell/messages.h"
+#include "shell/window_registry.h"
+
+#include <QTimer>
+
+using namespace venbrook;
+using namespace venbrook::test;
+
+namespace {
+
+QString count(const Form8 *setup) { return label(setup, "Label3")->text(); }
+FolderList *folders(const Form8 *setup) { return setup->findChild<FolderList *>(QStringLiteral("Dir1")); }
+QString storedMusicFolder()
+{
+    return Dos322::GetFromINI(QStringLiteral("OPTION"), QStringLiteral("MUSICDIR"), settingsFilePath());
+}
+
+// Runs the test with the working folder moved to folder, and moves it back.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const QString &folder) : m_old(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(m_old); }
+
+private:
+    QString m_old;
+};
+
+} // namespace
+
+class TestMusicSetupWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void countsOnlyMusicFiles_data();
+    void countsOnlyMusicFiles();
+    void setDirectoryWithoutMovingStoresTheWorkingFolder();
+    void countFollowsTheOpenFolderNotTheHighlightedOne();
+    void countFollowsFilesAddedAndRemoved();
+    void closeStoresNothing();
+    void failedSaveIsToldAndTheWindowStays();
+};
+
+void TestMusicSetupWindow::countsOnlyMusicFiles_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("counted");
+    QTest::newRow("empty folder") << QStringList{} << "0";
+    QTest::newRow("three kinds, any case")
+        << QStringList{"a.mp3", "b.WAV", "c.Mid", "d.txt", "e.mp3.bak", "f.ogg", ".hidden.mp3", "g.midi"}
+        << "3";
+}
+
+void TestMusicSetupWindow::countsOnlyMusicFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, counted);
+    MusicSetup setup;
+    for (const QString &name : files)
+        writeFile(setup.file(name), "x");
+    QDir(setup.music.path()).mkdir("folder.mp3");
+    WorkingFolder here(setup.music.path());
+
+    WindowRegistry registry;
+    Form8 *folderSetup = registry.show<Form8>();
+    QCOMPARE(folders(folderSetup)->path(), setup.music.path());
+    QCOMPARE(count(folderSetup), counted);
+}
+
+void TestMusicSetupWindow::setDirectoryWithoutMovingStoresTheWorkingFolder()
+{
+    MusicSetup setup;
+    QTemporaryDir here;
+    writeFile(here.filePath("song.mp3"), "x");
+    WorkingFolder cwd(here.path());
+
+    WindowRegistry registry;
+    Form8 *folderSetup = registry.show<Form8>();
+    clickLabel(folderSetup, "Label4");
+    QCOMPARE(storedMusicFolder(), here.path());
+    QVERIFY(!registry.find<Form8>());
+    Form7 *player = registry.find<Form7>();
+    QVERIFY(player && player->isVisible());
+    QCOMPARE(rows(player->findChild<FileList *>("File1")), QStringList{"song.mp3"});
+}
+
+void TestMusicSetupWindow::countFollowsTheOpenFolderNotTheHighlightedOne()
+{
+    MusicSetup setup;
+    QDir music(setup.music.path());
+    music.mkpath("rock");
+    music.mkpath("jazz");
+    for (const char *name : {"rock/1.mp3", "rock/2.mid", "jazz/1.wav", "top.wav"})
+        writeFile(setup.file(name), "x");
+    WorkingFolder here(setup.music.path());
+
+    WindowRegistry registry;
+    Form8 *folderSetup = registry.show<Form8>();
+    QVERIFY(QTest::qWaitForWindowExposed(folderSetup));
+    FolderList *dirs = folders(folderSetup);
+    QCOMPARE(count(folderSetup), QString("1"));
+
+    QVERIFY(clickRow(dirs, dirs->item(dirs->rowOf(setup.file("jazz")))->text()));
+    QCOMPARE(count(folderSetup), QString("1")); // only highlighted
+    QVERIFY(clickRow(dirs, dirs->item(dirs->rowOf(setup.file("rock")))->text(), true));
+    QCOMPARE(dirs->path(), setup.file("rock"));
+    QCOMPARE(count(folderSetup), QString("2"));
+
+    clickLabel(folderSetup, "Label4");
+    QCOMPARE(storedMusicFolder(), setup.file("rock"));
+    Form7 *player = registry.find<Form7>();
+    QVERIFY(player);
+    QCOMPARE(rows(player->findChild<FileList *>("File1")), (QStringList{"1.mp3", "2.mid"}));
+}
+
+void TestMusicSetupWindow::countFollowsFilesAddedAndRemoved()
+{
+    MusicSetup setup;
+    QTemporaryDir elsewhere;
+    writeFile(setup.file("one.mp3"), "x");
+    WindowRegistry registry;
+    Form8 *folderSetup = registry.show<Form8>();
+    folders(folderSetup)->setPath(setup.music.path()); // as a double click would
+    QCOMPARE(count(folderSetup), QString("1"));
+
+    writeFile(setup.file("two.wav"), "x");
+    QTRY_COMPARE(count(folderSetup), QString("2"));
+    writeFile(setup.file("three.MID"), "x");
+    writeFile(setup.file("notes.txt"), "x");
+    QTRY_COMPARE(count(folderSetup), QString("3"));
+    QVERIFY(QFile::rename(setup.file("one.mp3"), elsewhere.filePath("one.mp3")));
+    QTRY_COMPARE(count(folderSetup), QString("2"));
+    QVERIFY(QFile::rename(elsewhere.filePath("one.mp3"), setup.file("one.mp3")));
+    QTRY_COMPARE(count(folderSetup), QString("3"));
+    QVERIFY(QFile::remove(setup.file("two.wav")));
+    QTRY_COMPARE(count(folderSetup), QString("2"));
+
+    // Nothing is polled while the folder stands still.
+    QTest::qWait(250);
+    const auto timers = folderSetup->findChildren<QTimer *>();
+    for (const QTimer *timer : timers)
+        QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+
+    // A folder that is removed holds nothing.
+    QVERIFY(QDir(setup.music.path()).removeRecursively());
+    QTRY_COMPARE(count(folderSetup), QString("0"));
+}
+
+void TestMusicSetupWindow::closeStoresNothing()
+{
+    MusicSetup setup;
+    writeFile(setup.file("kept.mp3"), "x");
+    QTemporaryDir here;
+    WorkingFolder cwd(here.path());
+    const QByteArray before = setup.config.settingsBytes();
+
+    WindowRegistry registry;
+    Form8 *folderSetup = registry.show<Form8>();
+    clickLabel(folderSetup, "Label11");
+    QCOMPARE(setup.config.settingsBytes(), before);
+    QVERIFY(!registry.find<Form8>());
+    Form7 *player = registry.find<Form7>();
+    QVERIFY(player && player->isVisible());
+    QCOMPARE(rows(player->findChild<FileList *>("File1")), QStringList{"kept.mp3"});
+}
+
+void TestMusicSetupWindow::failedSaveIsToldAndTheWindowStays()
+{
+    TempConfig config;
+    // The settings folder is a file here, so the settings file cannot be written.
+    writeFile(config.root() + "/venbrook", "not a folder");
+    QStringList told;
+    setMessageHookForTesting([&told](const QString &text) { told.append(text); });
+
+    WindowRegistry registry;
+    Form8 *folderSetup = registry.show<Form8>();
+    clickLabel(folderSetup, "Label4");
+    setMessageHookForTesting({});
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.first().contains("music folder"));
+    QCOMPARE(registry.find<Form8>(), folderSetup);
+    QVERIFY(folderSetup->isVisible());
+    QVERIFY(!registry.find<Form7>());
+}
+
+QTEST_MAIN(TestMusicSetupWindow)
+#include "test_music_setup_window.moc"
