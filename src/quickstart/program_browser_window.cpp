@@ -10,7 +10,10 @@
 namespace venbrook {
 
 Form4::Form4(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680, 4035, QStringLiteral("Venbrook"), 4455,
+    : Form(registry, FrameSpec{4680,
+                               4035,
+                               QStringLiteral("Venbrook"),
+                               4455,
                                {"Label2", 4080, 120, 255, 255},
                                {"Label11", 4320, 150, 255, 255}})
 {
@@ -57,7 +60,8 @@ void Form4::Label12_Click()
 
     WindowRegistry &reg = registry();
     Form3 *setup = reg.show<Form3>();
-    setup->commandBox(slot)->setText(programCommandLine(m_files->path(), m_files->selectedFileName()));
+    setup->commandBox(slot)->setText(
+        programCommandLine(m_files->path(), m_files->selectedFileName()));
     reg.unload<Form4>();
 }
 

@@ -27,7 +27,10 @@ constexpr std::array<SlotRow, 4> kRows{{
 } // namespace
 
 Form5::Form5(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680, 2400, QStringLiteral("Venbrook - Set Q.S. Names"), 4455,
+    : Form(registry, FrameSpec{4680,
+                               2400,
+                               QStringLiteral("Venbrook - Set Q.S. Names"),
+                               4455,
                                {"Label2", 4080, 120, 255, 255},
                                {"Label3", 4320, 150, 255, 255}})
 {

@@ -30,7 +30,10 @@ constexpr std::array<SlotRow, 4> kRows{{
 } // namespace
 
 Form3::Form3(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680, 2235, QStringLiteral("Venbrook - Quick Start Setup"), 4455,
+    : Form(registry, FrameSpec{4680,
+                               2235,
+                               QStringLiteral("Venbrook - Quick Start Setup"),
+                               4455,
                                {"Label10", 4080, 120, 135, 255},
                                {"Label11", 4320, 150, 255, 255}})
 {
@@ -39,10 +42,12 @@ Form3::Form3(WindowRegistry &registry)
         const SlotRow &row = kRows[slot - 1];
         addFaceLabel(row.number, QString::number(slot), 120, row.top, 255, 255);
         m_commands[slot - 1] = addTextBox(row.command, QString(), 480, row.top, 3375, 285);
-        ClickLabel *search = addFaceLabel(row.search, QStringLiteral("Search"), 3960, row.top, 615, 255);
+        ClickLabel *search =
+            addFaceLabel(row.search, QStringLiteral("Search"), 3960, row.top, 615, 255);
         connect(search, &ClickLabel::clicked, this, [this, slot] { searchClick(slot); });
     }
-    ClickLabel *setNames = addFaceLabel("Label12", QStringLiteral("Set Names"), 1080, 1920, 975, 255);
+    ClickLabel *setNames =
+        addFaceLabel("Label12", QStringLiteral("Set Names"), 1080, 1920, 975, 255);
     ClickLabel *save = addFaceLabel("Label13", QStringLiteral("Save"), 2280, 1920, 975, 255);
     m_skinField = addScratchField("Text5", 360, 2040, 375, 285);
 

@@ -20,10 +20,10 @@ public:
     // Text1 to Text4: the working copy of slot 1 to 4's command.
     QLineEdit *commandBox(int slot) const { return m_commands.at(slot - 1); }
 
-    void Label11_Click(); // "X"
+    void Label11_Click();       // "X"
     void searchClick(int slot); // Label2, Label7, Label8, Label9: "Search"
-    void Label12_Click(); // "Set Names"
-    void Label13_Click(); // "Save"
+    void Label12_Click();       // "Set Names"
+    void Label13_Click();       // "Save"
 
 protected:
     void closeRequested() override { Label11_Click(); }

@@ -12,8 +12,7 @@ namespace {
 
 QString keyOf(SlotField field, int slot)
 {
-    return field == SlotField::Command ? keys::quickStartCommand(slot)
-                                       : keys::quickStartName(slot);
+    return field == SlotField::Command ? keys::quickStartCommand(slot) : keys::quickStartName(slot);
 }
 
 } // namespace
@@ -32,7 +31,8 @@ bool writeSlots(SlotField field, const SlotValues &values)
     const QString file = settingsFilePath();
     bool allWritten = true;
     for (int slot = 1; slot <= 4; ++slot) {
-        if (!Dos322::WriteToINI(keys::sectionQuickStart, keyOf(field, slot), values[slot - 1], file))
+        if (!Dos322::WriteToINI(keys::sectionQuickStart, keyOf(field, slot), values[slot - 1],
+                                file))
             allWritten = false;
     }
     return allWritten;

@@ -95,15 +95,34 @@ void TestProgramBrowser::commandLineJoin_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("program"); // what the launcher will start
-    QTest::newRow("plain") << "/usr/bin" << "gimp" << "/usr/bin/gimp" << "/usr/bin/gimp";
-    QTest::newRow("root: two separators") << "/" << "tool" << "//tool" << "//tool";
-    QTest::newRow("no selection") << "/usr/bin" << "" << "/usr/bin/" << "/usr/bin/";
-    QTest::newRow("blank in folder")
-        << "/home/me/my tools" << "run" << "\"/home/me/my tools/run\"" << "/home/me/my tools/run";
-    QTest::newRow("blank in name") << "/opt" << "run me" << "\"/opt/run me\"" << "/opt/run me";
-    QTest::newRow("quote in name")
-        << "/opt" << "say \"hi\"" << "\"/opt/say \"\"\"hi\"\"\"\"" << "/opt/say \"hi\"";
-    QTest::newRow("quote only") << "/opt" << "a\"b" << "\"/opt/a\"\"\"b\"" << "/opt/a\"b";
+    QTest::newRow("plain") << "/usr/bin"
+                           << "gimp"
+                           << "/usr/bin/gimp"
+                           << "/usr/bin/gimp";
+    QTest::newRow("root: two separators") << "/"
+                                          << "tool"
+                                          << "//tool"
+                                          << "//tool";
+    QTest::newRow("no selection") << "/usr/bin"
+                                  << ""
+                                  << "/usr/bin/"
+                                  << "/usr/bin/";
+    QTest::newRow("blank in folder") << "/home/me/my tools"
+                                     << "run"
+                                     << "\"/home/me/my tools/run\""
+                                     << "/home/me/my tools/run";
+    QTest::newRow("blank in name") << "/opt"
+                                   << "run me"
+                                   << "\"/opt/run me\""
+                                   << "/opt/run me";
+    QTest::newRow("quote in name") << "/opt"
+                                   << "say \"hi\""
+                                   << "\"/opt/say \"\"\"hi\"\"\"\""
+                                   << "/opt/say \"hi\"";
+    QTest::newRow("quote only") << "/opt"
+                                << "a\"b"
+                                << "\"/opt/a\"\"\"b\""
+                                << "/opt/a\"b";
 }
 
 void TestProgramBrowser::commandLineJoin()

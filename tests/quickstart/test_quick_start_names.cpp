@@ -148,8 +148,8 @@ void TestQuickStartNames::namesReachMenuOfReloadedBar()
     QVERIFY(clickLabel(registry.find<Form3>(), "Label11"));
     QVERIFY(registry.find<Form1>()->isVisible());
     menus = registry.form<Form2>();
-    const QStringList captions{menus->slotCaption(1), menus->slotCaption(2),
-                               menus->slotCaption(3), menus->slotCaption(4)};
+    const QStringList captions{menus->slotCaption(1), menus->slotCaption(2), menus->slotCaption(3),
+                               menus->slotCaption(4)};
     QCOMPARE(captions, (QStringList{"Edit & Go", "", "Web", ""}));
 }
 

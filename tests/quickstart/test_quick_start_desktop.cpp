@@ -1,0 +1,165 @@
+// The whole quick-start round on a real desktop, driven as a person would with
+// the mouse and the keyboard: open the setup from the main bar's menu, type and
+// save a command, close, then start it from the menu.
+
+#include "quick_start_helpers.h"
+#include "shell/twips.h"
+#include "support/test_support.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace venbrook;
+using namespace venbrook::test;
+
+class TestQuickStartDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setUpSaveAndLaunchThroughWindows();
+    void cleanup();
+
+private:
+    QProcess m_program;
+};
+
+namespace {
+
+QString xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList visibleWindows(qint64 pid)
+{
+    return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The screen rectangle of the visible window of pid with the given size, or a null rectangle.
+QRect findWindow(qint64 pid, QSize size)
+{
+    const QStringList ids = visibleWindows(pid);
+    for (const QString &id : ids) {
+        QRect r;
+        const QStringList lines =
+            xdotool({"getwindowgeometry", "--shell", id}).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            const QString key = line.section(u'=', 0, 0);
+            const int value = line.section(u'=', 1).toInt();
+            if (key == "X")
+                r.moveLeft(value);
+            else if (key == "Y")
+                r.moveTop(value);
+            else if (key == "WIDTH")
+                r.setWidth(value);
+            else if (key == "HEIGHT")
+                r.setHeight(value);
+        }
+        if (r.size() == size)
+            return r;
+    }
+    return {};
+}
+
+// The same, waiting for the window to appear.
+QRect waitForWindow(qint64 pid, QSize size)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        const QRect r = findWindow(pid, size);
+        if (!r.isNull())
+            return r;
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+// Clicks the middle of a control given in twips inside window.
+void clickAt(const QRect &window, int x, int y, int w, int h)
+{
+    const QRect control = twRect(x, y, w, h).translated(window.topLeft());
+    xdotool({"mousemove", "--sync", QString::number(control.center().x()),
+             QString::number(control.center().y())});
+    xdotool({"click", "1"});
+}
+
+const QSize kMainBar = twSize(4680, 1185);
+const QSize kSetup = twSize(4680, 2235);
+
+// Pops up the quick-start menu from the main bar and picks its item number
+// (1: "Q.S. Setup", 2: slot 1, ...) with the keyboard.
+bool pickQuickStartItem(qint64 pid, int item)
+{
+    const QRect bar = waitForWindow(pid, kMainBar);
+    if (bar.isNull())
+        return false;
+    const int before = static_cast<int>(visibleWindows(pid).size());
+    clickAt(bar, 120, 480, 975, 255);
+    // The popup is one more visible window.
+    if (!QTest::qWaitFor([&] { return visibleWindows(pid).size() > before; }, 10000))
+        return false;
+    QStringList keys{"key", "--delay", "100"};
+    for (int i = 0; i < item; ++i)
+        keys << "Down";
+    keys << "Return";
+    xdotool(keys);
+    return true;
+}
+
+} // namespace
+
+void TestQuickStartDesktop::cleanup()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.terminate();
+        if (!m_program.waitForFinished(5000))
+            m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+}
+
+void TestQuickStartDesktop::setUpSaveAndLaunchThroughWindows()
+{
+    TempConfig config;
+    QTemporaryDir tmp;
+    const QString launched = tmp.filePath("launched");
+    const QString command = tmp.filePath("make-file.sh");
+    writeProgram(command, launched);
+
+    m_program.setProgram(qEnvironmentVariable("VENBROOK_BUILD_DIR") + "/venbrook");
+    m_program.start();
+    QVERIFY(m_program.waitForStarted());
+    const qint64 pid = m_program.processId();
+
+    QVERIFY(pickQuickStartItem(pid, 1));
+    const QRect setup = waitForWindow(pid, kSetup);
+    QVERIFY(!setup.isNull());
+    QTRY_VERIFY(findWindow(pid, kMainBar).isNull());
+
+    // The first slot's box has the focus when the window opens.
+    xdotool({"type", "--delay", "20", command});
+    clickAt(setup, 2280, 1920, 975, 255); // "Save"
+    const QByteArray saved = "[QS]\r\nQS1=" + command.toUtf8() + "\r\nQS2=\r\nQS3=\r\nQS4=\r\n";
+    QTRY_COMPARE(config.settingsBytes(), saved);
+
+    clickAt(setup, 4320, 150, 255, 255); // "X"
+    QVERIFY(!waitForWindow(pid, kMainBar).isNull());
+    QVERIFY(!QFile::exists(launched));
+    QVERIFY(pickQuickStartItem(pid, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launched), 10000);
+    QCOMPARE(config.settingsBytes(), saved);
+    QCOMPARE(m_program.state(), QProcess::Running);
+}
+
+QTEST_MAIN(TestQuickStartDesktop)
+#include "test_quick_start_desktop.moc"
