@@ -1,6 +1,7 @@
 // Venbrook: starts the main bar and runs until no window is left.
 
 #include "mainbar/main_bar_window.h"
+#include "shell/app_icon.h"
 #include "shell/window_registry.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("venbrook"));
     QApplication::setApplicationDisplayName(QStringLiteral("Venbrook"));
+    QApplication::setWindowIcon(venbrook::programIcon());
     // Hidden windows and the never-shown menu holder keep the program alive.
     QApplication::setQuitOnLastWindowClosed(false);
 

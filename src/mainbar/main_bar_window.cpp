@@ -64,17 +64,20 @@ void Form1::scheduleClock()
 
 void Form1::reportLaunchFailure(const QString &command)
 {
-    showHint(QStringLiteral("Could not start: ") + command);
+    holdHint(QStringLiteral("Could not start: ") + command);
 }
 
+// The menus pop up without a nested event loop: an item that closes the main
+// bar then runs after this handler has returned, so the bar is never deleted
+// under it. Nothing is done after the popup either way.
 void Form1::Label4_Click()
 {
-    registry().form<Form2>()->quickStartMenu()->exec(QCursor::pos());
+    registry().form<Form2>()->quickStartMenu()->popup(QCursor::pos());
 }
 
 void Form1::Label5_Click()
 {
-    registry().form<Form2>()->optionMenu()->exec(QCursor::pos());
+    registry().form<Form2>()->optionMenu()->popup(QCursor::pos());
 }
 
 void Form1::Label11_Click()

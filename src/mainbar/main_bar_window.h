@@ -23,6 +23,8 @@ public:
     void Label5_Click();  // pop up the options menu
     void Label11_Click(); // exit
     void Timer1_Timer();  // the clock
+    // Timer1: single-shot, aimed at the next moment the shown time changes.
+    const QTimer &clockTimer() const { return m_timer; }
 
 protected:
     void closeRequested() override { Label11_Click(); }

@@ -8,6 +8,7 @@
 #include "settings/ini.h"
 #include "settings/paths.h"
 #include "settings/setting_keys.h"
+#include "shell/load_skin_window.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"
 
@@ -93,7 +94,8 @@ void Form2::qs_setup_Click()
 
 void Form2::load_Skin_Click()
 {
-    // Wired once the Load Skin window exists.
+    m_registry.show<Form6>();
+    m_registry.unload<Form1>();
 }
 
 void Form2::musicplayer_Click()

@@ -31,6 +31,9 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
+    // Still a press: a title strip pressed twice in quick succession drags on
+    // the second press too. It is not a second click.
+    emit mouseDown(event->button(), event->position());
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
 }

@@ -15,7 +15,8 @@ signals:
     // A press and release of the left button over the label.
     void clicked();
     void doubleClicked();
-    // A press of any mouse button; pos is in the label's coordinates.
+    // A press of any mouse button, the second press of a double click
+    // included; pos is in the label's coordinates.
     void mouseDown(Qt::MouseButton button, QPointF pos);
     void mouseMoved();
 

@@ -5,6 +5,7 @@
 #include "shell/window_registry.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -124,13 +125,30 @@ ClickLabel *Form::addHintLine(const char *name, int x, int y, int w, int h)
 void Form::setHint(ClickLabel *control, const QString &hint)
 {
     control->setMouseTracking(true);
-    connect(control, &ClickLabel::mouseMoved, this, [this, hint] { showHint(hint); });
+    connect(control, &ClickLabel::mouseMoved, this, [this, hint] { hintFromPointer(hint); });
 }
 
 void Form::showHint(const QString &text)
 {
+    m_hintHeld = false;
     if (m_hintLine)
         m_hintLine->setText(text);
+}
+
+void Form::holdHint(const QString &text)
+{
+    showHint(text);
+    // A closing popup can be followed by a move event without any real
+    // movement; only a move away from here counts.
+    m_hintHeld = true;
+    m_hintHeldAt = QCursor::pos();
+}
+
+void Form::hintFromPointer(const QString &text)
+{
+    if (m_hintHeld && QCursor::pos() == m_hintHeldAt)
+        return;
+    showHint(text);
 }
 
 void Form::readSkinInto(QLineEdit *scratch)
@@ -173,7 +191,7 @@ void Form::mouseMoveEvent(QMouseEvent *event)
 {
     // Over the bare background (not over a control) the hint line rests.
     if (m_hintLine && !childAt(event->position().toPoint()))
-        showHint(creditLine());
+        hintFromPointer(creditLine());
     QWidget::mouseMoveEvent(event);
 }
 

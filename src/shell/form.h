@@ -62,6 +62,9 @@ protected:
     ClickLabel *addHintLine(const char *name, int x, int y, int w, int h);
     void setHint(ClickLabel *control, const QString &hint);
     void showHint(const QString &text);
+    // Shows text on the hint line until the pointer next moves over this
+    // window: a move over a control or the background then sets the hint as usual.
+    void holdHint(const QString &text);
 
     // The skin rule, split where the planner windows do other work between:
     // step 1 reads the folder into the scratch field; steps 2 to 5 load the picture.
@@ -79,11 +82,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A mouse move over a control with a hint or over the background.
+    void hintFromPointer(const QString &text);
+
     WindowRegistry &m_registry;
     ClickLabel *m_title = nullptr;
     ClickLabel *m_minimize = nullptr;
     ClickLabel *m_close = nullptr;
     ClickLabel *m_hintLine = nullptr;
+    bool m_hintHeld = false;
+    QPoint m_hintHeldAt;
     QPixmap m_skin;
 };
 

@@ -1,25 +1,94 @@
 #include "shell/minimizer.h"
 
+#include "shell/app_icon.h"
+#include "shell/form.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
 namespace venbrook {
 
-Minimizer::Minimizer(QObject *parent) : QObject(parent) {}
+namespace {
+
+Qt::WindowFlags withType(Qt::WindowFlags flags, Qt::WindowType type)
+{
+    return (flags & ~Qt::WindowType_Mask) | type;
+}
+
+// A menu caption shows "&" only when written "&&".
+QString menuText(QString caption) { return caption.replace(u'&', QStringLiteral("&&")); }
+
+} // namespace
+
+Minimizer::Minimizer(QObject *parent, Mode mode) : QObject(parent), m_mode(mode) {}
+
+Minimizer::~Minimizer()
+{
+    delete m_tray;
+    m_tray = nullptr;
+}
+
+QString Minimizer::menuCaption(const QWidget *window)
+{
+    if (const auto *form = qobject_cast<const Form *>(window))
+        return form->titleStrip()->text();
+    return window->windowTitle();
+}
+
+bool Minimizer::trayWanted() const
+{
+    switch (m_mode) {
+    case Mode::Tray:
+        return true;
+    case Mode::Taskbar:
+        return false;
+    case Mode::Auto:
+        break;
+    }
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void Minimizer::minimize(QWidget *window)
 {
     if (!window)
         return;
-    forget(window);
-    m_minimized.emplace_back(window);
+    bool wasTaskbarEntry = false;
+    take(window, &wasTaskbarEntry);
+    const bool taskbar = !trayWanted();
+    m_minimized.push_back({window, taskbar});
+    window->removeEventFilter(this);
+    window->installEventFilter(this);
+
+    if (taskbar && window->windowType() == Qt::Tool) {
+        // A tool window has no taskbar button, so a minimized one could not be
+        // found again: make it an ordinary window until it is restored. This
+        // hides it; the position stays.
+        window->setWindowFlags(withType(window->windowFlags(), Qt::Window));
+    }
     window->showMinimized();
+    if (!taskbar)
+        ensureTray();
+    updateTray();
+    emit minimizedChanged();
 }
 
 void Minimizer::restore(QWidget *window)
 {
     if (!window)
         return;
-    forget(window);
-    window->showNormal();
-    window->raise();
+    bool taskbarEntry = false;
+    take(window, &taskbarEntry);
+    if (taskbarEntry) {
+        dropTaskbarEntry(window);
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+    } else {
+        window->showNormal();
+    }
+    bringBack(window);
+    updateTray();
+    emit minimizedChanged();
 }
 
 void Minimizer::restoreAll()
@@ -31,16 +100,129 @@ void Minimizer::restoreAll()
 
 void Minimizer::forget(QWidget *window)
 {
-    std::erase_if(m_minimized, [window](const QPointer<QWidget> &p) { return !p || p == window; });
+    bool taskbarEntry = false;
+    if (!take(window, &taskbarEntry))
+        return;
+    window->removeEventFilter(this);
+    updateTray();
+    emit minimizedChanged();
 }
 
 QList<QWidget *> Minimizer::minimizedWindows() const
 {
     QList<QWidget *> out;
-    for (const auto &p : m_minimized)
-        if (p)
-            out.append(p.data());
+    for (const Entry &e : m_minimized)
+        if (e.window && e.window->isVisible())
+            out.append(e.window.data());
     return out;
+}
+
+bool Minimizer::take(QWidget *window, bool *taskbarEntry)
+{
+    bool found = false;
+    std::erase_if(m_minimized, [&](const Entry &e) {
+        if (e.window && e.window != window)
+            return false;
+        if (e.window) {
+            found = true;
+            *taskbarEntry = e.taskbarEntry;
+        }
+        return true;
+    });
+    return found;
+}
+
+void Minimizer::dropTaskbarEntry(QWidget *window)
+{
+    if (window->windowType() == Qt::Window)
+        window->setWindowFlags(withType(window->windowFlags(), Qt::Tool));
+}
+
+void Minimizer::bringBack(QWidget *window)
+{
+    window->raise();
+    window->activateWindow();
+}
+
+bool Minimizer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType())
+        return false;
+    auto *window = static_cast<QWidget *>(watched);
+    if (window->windowState() & Qt::WindowMinimized)
+        return false;
+    // Restored by other means: the window manager, a taskbar, or a window
+    // that showed it again.
+    bool taskbarEntry = false;
+    if (!take(window, &taskbarEntry))
+        return false;
+    window->removeEventFilter(this);
+    if (taskbarEntry) {
+        // Changing the type hides the window: not while Qt is still handling
+        // its state change.
+        QMetaObject::invokeMethod(
+            this,
+            [this, w = QPointer<QWidget>(window)] {
+                if (!w || w->windowType() != Qt::Window || minimizedWindows().contains(w.data()))
+                    return;
+                const bool shown = w->isVisible();
+                dropTaskbarEntry(w);
+                if (shown)
+                    w->show();
+            },
+            Qt::QueuedConnection);
+    }
+    updateTray();
+    emit minimizedChanged();
+    return false;
+}
+
+void Minimizer::ensureTray()
+{
+    if (m_tray)
+        return;
+    m_menu = std::make_unique<QMenu>();
+    m_menu->setObjectName(QStringLiteral("trayMenu"));
+    m_tray = new QSystemTrayIcon(programIcon(), this);
+    m_tray->setObjectName(QStringLiteral("trayIcon"));
+    m_tray->setToolTip(QStringLiteral("Venbrook"));
+    m_tray->setContextMenu(m_menu.get());
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    restoreAll();
+            });
+}
+
+void Minimizer::rebuildMenu()
+{
+    if (!m_menu)
+        return;
+    // An item may be the one being triggered right now: delete it later.
+    const QList<QAction *> old = m_menu->actions();
+    for (QAction *a : old) {
+        m_menu->removeAction(a);
+        a->deleteLater();
+    }
+    const QList<QWidget *> windows = minimizedWindows();
+    for (QWidget *w : windows) {
+        QAction *item = m_menu->addAction(menuText(menuCaption(w)));
+        connect(item, &QAction::triggered, this, [this, p = QPointer<QWidget>(w)] {
+            if (p)
+                restore(p);
+        });
+    }
+}
+
+void Minimizer::updateTray()
+{
+    if (!m_tray)
+        return;
+    rebuildMenu();
+    bool inTray = false;
+    for (const Entry &e : m_minimized)
+        inTray = inTray || (e.window && e.window->isVisible() && !e.taskbarEntry);
+    m_tray->setVisible(inTray);
 }
 
 } // namespace venbrook

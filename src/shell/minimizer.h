@@ -1,11 +1,18 @@
 #pragma once
 // Minimizing windows that have no taskbar button, so that none is ever lost.
+// Where the desktop has a system tray, a tray icon lists the minimized windows
+// (its menu restores one, a click on it restores all). Where there is none, a
+// minimized window gets a taskbar entry until it is restored.
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
+
+class QMenu;
+class QSystemTrayIcon;
 
 namespace venbrook {
 
@@ -13,7 +20,15 @@ class Minimizer : public QObject
 {
     Q_OBJECT
 public:
-    explicit Minimizer(QObject *parent = nullptr);
+    // Auto asks the desktop at each minimize whether it has a tray.
+    enum class Mode { Auto, Tray, Taskbar };
+
+    explicit Minimizer(QObject *parent = nullptr, Mode mode = Mode::Auto);
+    ~Minimizer() override;
+
+    Mode mode() const { return m_mode; }
+    // Takes effect at the next minimize.
+    void setMode(Mode mode) { m_mode = mode; }
 
     void minimize(QWidget *window);
     void restore(QWidget *window);
@@ -23,8 +38,40 @@ public:
 
     QList<QWidget *> minimizedWindows() const;
 
+    // The tray icon and its menu; null until a window is minimized to the tray.
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    QMenu *trayMenu() const { return m_menu.get(); }
+
+    // The text that names window in the tray menu: its title strip's caption.
+    static QString menuCaption(const QWidget *window);
+
+signals:
+    void minimizedChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    std::vector<QPointer<QWidget>> m_minimized;
+    struct Entry
+    {
+        QPointer<QWidget> window;
+        bool taskbarEntry; // lost its tool-window type while minimized
+    };
+
+    bool trayWanted() const;
+    void ensureTray();
+    void rebuildMenu();
+    void updateTray();
+    // Takes window off the list; returns whether it was on it and how.
+    bool take(QWidget *window, bool *taskbarEntry);
+    // Gives a window that had a taskbar entry its tool-window type back.
+    static void dropTaskbarEntry(QWidget *window);
+    static void bringBack(QWidget *window);
+
+    Mode m_mode;
+    std::vector<Entry> m_minimized;
+    QSystemTrayIcon *m_tray = nullptr;
+    std::unique_ptr<QMenu> m_menu;
 };
 
 } // namespace venbrook

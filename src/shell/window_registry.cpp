@@ -10,6 +10,8 @@ WindowRegistry::~WindowRegistry()
 {
     for (auto &form : m_forms)
         delete form.data();
+    for (auto &form : std::as_const(m_unloading))
+        delete form.data();
 }
 
 void WindowRegistry::unload(int id)
@@ -24,7 +26,18 @@ void WindowRegistry::unload(int id)
         m_minimizer->forget(w);
     w->hide();
     w->deleteLater();
+    m_unloading.removeAll(nullptr);
+    m_unloading.append(w);
     emit formUnloaded(id);
+    if (!m_endCheckQueued) {
+        m_endCheckQueued = true;
+        QMetaObject::invokeMethod(this, &WindowRegistry::checkLastUnloaded, Qt::QueuedConnection);
+    }
+}
+
+void WindowRegistry::checkLastUnloaded()
+{
+    m_endCheckQueued = false;
     if (loadedCount() == 0)
         emit lastFormUnloaded();
 }

@@ -68,6 +68,8 @@ public:
 
     // Destroys window id if it exists. Safe from inside the window's own
     // handlers: the object goes away once control is back in the event loop.
+    // Whether the program ends is decided there too, so a handler may unload
+    // the last window and then show another one.
     void unload(int id);
 
     bool isLoaded(int id) const;
@@ -78,6 +80,7 @@ public:
     void minimize(QWidget *window);
     Minimizer *minimizer();
 
+    // Shows window, restoring it first if it is minimized.
     static void showWindow(QWidget *window);
 
 signals:
@@ -87,7 +90,12 @@ signals:
     void lastFormUnloaded();
 
 private:
+    void checkLastUnloaded();
+
     std::array<QPointer<QWidget>, kLastId + 1> m_forms;
+    // Unloaded windows whose deletion is still pending.
+    QList<QPointer<QWidget>> m_unloading;
+    bool m_endCheckQueued = false;
     Minimizer *m_minimizer = nullptr;
 };
 

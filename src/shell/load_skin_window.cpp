@@ -1,0 +1,51 @@
+#include "shell/load_skin_window.h"
+
+#include "mainbar/main_bar_window.h"
+#include "settings/ini.h"
+#include "settings/paths.h"
+#include "settings/setting_keys.h"
+#include "shell/messages.h"
+#include "shell/window_ops.h"
+#include "shell/window_registry.h"
+
+namespace venbrook {
+
+Form6::Form6(WindowRegistry &registry)
+    : Form(registry, FrameSpec{4680, 2145, QStringLiteral("Venbrook - Load Skin"), 4455,
+                               {"Label2", 4080, 120, 255, 255},
+                               {"Label3", 4320, 150, 255, 255}})
+{
+    setObjectName(QStringLiteral("Form6"));
+    m_folders = new FolderList(this);
+    place(m_folders, "Dir1", 120, 480, 4455, 1215);
+    ClickLabel *setSkin = addFaceLabel("Label4", QStringLiteral("Set Skin"), 1200, 1800, 2415, 255);
+    m_skinField = addScratchField("Text1", 480, 3360, 255, 285);
+
+    connect(setSkin, &ClickLabel::clicked, this, &Form6::Label4_Click);
+    connect(closeLabel(), &ClickLabel::clicked, this, &Form6::Label3_Click);
+}
+
+void Form6::formLoad()
+{
+    Dos322::SetOnTop(this);
+    applySkin(m_skinField, QStringLiteral("/loadskin.bmp"));
+}
+
+void Form6::Label4_Click()
+{
+    if (!Dos322::WriteToINI(keys::sectionOptionAsWrittenBySkin, keys::skinAsWritten,
+                            m_folders->path(), settingsFilePath()))
+        tellSaveFailed(this, QStringLiteral("the skin setting"));
+    WindowRegistry &reg = registry();
+    reg.show<Form1>();
+    reg.unload<Form6>();
+}
+
+void Form6::Label3_Click()
+{
+    WindowRegistry &reg = registry();
+    reg.unload<Form6>();
+    reg.show<Form1>();
+}
+
+} // namespace venbrook

@@ -1,0 +1,31 @@
+#pragma once
+// Form6, the Load Skin window: chooses the skin folder and reopens the main bar with it.
+
+#include "shell/folder_list.h"
+#include "shell/form.h"
+
+namespace venbrook {
+
+class Form6 : public Form
+{
+    Q_OBJECT
+public:
+    static constexpr int kId = 6;
+    explicit Form6(WindowRegistry &registry);
+
+    void formLoad() override;
+
+    FolderList *folderList() const { return m_folders; }
+
+    void Label4_Click(); // "Set Skin"
+    void Label3_Click(); // "X"
+
+protected:
+    void closeRequested() override { Label3_Click(); }
+
+private:
+    FolderList *m_folders;
+    QLineEdit *m_skinField;
+};
+
+} // namespace venbrook

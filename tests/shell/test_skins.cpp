@@ -1,0 +1,306 @@
+// Skins: the rule every window's load runs, how the picture is drawn, and the
+// Load Skin window that chooses the folder.
+
+#include "mainbar/main_bar_window.h"
+#include "mainbar/menu_holder.h"
+#include "shell/load_skin_window.h"
+#include "shell/messages.h"
+#include "shell/skin.h"
+#include "shell/window_registry.h"
+#include "support/test_support.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <QtEndian>
+
+using namespace venbrook;
+using venbrook::test::TempConfig;
+using venbrook::test::writeFile;
+
+namespace {
+
+const QColor kSkinColour(200, 30, 40);
+
+QByteArray pictureBytes(QSize size, const char *format, QColor colour = kSkinColour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The same picture stored top row first, as some programs write bitmaps.
+QByteArray topDownBitmap(QSize size)
+{
+    QByteArray bytes = pictureBytes(size, "BMP");
+    qToLittleEndian<qint32>(-size.height(), bytes.data() + 22);
+    return bytes;
+}
+
+QByteArray withClaimedSize(QByteArray bmp, qint32 width, qint32 height)
+{
+    qToLittleEndian<qint32>(width, bmp.data() + 18);
+    qToLittleEndian<qint32>(height, bmp.data() + 22);
+    return bmp;
+}
+
+void setSkinFolder(const TempConfig &config, const QString &folder)
+{
+    config.writeSettings("[OPTION]\r\nSKIN=" + folder.toUtf8() + "\r\n");
+}
+
+QColor pixel(QWidget *w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+
+ClickLabel *label(const QWidget *window, const char *name)
+{
+    return window->findChild<ClickLabel *>(QLatin1StringView(name));
+}
+
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+void deletePending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+class TestSkins : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void skinRule_data();
+    void skinRule();
+    void pictureDrawnAtOwnSizeFromTopLeft_data();
+    void pictureDrawnAtOwnSizeFromTopLeft();
+    void folderWithOnlyMainBitmapSkinsOnlyMainBar();
+    void loadSkinOpensFromMenuAndClosesBar();
+    void setSkinWritesFolderAndReopensBarWithIt();
+    void setSkinOnHiddenBarOnlyShowsIt();
+    void setSkinThatCannotBeSavedIsTold();
+    void closeKeepsSettingAndReopensBar();
+};
+
+void TestSkins::cleanup() { setMessageHookForTesting({}); }
+
+void TestSkins::skinRule_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // the file under the bitmap's name; empty: none
+    QTest::addColumn<bool>("skinned");
+
+    const QByteArray bmp = pictureBytes({40, 20}, "BMP");
+    const QByteArray png = pictureBytes({40, 20}, "PNG");
+    QTest::newRow("bitmap") << bmp << true;
+    QTest::newRow("top-down bitmap") << topDownBitmap({40, 20}) << true;
+    QTest::newRow("png under the bitmap's name") << png << true;
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("bitmap cut in half") << bmp.left(bmp.size() / 2) << false;
+    QTest::newRow("bitmap header only") << bmp.left(54) << false;
+    QTest::newRow("bitmap cut inside header") << bmp.left(20) << false;
+    QTest::newRow("png cut in half") << png.left(png.size() / 2) << false;
+    QTest::newRow("garbage") << QByteArray(4000, 'x') << false;
+    QTest::newRow("claims 100000 x 100000") << withClaimedSize(bmp, 100000, 100000) << false;
+    QTest::newRow("claims 100000 x 20") << withClaimedSize(bmp, 100000, 20) << false;
+}
+
+void TestSkins::skinRule()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, skinned);
+    TempConfig config;
+    QTemporaryDir skins;
+    if (!bytes.isEmpty())
+        writeFile(skins.filePath("main.bmp"), bytes);
+    setSkinFolder(config, skins.path());
+
+    WindowRegistry registry;
+    Form1 *bar = registry.show<Form1>();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QCOMPARE(bar->findChild<QLineEdit *>("Text1")->text(), skins.path());
+    QCOMPARE(!bar->skinPicture().isNull(), skinned);
+    const QColor corner = pixel(bar, {2, 2});
+    QCOMPARE(corner == kSkinColour, skinned);
+    if (!skinned)
+        QCOMPARE(corner, bar->palette().color(QPalette::Window));
+    // Whatever the file held, the bar works: its clock has been set.
+    QVERIFY(label(bar, "Label2")->text() != QStringLiteral("time"));
+}
+
+void TestSkins::pictureDrawnAtOwnSizeFromTopLeft_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smaller than the window") << QSize(100, 30);
+    QTest::newRow("larger than the window") << QSize(500, 200);
+}
+
+void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
+{
+    QFETCH(QSize, size);
+    TempConfig config;
+    QTemporaryDir skins;
+    writeFile(skins.filePath("main.bmp"), pictureBytes(size, "BMP"));
+    setSkinFolder(config, skins.path());
+
+    WindowRegistry registry;
+    Form1 *bar = registry.show<Form1>();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QCOMPARE(bar->skinPicture().size(), size); // neither stretched nor shrunk
+    const QImage shot = bar->grab().toImage();
+    const QColor plain = bar->palette().color(QPalette::Window);
+    QCOMPARE(shot.pixelColor(2, 2), kSkinColour);
+    // Inside the picture's own size it shows; beyond it the plain background.
+    QCOMPARE(shot.pixelColor(qMin(size.width(), bar->width()) - 1, 2), kSkinColour);
+    QCOMPARE(shot.pixelColor(2, qMin(size.height(), bar->height()) - 1), kSkinColour);
+    const bool coversAll = size.width() >= bar->width() && size.height() >= bar->height();
+    QCOMPARE(shot.pixelColor(bar->width() - 1, bar->height() - 1),
+             coversAll ? kSkinColour : plain);
+    if (coversAll) {
+        // The "X" corner label reaches below the title strip; the picture shows through it.
+        const QRect x = label(bar, "Label11")->geometry();
+        QCOMPARE(shot.pixelColor(x.left(), x.bottom()), kSkinColour);
+        // Face labels cover it.
+        QVERIFY(shot.pixelColor(label(bar, "Label4")->geometry().topLeft() + QPoint(3, 3))
+                != kSkinColour);
+    }
+}
+
+void TestSkins::folderWithOnlyMainBitmapSkinsOnlyMainBar()
+{
+    TempConfig config;
+    QTemporaryDir skins;
+    writeFile(skins.filePath("main.bmp"), pictureBytes({400, 200}, "BMP"));
+    writeFile(skins.filePath("notes.txt"), "other files are ignored");
+    setSkinFolder(config, skins.path());
+
+    WindowRegistry registry;
+    Form1 *bar = registry.form<Form1>();
+    Form6 *loadSkin = registry.form<Form6>();
+    QVERIFY(!bar->skinPicture().isNull());
+    QVERIFY(loadSkin->skinPicture().isNull());
+    QCOMPARE(loadSkin->findChild<QLineEdit *>("Text1")->text(), skins.path());
+    QCOMPARE(pixel(loadSkin, {2, 2}), loadSkin->palette().color(QPalette::Window));
+
+    // The Load Skin window's own bitmap skins it.
+    writeFile(skins.filePath("loadskin.bmp"), pictureBytes({20, 20}, "BMP", Qt::green));
+    registry.unload<Form6>();
+    QCOMPARE(pixel(registry.form<Form6>(), {2, 2}), QColor(Qt::green));
+}
+
+void TestSkins::loadSkinOpensFromMenuAndClosesBar()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    registry.show<Form1>();
+    Form2 *holder = registry.find<Form2>();
+    QVERIFY(holder);
+    QAction *item = holder->optionMenu()->findChild<QAction *>("load_Skin");
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("Load Skin"));
+
+    item->trigger();
+    Form6 *loadSkin = registry.find<Form6>();
+    QVERIFY(loadSkin && loadSkin->isVisible());
+    QVERIFY(!registry.isLoaded(Form1::kId));
+    QVERIFY(registry.isLoaded(Form2::kId));
+    QCOMPARE(loadSkin->windowType(), Qt::Tool);
+    QVERIFY(loadSkin->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(loadSkin->titleStrip()->text(), QStringLiteral("Venbrook - Load Skin"));
+    QCOMPARE(loadSkin->size(), QSize(312, 143));
+    // Its folder list starts at the working directory, not at the skin folder.
+    QCOMPARE(loadSkin->folderList()->objectName(), QStringLiteral("Dir1"));
+    QCOMPARE(loadSkin->folderList()->path(), QDir::cleanPath(QDir::currentPath()));
+    QVERIFY(loadSkin->findChild<QLineEdit *>("Text1")->isHidden());
+}
+
+void TestSkins::setSkinWritesFolderAndReopensBarWithIt()
+{
+    TempConfig config;
+    QTemporaryDir skins;
+    writeFile(skins.filePath("main.bmp"), pictureBytes({400, 200}, "BMP"));
+
+    WindowRegistry registry;
+    QPointer<Form1> oldBar = registry.show<Form1>();
+    QVERIFY(oldBar->skinPicture().isNull());
+    registry.find<Form2>()->load_Skin_Click();
+    Form6 *loadSkin = registry.find<Form6>();
+    loadSkin->folderList()->setPath(skins.path());
+
+    click(label(loadSkin, "Label4"));
+    QCOMPARE(config.settingsBytes(), "[Option]\r\nSKIN=" + skins.path().toUtf8() + "\r\n");
+    QVERIFY(!registry.isLoaded(Form6::kId));
+    Form1 *bar = registry.find<Form1>();
+    QVERIFY(bar && bar->isVisible());
+    QVERIFY(bar != oldBar);
+    QVERIFY(!bar->skinPicture().isNull());
+    QCOMPARE(pixel(bar, {2, 2}), kSkinColour);
+
+    // Choosing the same folder again writes the same value again.
+    registry.find<Form2>()->load_Skin_Click();
+    registry.find<Form6>()->folderList()->setPath(skins.path());
+    click(label(registry.find<Form6>(), "Label4"));
+    QCOMPARE(config.settingsBytes(), "[Option]\r\nSKIN=" + skins.path().toUtf8() + "\r\n");
+}
+
+void TestSkins::setSkinOnHiddenBarOnlyShowsIt()
+{
+    // Something re-created the closed bar hidden (a docked player reads its
+    // position): "Set Skin" only shows it, with the picture it loaded with.
+    TempConfig config;
+    QTemporaryDir skins;
+    writeFile(skins.filePath("main.bmp"), pictureBytes({400, 200}, "BMP"));
+    WindowRegistry registry;
+    Form6 *loadSkin = registry.show<Form6>();
+    Form1 *hiddenBar = registry.form<Form1>();
+    loadSkin->folderList()->setPath(skins.path());
+    click(label(loadSkin, "Label4"));
+    QCOMPARE(registry.find<Form1>(), hiddenBar);
+    QVERIFY(hiddenBar->isVisible());
+    QVERIFY(hiddenBar->skinPicture().isNull());
+}
+
+void TestSkins::setSkinThatCannotBeSavedIsTold()
+{
+    TempConfig config;
+    QDir().mkpath(config.settingsFile()); // a folder where the file should be
+    QStringList told;
+    setMessageHookForTesting([&](const QString &text) { told << text; });
+
+    WindowRegistry registry;
+    Form6 *loadSkin = registry.show<Form6>();
+    click(label(loadSkin, "Label4"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.first().contains(QStringLiteral("skin setting")));
+    // The rest goes on as usual: the bar comes back with its old skin.
+    QVERIFY(!registry.isLoaded(Form6::kId));
+    QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
+    QVERIFY(registry.find<Form1>()->skinPicture().isNull());
+}
+
+void TestSkins::closeKeepsSettingAndReopensBar()
+{
+    TempConfig config;
+    QTemporaryDir skins;
+    setSkinFolder(config, skins.path());
+    const QByteArray before = config.settingsBytes();
+
+    WindowRegistry registry;
+    registry.show<Form1>();
+    registry.find<Form2>()->load_Skin_Click();
+    deletePending();
+    Form6 *loadSkin = registry.find<Form6>();
+    loadSkin->folderList()->setPath(QDir::rootPath());
+    QPointer<Form6> closing = loadSkin;
+    click(label(loadSkin, "Label3"));
+    QVERIFY(!registry.isLoaded(Form6::kId));
+    QTRY_VERIFY(closing.isNull());
+    QCOMPARE(config.settingsBytes(), before);
+    QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
+    QCOMPARE(registry.find<Form1>()->findChild<QLineEdit *>("Text1")->text(), skins.path());
+}
+
+QTEST_MAIN(TestSkins)
+#include "test_skins.moc"
