@@ -86,7 +86,8 @@ public:
 signals:
     void formLoaded(int id);
     void formUnloaded(int id);
-    // No window exists any more: the program should end.
+    // No window exists any more once the handler that unloaded the last one
+    // has finished: the program should end.
     void lastFormUnloaded();
 
 private:
@@ -97,6 +98,7 @@ private:
     QList<QPointer<QWidget>> m_unloading;
     bool m_endCheckQueued = false;
     Minimizer *m_minimizer = nullptr;
+    bool m_endCheckPending = false;
 };
 
 } // namespace venbrook
