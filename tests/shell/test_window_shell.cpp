@@ -297,6 +297,7 @@ void TestWindowShell::anyButtonOnTitleStripDrags()
 
     // Released: moving on no longer moves the window.
     QCursor::setPos(a->mapToGlobal(grab + QPoint(60, 2)));
+    QCoreApplication::processEvents();
     QCOMPARE(a->pos(), dropped);
 }
 

@@ -1,0 +1,446 @@
+// The main bar and its menus: load, hints, clock, exit, the quick-start
+// captions and launching.
+
+#include "mainbar/clock.h"
+#include "mainbar/launcher.h"
+#include "mainbar/main_bar_window.h"
+#include "mainbar/menu_holder.h"
+#include "shell/window_registry.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace venbrook;
+using venbrook::test::TempConfig;
+using venbrook::test::writeFile;
+
+namespace {
+
+const QString kQuickStartHint =
+    QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
+
+// Stands in for the feature windows the exit control must or must not touch.
+template<int Id>
+class Other : public Form
+{
+public:
+    static constexpr int kId = Id;
+    explicit Other(WindowRegistry &registry)
+        : Form(registry, FrameSpec{4680, 2145, QStringLiteral("Venbrook - Other"), 4455,
+                                   {"Label2", 4080, 120, 255, 255},
+                                   {"Label3", 4320, 150, 255, 255}})
+    {
+    }
+    void formLoad() override {}
+
+protected:
+    void closeRequested() override {}
+};
+
+ClickLabel *label(const QWidget *window, const char *name)
+{
+    return window->findChild<ClickLabel *>(QLatin1StringView(name));
+}
+
+QString hintOf(const Form1 *bar) { return label(bar, "Label3")->text(); }
+
+QStringList slotCaptions(const Form2 *holder)
+{
+    QStringList out;
+    for (int slot = 1; slot <= 4; ++slot)
+        out << holder->slotCaption(slot);
+    return out;
+}
+
+// Moves the pointer to a named control of the bar, or to a place given as "@x,y"
+// in the bar's coordinates, as a person moving the mouse would.
+void pointAt(Form1 *bar, const QString &where)
+{
+    QPoint local;
+    if (where.startsWith(u'@')) {
+        const QStringList xy = where.mid(1).split(u',');
+        local = QPoint(xy[0].toInt(), xy[1].toInt());
+    } else {
+        local = label(bar, where.toLatin1().constData())->geometry().center();
+    }
+    QCursor::setPos(bar->mapToGlobal(local));
+    QCoreApplication::processEvents(); // the move event comes through the window system
+}
+
+Form1 *showBar(WindowRegistry &registry)
+{
+    Form1 *bar = registry.show<Form1>();
+    if (!QTest::qWaitForWindowExposed(bar))
+        return nullptr;
+    return bar;
+}
+
+} // namespace
+
+class TestMainBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadWithoutSettingsFile();
+    void loadReadsNamesAndShowsThemAsTyped();
+    void hintLine_data();
+    void hintLine();
+    void clockShowsTimeAndWaitsForNextChange();
+    void clockFormat_data();
+    void clockFormat();
+    void msecsToNextChange_data();
+    void msecsToNextChange();
+    void exitClosesOnlyTheBarAndQuickStartWindows();
+    void exitWithNothingElseOpenEndsProgram();
+    void newMenuHolderShowsDashesUntilRefresh();
+    void plannerItemClosesMenuHolder();
+    void popupsBelongToMenuHolder();
+    void launchStartsCommandEachTime();
+    void launchFailure_data();
+    void launchFailure();
+    void menuItemClosingBarFromItsPopupIsSafe();
+};
+
+void TestMainBar::loadWithoutSettingsFile()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    Form1 *bar = showBar(registry);
+    QVERIFY(bar);
+    QVERIFY(!QFile::exists(config.settingsFile()));
+    QVERIFY(bar->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(bar->size(), QSize(312, 79));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(qAbs(bar->geometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(bar->geometry().center().y() - screen.center().y()) <= 1);
+    QVERIFY(label(bar, "Label2")->text() != QStringLiteral("time"));
+    QCOMPARE(hintOf(bar), Form::creditLine());
+    QCOMPARE(label(bar, "Label4")->text(), QStringLiteral("Quick Start"));
+    QCOMPARE(label(bar, "Label5")->text(), QStringLiteral("Options"));
+    QVERIFY(bar->findChild<QLineEdit *>("Text1")->isHidden());
+    QCOMPARE(bar->findChild<QLineEdit *>("Text1")->text(), QString());
+
+    // The load set the four captions from the missing keys: empty, not "--".
+    Form2 *holder = registry.find<Form2>();
+    QVERIFY(holder);
+    QVERIFY(!holder->isVisible());
+    QCOMPARE(slotCaptions(holder), QStringList(4, QString()));
+}
+
+void TestMainBar::loadReadsNamesAndShowsThemAsTyped()
+{
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1N=R&D tools\r\nQS2N=<b>Editor</b>\r\nQS4N=&&x\r\n");
+    WindowRegistry registry;
+    registry.form<Form1>();
+    Form2 *holder = registry.find<Form2>();
+    QCOMPARE(slotCaptions(holder),
+             (QStringList{"R&D tools", "<b>Editor</b>", QString(), "&&x"}));
+    // "&" is no shortcut marker: the item's text escapes it.
+    QCOMPARE(holder->slotItem(1)->text(), QStringLiteral("R&&D tools"));
+    QCOMPARE(holder->slotItem(4)->text(), QStringLiteral("&&&&x"));
+}
+
+void TestMainBar::hintLine_data()
+{
+    QTest::addColumn<QStringList>("path"); // where the pointer goes, in order
+    QTest::addColumn<QString>("hint");
+
+    QTest::newRow("title strip") << QStringList{"Label1"}
+                                 << QStringLiteral("Click and hold to move program");
+    QTest::newRow("minimize over the strip") << QStringList{"Label10"}
+                                             << QStringLiteral("Click to minimize");
+    QTest::newRow("exit") << QStringList{"Label11"} << QStringLiteral("Click to exit");
+    QTest::newRow("clock") << QStringList{"Label2"}
+                           << QStringLiteral("Displays the current system time");
+    QTest::newRow("options") << QStringList{"Label5"} << QStringLiteral("Click to see options");
+    QTest::newRow("quick start, then onto the hint line keeps it")
+        << QStringList{"Label4", "Label3"} << kQuickStartHint;
+    QTest::newRow("quick start, then the background restores the credit line")
+        << QStringList{"Label4", "@3,40"} << Form::creditLine();
+    QTest::newRow("gap between the buttons is background")
+        << QStringList{"Label4", "@76,40"} << Form::creditLine();
+    QTest::newRow("hidden text box's place is background")
+        << QStringList{"Label5", "@160,40"} << Form::creditLine();
+    QTest::newRow("leaving the window keeps the last hint")
+        << QStringList{"Label5", "@-40,40"} << QStringLiteral("Click to see options");
+}
+
+void TestMainBar::hintLine()
+{
+    QFETCH(QStringList, path);
+    QFETCH(QString, hint);
+    TempConfig config;
+    WindowRegistry registry;
+    Form1 *bar = showBar(registry);
+    QVERIFY(bar);
+    pointAt(bar, QStringLiteral("@-60,-60"));
+    QCOMPARE(hintOf(bar), Form::creditLine());
+    for (const QString &step : path)
+        pointAt(bar, step);
+    QCOMPARE(hintOf(bar), hint);
+}
+
+void TestMainBar::clockShowsTimeAndWaitsForNextChange()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    const QTime started = QTime::currentTime();
+    Form1 *bar = registry.form<Form1>();
+    ClickLabel *clock = label(bar, "Label2");
+    const QTimer &timer = bar->clockTimer();
+    QVERIFY(timer.isActive());
+    QVERIFY(timer.isSingleShot());
+    QCOMPARE(timer.objectName(), QStringLiteral("Timer1"));
+
+    // Aimed just past the next whole second, never a fast poll.
+    const QTime now = QTime::currentTime();
+    QVERIFY2(timer.interval() > 1 && timer.interval() <= 1001,
+             qPrintable(QString::number(timer.interval())));
+    const int landsAtMsec = (now.msec() + timer.remainingTime()) % 1000;
+    QVERIFY2(landsAtMsec <= 50 || landsAtMsec >= 990, qPrintable(QString::number(landsAtMsec)));
+
+    const QString first = clock->text();
+    QVERIFY(first == clockText(started, QLocale::system())
+            || first == clockText(QTime::currentTime(), QLocale::system()));
+    QTRY_VERIFY_WITH_TIMEOUT(clock->text() != first, 2500);
+    QCOMPARE(clock->text(), clockText(QTime::currentTime(), QLocale::system()));
+    QVERIFY(timer.isActive());
+}
+
+void TestMainBar::clockFormat_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("en_US") << "en_US" << "h:mm:ss AP";
+    QTest::newRow("C") << "C" << "HH:mm:ss";
+    QTest::newRow("de_DE") << "de_DE" << "HH:mm:ss";
+}
+
+void TestMainBar::clockFormat()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, format);
+    // The long format without its time zone, which would not fit the clock.
+    QCOMPARE(venbrook::clockFormat(QLocale(locale)), format);
+    QCOMPARE(clockText(QTime(13, 5, 9), QLocale(QStringLiteral("en_US"))),
+             QStringLiteral("1:05:09 PM"));
+}
+
+void TestMainBar::msecsToNextChange_data()
+{
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("wait");
+    QTest::newRow("on the second") << QTime(12, 0, 0, 0) << "HH:mm:ss" << 1001;
+    QTest::newRow("just before it") << QTime(12, 0, 0, 999) << "HH:mm:ss" << 2;
+    QTest::newRow("midway") << QTime(23, 59, 59, 400) << "h:mm:ss AP" << 601;
+    QTest::newRow("no seconds shown") << QTime(12, 0, 30, 500) << "HH:mm" << 29501;
+}
+
+void TestMainBar::msecsToNextChange()
+{
+    QFETCH(QTime, now);
+    QFETCH(QString, format);
+    QFETCH(int, wait);
+    QCOMPARE(msecsToNextClockChange(now, format), wait);
+}
+
+void TestMainBar::exitClosesOnlyTheBarAndQuickStartWindows()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    Form1 *bar = showBar(registry);
+    QVERIFY(bar);
+    registry.form<Other<3>>();
+    registry.show<Other<4>>();
+    registry.show<Other<6>>();
+    registry.form<Other<7>>();
+    QSignalSpy loaded(&registry, &WindowRegistry::formLoaded);
+    QSignalSpy unloaded(&registry, &WindowRegistry::formUnloaded);
+    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
+
+    QTest::mouseClick(label(bar, "Label11"), Qt::LeftButton);
+    QCOMPARE(loaded.count(), 0); // Form5 was not open and is not created to be closed
+    QStringList order;
+    for (const auto &args : unloaded)
+        order << args.at(0).toString();
+    QCOMPARE(order, (QStringList{"1", "2", "3", "4"}));
+    QVERIFY(registry.isLoaded(6));
+    QVERIFY(registry.isLoaded(7));
+    QTest::qWait(10);
+    QCOMPARE(ended.count(), 0);
+}
+
+void TestMainBar::exitWithNothingElseOpenEndsProgram()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    Form1 *bar = showBar(registry);
+    QVERIFY(bar);
+    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
+    QTest::mouseClick(label(bar, "Label11"), Qt::LeftButton);
+    QCOMPARE(registry.loadedCount(), 0);
+    QTRY_COMPARE(ended.count(), 1);
+}
+
+void TestMainBar::newMenuHolderShowsDashesUntilRefresh()
+{
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1N=One\r\nQS3N=Three\r\n");
+    WindowRegistry registry;
+    registry.form<Form1>();
+    registry.unload<Form2>();
+    Form2 *holder = registry.form<Form2>();
+    QCOMPARE(slotCaptions(holder), QStringList(4, QStringLiteral("--")));
+
+    QAction *refresh = holder->quickStartMenu()->findChild<QAction *>("refresh");
+    QCOMPARE(refresh->text(), QStringLiteral("Refresh Menu"));
+    refresh->trigger();
+    QCOMPARE(slotCaptions(holder), (QStringList{"One", QString(), "Three", QString()}));
+
+    // Names saved meanwhile show at the next refresh.
+    config.writeSettings("[QS]\r\nQS2N=Two\r\n");
+    refresh->trigger();
+    QCOMPARE(slotCaptions(holder), (QStringList{QString(), "Two", QString(), QString()}));
+}
+
+void TestMainBar::plannerItemClosesMenuHolder()
+{
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1N=One\r\n");
+    WindowRegistry registry;
+    showBar(registry);
+    QPointer<Form2> holder = registry.find<Form2>();
+    holder->optionMenu()->findChild<QAction *>("plan")->trigger();
+    QVERIFY(!registry.isLoaded(Form2::kId));
+    QVERIFY(registry.isLoaded(Form1::kId));
+    QTRY_VERIFY(holder.isNull());
+    // The next quick-start popup creates a holder with the captions at creation.
+    QCOMPARE(slotCaptions(registry.form<Form2>()), QStringList(4, QStringLiteral("--")));
+}
+
+void TestMainBar::popupsBelongToMenuHolder()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    Form1 *bar = showBar(registry);
+    QVERIFY(bar);
+    registry.unload<Form2>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // "Quick Start" refers to the menu holder, creating it again.
+    QTest::mouseClick(label(bar, "Label4"), Qt::LeftButton);
+    Form2 *holder = registry.find<Form2>();
+    QVERIFY(holder);
+    QTRY_VERIFY(holder->quickStartMenu()->isVisible());
+    QStringList items;
+    for (QAction *a : holder->quickStartMenu()->actions())
+        items << a->text();
+    QCOMPARE(items, (QStringList{"Q.S. Setup", "--", "--", "--", "--", "Refresh Menu"}));
+    holder->quickStartMenu()->close();
+
+    QTest::mouseClick(label(bar, "Label5"), Qt::LeftButton);
+    QTRY_VERIFY(holder->optionMenu()->isVisible());
+    items.clear();
+    for (QAction *a : holder->optionMenu()->actions())
+        items << a->text();
+    QCOMPARE(items, (QStringList{"Load Skin", "Music Player", "Planner", "Web News"}));
+    holder->optionMenu()->close();
+}
+
+void TestMainBar::launchStartsCommandEachTime()
+{
+    TempConfig config;
+    QTemporaryDir work;
+    const QString made = work.filePath("made by slot 2");
+    // A program found on the search path; quotes keep the spaced argument whole.
+    config.writeSettings("[QS]\r\nQS2=touch \"" + made.toUtf8() + "\"\r\n");
+    WindowRegistry registry;
+    Form1 *bar = showBar(registry);
+    Form2 *holder = registry.find<Form2>();
+    holder->slotItem(2)->trigger();
+    QTRY_VERIFY(QFile::exists(made));
+    QCOMPARE(hintOf(bar), Form::creditLine());
+
+    // Read again at each choice: a command saved meanwhile is the one started.
+    const QString second = work.filePath("second");
+    config.writeSettings("[QS]\r\nQS2=/bin/sh -c \"echo run >> '" + second.toUtf8() + "'\"\r\n");
+    holder->slotItem(2)->trigger();
+    holder->slotItem(2)->trigger();
+    QTRY_COMPARE(test::readFile(second), QByteArray("run\nrun\n"));
+}
+
+void TestMainBar::launchFailure_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("message"); // empty: nothing is told
+    QTest::newRow("missing key") << QByteArray() << QString();
+    QTest::newRow("blank command") << QByteArray("QS1=   ") << QString();
+    QTest::newRow("empty quotes") << QByteArray("QS1=\"\"") << QString();
+    QTest::newRow("no such program")
+        << QByteArray("QS1=/no/such/venbrook-program --flag")
+        << QStringLiteral("Could not start: /no/such/venbrook-program --flag");
+    QTest::newRow("not a program") << QByteArray("QS1=NOT_EXECUTABLE")
+                                   << QStringLiteral("Could not start: NOT_EXECUTABLE");
+}
+
+void TestMainBar::launchFailure()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, message);
+    TempConfig config;
+    QTemporaryDir work;
+    const QString plainFile = work.filePath("notes.txt");
+    writeFile(plainFile, "#!/bin/sh\n");
+    QFile::setPermissions(plainFile, QFile::ReadOwner | QFile::WriteOwner);
+    command.replace("NOT_EXECUTABLE", plainFile.toUtf8());
+    message.replace(QStringLiteral("NOT_EXECUTABLE"), plainFile);
+    config.writeSettings("[QS]\r\n" + command + "\r\n");
+
+    WindowRegistry registry;
+    Form1 *bar = showBar(registry);
+    QVERIFY(bar);
+    pointAt(bar, QStringLiteral("@-60,-60"));
+    pointAt(bar, QStringLiteral("Label4"));
+    registry.find<Form2>()->slotItem(1)->trigger();
+    if (message.isEmpty()) {
+        QCOMPARE(hintOf(bar), kQuickStartHint);
+        return;
+    }
+    QCOMPARE(hintOf(bar), message);
+    // A move event without movement, as when the popup closes, leaves it.
+    emit label(bar, "Label4")->mouseMoved();
+    QCOMPARE(hintOf(bar), message);
+    // The mouse moving over the bar again brings back the usual hints.
+    pointAt(bar, QStringLiteral("Label5"));
+    QCOMPARE(hintOf(bar), QStringLiteral("Click to see options"));
+}
+
+void TestMainBar::menuItemClosingBarFromItsPopupIsSafe()
+{
+    // "Load Skin" runs from the bar's own popup and closes the bar.
+    TempConfig config;
+    WindowRegistry registry;
+    QPointer<Form1> bar = showBar(registry);
+    QVERIFY(bar);
+    QTest::mouseClick(label(bar, "Label5"), Qt::LeftButton);
+    QMenu *options = registry.find<Form2>()->optionMenu();
+    QTRY_VERIFY(options->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(options));
+    QAction *loadSkin = options->findChild<QAction *>("load_Skin");
+    QTest::mouseClick(options, Qt::LeftButton, {}, options->actionGeometry(loadSkin).center());
+    QTRY_VERIFY(bar.isNull());
+    QVERIFY(registry.isLoaded(6));
+    QVERIFY(registry.window(6)->isVisible());
+}
+
+QTEST_MAIN(TestMainBar)
+#include "test_main_bar.moc"
