@@ -79,7 +79,8 @@ QUrl newsPageUrl()
     return url;
 }
 
-NewsFetcher::NewsFetcher(QObject *parent) : QObject(parent), m_url(newsPageUrl())
+NewsFetcher::NewsFetcher(QObject *parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_url(newsPageUrl())
 {
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &NewsFetcher::onStalled);
@@ -97,7 +98,7 @@ bool NewsFetcher::start()
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     m_body.clear();
     ++m_fetchNumber;
-    m_reply = m_manager.get(request);
+    m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &NewsFetcher::onMetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &NewsFetcher::onReadyRead);
     connect(m_reply, &QNetworkReply::redirected, this, [this] { m_stallTimer.start(); });

@@ -58,7 +58,7 @@ private:
     void fail(const QString &reason);
     bool appendBody();
 
-    QNetworkAccessManager m_manager;
+    QNetworkAccessManager *m_manager; // a child, so its replies end with this object
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
     QByteArray m_body;

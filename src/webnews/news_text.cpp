@@ -135,4 +135,33 @@ QString withOverlongLinesBroken(const QString &text, qsizetype maxLength)
     return out;
 }
 
+qsizetype nextPieceEnd(QStringView text, qsizetype from, qsizetype maxChars, qsizetype maxLines)
+{
+    maxChars = std::max<qsizetype>(maxChars, 2);
+    maxLines = std::max<qsizetype>(maxLines, 1);
+    const qsizetype limit = std::min(text.size(), from + maxChars);
+    qsizetype lastBreakEnd = -1;
+    qsizetype lines = 0;
+    for (qsizetype i = from; i < limit; ++i) {
+        const QChar c = text[i];
+        if (!isLineBreak(c))
+            continue;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            if (i + 1 >= limit)
+                break; // the pair goes whole into the next piece
+            ++i;
+        }
+        lastBreakEnd = i + 1;
+        if (++lines >= maxLines)
+            return lastBreakEnd;
+    }
+    if (limit == text.size())
+        return limit;
+    if (lastBreakEnd > from)
+        return lastBreakEnd;
+    const bool splitsPair = (text[limit - 1].isHighSurrogate() && text[limit].isLowSurrogate()) ||
+                            (text[limit - 1] == u'\r' && text[limit] == u'\n');
+    return splitsPair ? limit - 1 : limit;
+}
+
 } // namespace venbrook

@@ -22,4 +22,11 @@ QString decodeNewsBody(const QByteArray &body, const QByteArray &contentType);
 // (no copy) when no line is that long.
 QString withOverlongLinesBroken(const QString &text, qsizetype maxLength);
 
+// Where the piece of text that starts at from should end so that it holds at
+// most maxChars characters and maxLines line breaks: just after a line break
+// when there is one (never between the CR and LF of a pair), else at
+// maxChars, never inside a surrogate pair. A long page goes into the text box
+// piece by piece, so the program keeps answering while it fills.
+qsizetype nextPieceEnd(QStringView text, qsizetype from, qsizetype maxChars, qsizetype maxLines);
+
 } // namespace venbrook

@@ -7,6 +7,7 @@
 #include "webnews/news_text.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace venbrook {
 
@@ -35,6 +36,9 @@ Form9::Form9(WindowRegistry &registry)
     connect(closeLabel(), &ClickLabel::clicked, this, &Form9::Label11_Click);
     connect(m_fetcher, &NewsFetcher::finished, this, &Form9::showNews);
     connect(m_fetcher, &NewsFetcher::failed, this, &Form9::showFailure);
+
+    m_pieceTimer.setInterval(0);
+    connect(&m_pieceTimer, &QTimer::timeout, this, &Form9::showNextPiece);
 }
 
 void Form9::formLoad()
@@ -59,11 +63,42 @@ void Form9::Label11_Click()
 
 void Form9::showNews(const QString &text)
 {
-    m_text->setPlainText(withOverlongLinesBroken(text, kMaxShownLineLength));
+    stopShowing();
+    m_page = withOverlongLinesBroken(text, kMaxShownLineLength);
+    m_shown = nextPieceEnd(m_page, 0, kPieceChars, kPieceLines);
+    m_text->setPlainText(m_page.left(m_shown));
+    if (m_shown < m_page.size()) {
+        // The rest follows a piece per turn, while the clock and the windows
+        // keep answering; filling is no edit the user could undo.
+        m_text->document()->setUndoRedoEnabled(false);
+        m_pieceTimer.start();
+    } else {
+        m_page.clear();
+    }
+}
+
+void Form9::showNextPiece()
+{
+    const qsizetype end = nextPieceEnd(m_page, m_shown, kPieceChars, kPieceLines);
+    QTextCursor cursor(m_text->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(m_page.sliced(m_shown, end - m_shown));
+    m_shown = end;
+    if (m_shown >= m_page.size())
+        stopShowing();
+}
+
+void Form9::stopShowing()
+{
+    m_pieceTimer.stop();
+    m_page.clear();
+    m_shown = 0;
+    m_text->document()->setUndoRedoEnabled(true);
 }
 
 void Form9::showFailure(const QString &reason)
 {
+    stopShowing();
     m_text->setPlainText(QStringLiteral("Could not fetch the news: ") + reason);
 }
 

@@ -3,6 +3,8 @@
 
 #include "shell/form.h"
 
+#include <QTimer>
+
 class QPlainTextEdit;
 
 namespace venbrook {
@@ -16,6 +18,9 @@ public:
     static constexpr int kId = 9;
     // Longer lines are shown in pieces: the text box lays out each line whole.
     static constexpr qsizetype kMaxShownLineLength = 32 * 1024;
+    // A long page goes into Text1 this much per turn of the event loop.
+    static constexpr qsizetype kPieceChars = 64 * 1024;
+    static constexpr qsizetype kPieceLines = 2048;
 
     explicit Form9(WindowRegistry &registry);
 
@@ -30,8 +35,13 @@ protected:
 private:
     void showNews(const QString &text);
     void showFailure(const QString &reason);
+    void showNextPiece();
+    void stopShowing();
 
     QPlainTextEdit *m_text;
+    QString m_page; // what is still being put into Text1
+    qsizetype m_shown = 0;
+    QTimer m_pieceTimer;
     QLineEdit *m_skinField;
     NewsFetcher *m_fetcher; // Inet1
 };

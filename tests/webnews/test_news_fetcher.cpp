@@ -35,6 +35,8 @@ private slots:
     void decodesByBomThenCharsetThenUtf8ThenWindows1252();
     void overlongLinesAreSplitForShowing_data();
     void overlongLinesAreSplitForShowing();
+    void piecesEndAfterWholeLineBreaks_data();
+    void piecesEndAfterWholeLineBreaks();
     void fetchEndsOnceWithPageOrReason_data();
     void fetchEndsOnceWithPageOrReason();
     void refusedConnectionFails();
@@ -152,6 +154,38 @@ void TestNewsFetcher::overlongLinesAreSplitForShowing()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(venbrook::withOverlongLinesBroken(text, 4), shown);
+}
+
+void TestNewsFetcher::piecesEndAfterWholeLineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("maxChars");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("end");
+
+    QTest::newRow("rest fits") << QString("ab\ncd") << 0 << 10 << 10 << 5;
+    QTest::newRow("after the last break in reach") << QString("ab\ncd\nefgh") << 0 << 7 << 10 << 6;
+    QTest::newRow("line count reached") << QString("a\nb\nc\nd") << 0 << 10 << 2 << 4;
+    QTest::newRow("CR LF counts once") << QString("a\r\nb\r\nc") << 0 << 10 << 1 << 3;
+    QTest::newRow("CR LF never split") << QString("ab\ncd\r\nef") << 0 << 6 << 10 << 3;
+    QTest::newRow("lone CR is a break") << QString("ab\rcdef") << 0 << 5 << 10 << 3;
+    QTest::newRow("from the middle") << QString("ab\ncd\nef\n") << 3 << 10 << 1 << 6;
+    QTest::newRow("no break: cut at the limit") << QString("abcdefgh") << 0 << 4 << 10 << 4;
+    QTest::newRow("no break: not inside a surrogate pair")
+        << QStringLiteral("abc\U0001F600d") << 0 << 4 << 10 << 3;
+    QTest::newRow("only break is a CR LF across the limit")
+        << QString("abc\r\nd") << 0 << 4 << 10 << 3;
+}
+
+void TestNewsFetcher::piecesEndAfterWholeLineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, maxChars);
+    QFETCH(int, maxLines);
+    QFETCH(int, end);
+    QCOMPARE(venbrook::nextPieceEnd(text, from, maxChars, maxLines), qsizetype(end));
 }
 
 void TestNewsFetcher::fetchEndsOnceWithPageOrReason_data()

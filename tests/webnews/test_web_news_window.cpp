@@ -48,6 +48,7 @@ private slots:
     void eachPressReplacesTheWholeText();
     void failureShowsOneLineInPlaceOfTheText();
     void longPageScrollsAndLongLinesWrap();
+    void bigPageArrivesWholeAndFailureStopsIt();
     void pressDuringFetchStartsNothingAndTheClockRuns();
     void closingDuringFetchAbortsAndShowsTheMainBar();
 
@@ -210,9 +211,45 @@ void TestWebNewsWindow::longPageScrollsAndLongLinesWrap()
     text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
     inet1(form)->setUrl(m_server.url("/huge-line"));
     fetch(form);
-    QCOMPARE(text->blockCount(), int(huge.size() / Form9::kMaxShownLineLength) + 1);
+    QTRY_COMPARE(text->blockCount(), int(huge.size() / Form9::kMaxShownLineLength) + 1);
     QCOMPARE(text->toPlainText().remove(u'\n'), QString::fromLatin1(huge));
     QCOMPARE(text->verticalScrollBar()->value(), 0); // a new page starts at its top
+}
+
+void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
+{
+    // Enough CR LF lines, some empty, to go into Text1 over many turns.
+    QByteArray page;
+    QString shown;
+    for (int i = 0; i < 5 * Form9::kPieceLines; ++i) {
+        const QByteArray line = (i % 3 == 0) ? QByteArray() : "item " + QByteArray::number(i);
+        page += line + "\r\n";
+        shown += QString::fromLatin1(line) + u'\n';
+    }
+    m_server.route("/big", HttpTestServer::page(page, "text/plain"));
+
+    Form9 *form = openNews("/big");
+    QPlainTextEdit *text = text1(form);
+    int turns = 0;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] { ++turns; });
+    probe.start(0);
+    int blocksWhenArrived = 0;
+    connect(inet1(form), &NewsFetcher::finished, this, [&] { blocksWhenArrived = text->blockCount(); });
+
+    fetch(form);
+    QVERIFY(blocksWhenArrived > 0);
+    QVERIFY(blocksWhenArrived < 5 * Form9::kPieceLines); // not all in one turn
+    QTRY_COMPARE(text->toPlainText(), shown);
+    QCOMPARE(text->blockCount(), 5 * Form9::kPieceLines + 1);
+    QVERIFY(turns >= 4);
+
+    // A failure while a page is still going in replaces all of it.
+    emit inet1(form)->finished(QString::fromLatin1(page));
+    emit inet1(form)->failed(QStringLiteral("the connection was refused"));
+    QTest::qWait(200);
+    QCOMPARE(text->toPlainText(),
+             QStringLiteral("Could not fetch the news: the connection was refused"));
 }
 
 void TestWebNewsWindow::pressDuringFetchStartsNothingAndTheClockRuns()
