@@ -2,6 +2,7 @@
 
 #include "planner/planner_list.h"
 #include "planner/planner_window.h"
+#include "shell/minimizer.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
@@ -13,20 +14,25 @@ namespace venbrook {
 
 namespace {
 
-bool anyWindowShown(const WindowRegistry &registry)
+// Whether the user can reach some window: one on screen, or one minimized
+// (which the user can always restore).
+bool anyWindowReachable(WindowRegistry &registry)
 {
     for (int id = WindowRegistry::kFirstId; id <= WindowRegistry::kLastId; ++id) {
         const QWidget *w = registry.window(id);
         if (w && w->isVisible())
             return true;
     }
-    return false;
+    return !registry.minimizer()->minimizedWindows().isEmpty();
 }
 
 } // namespace
 
 Form11::Form11(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4575, 2010, QStringLiteral("Venbrook - Planner - Add Date"), 4335,
+    : Form(registry, FrameSpec{4575,
+                               2010,
+                               QStringLiteral("Venbrook - Planner - Add Date"),
+                               4335,
                                {"Label10", 3960, 120, 255, 255},
                                {"Label11", 4200, 150, 255, 255},
                                /*centred=*/false})
@@ -73,8 +79,8 @@ void Form11::Label5_Click()
     QListWidget *list = planner->list();
     const qsizetype number = list->count();
     m_number->setText(QString::number(number));
-    list->addItems(planner::entryLines(number, m_date->text(), m_name->text(),
-                                       m_description->text()));
+    list->addItems(
+        planner::entryLines(number, m_date->text(), m_name->text(), m_description->text()));
 
     Dos322::SetNotOnTop(this);
     Dos322::SetOnTop(planner);
@@ -82,7 +88,7 @@ void Form11::Label5_Click()
 
     // A planner that came back hidden is shown when nothing else is on screen:
     // the program never keeps running with no window the user can see.
-    if (!planner->isVisible() && !anyWindowShown(reg))
+    if (!planner->isVisible() && !anyWindowReachable(reg))
         reg.show<Form10>();
 }
 

@@ -8,7 +8,10 @@ namespace {
 
 constexpr qsizetype kEntryLines = 5;
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 bool allDigits(QStringView text)
 {

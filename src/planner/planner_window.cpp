@@ -12,10 +12,15 @@
 
 #include <QListWidget>
 
+#include <algorithm>
+
 namespace venbrook {
 
 Form10::Form10(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4560, 2940, QStringLiteral("Venbrook - Planner"), 4335,
+    : Form(registry, FrameSpec{4560,
+                               2940,
+                               QStringLiteral("Venbrook - Planner"),
+                               4335,
                                {"Label10", 3960, 120, 255, 255},
                                {"Label11", 4200, 150, 255, 255}})
 {
@@ -38,8 +43,7 @@ Form10::Form10(WindowRegistry &registry)
 
     setHint(add, QStringLiteral("Add Item..."));
     setHint(save, QStringLiteral("Save the planner..."));
-    setHint(remove,
-            QStringLiteral("Enter the number next to the Date you wish to delete..."));
+    setHint(remove, QStringLiteral("Enter the number next to the Date you wish to delete..."));
 
     connect(add, &ClickLabel::clicked, this, &Form10::Label2_Click);
     connect(save, &ClickLabel::clicked, this, &Form10::Label3_Click);
@@ -53,10 +57,10 @@ void Form10::formLoad()
     const QString planFile = planFilePath();
     if (Dos322::FileExists(planFile)) {
         Dos322::LoadList(planFile, m_list);
-        // A file saved with stale entry numbers shows numbers that delete what they name.
+        // A file saved with stale entry numbers gets numbers that name their own entries.
         QStringList lines = itemTexts();
         if (planner::renumber(lines) > 0)
-            updateItemsFrom(0, lines);
+            updateItems(lines);
     }
     Dos322::SetOnTop(this);
     applySkinFrom(m_skinField, QStringLiteral("/plan.bmp"));
@@ -71,13 +75,37 @@ QStringList Form10::itemTexts() const
     return lines;
 }
 
-void Form10::updateItemsFrom(qsizetype from, const QStringList &lines)
+void Form10::updateItems(const QStringList &lines)
 {
-    for (qsizetype i = from; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         QListWidgetItem *item = m_list->item(int(i));
         if (item->text() != lines[i])
             item->setText(lines[i]);
     }
+}
+
+void Form10::refill(const QStringList &lines, qsizetype removedFirst, qsizetype removedCount)
+{
+    // Once rows have gone from above an item, the list box needs a search of
+    // its own rows to change that item; after a delete near the top every
+    // later number line changes, so filling it afresh is much cheaper.
+    // The same lines stay current and at the top of the view.
+    const auto afterRemoval = [=](int row) {
+        if (row >= removedFirst + removedCount)
+            return row - int(removedCount);
+        return row >= removedFirst ? std::min(int(removedFirst), int(lines.size()) - 1) : row;
+    };
+    const int current = m_list->currentRow();
+    const int top = m_list->indexAt(QPoint(0, 0)).row();
+
+    m_list->setUpdatesEnabled(false);
+    m_list->clear();
+    m_list->addItems(lines);
+    if (current >= removedFirst + removedCount || (current >= 0 && current < removedFirst))
+        m_list->setCurrentRow(afterRemoval(current));
+    if (top >= 0 && !lines.isEmpty())
+        m_list->scrollToItem(m_list->item(afterRemoval(top)), QAbstractItemView::PositionAtTop);
+    m_list->setUpdatesEnabled(true);
 }
 
 void Form10::Label2_Click()
@@ -94,12 +122,11 @@ void Form10::Label3_Click()
 void Form10::Label4_Click()
 {
     QStringList lines = itemTexts();
-    const std::optional<planner::Removal> removal = planner::deleteEntry(lines, m_deleteBox->text());
+    const std::optional<planner::Removal> removal =
+        planner::deleteEntry(lines, m_deleteBox->text());
     if (!removal)
         return;
-    for (qsizetype k = 0; k < removal->count; ++k)
-        delete m_list->takeItem(int(removal->first));
-    updateItemsFrom(0, lines);
+    refill(lines, removal->first, removal->count);
 }
 
 void Form10::Label11_Click()

@@ -29,9 +29,10 @@ protected:
 
 private:
     QStringList itemTexts() const;
-    // Writes lines back into the items from index from on. The list already
-    // has as many items as there are lines; only items that differ are touched.
-    void updateItemsFrom(qsizetype from, const QStringList &lines);
+    // Rewrites the items whose text differs from lines; as many items as lines.
+    void updateItems(const QStringList &lines);
+    // Refills the list with lines, keeping the view where it was.
+    void refill(const QStringList &lines, qsizetype removedFirst, qsizetype removedCount);
 
     QLineEdit *m_skinField;
     QListWidget *m_list;

@@ -26,9 +26,15 @@ QString wmState(const QWidget *w)
     return QString::fromLocal8Bit(xprop.readAllStandardOutput());
 }
 
-bool above(const QWidget *w) { return wmState(w).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }
+bool above(const QWidget *w)
+{
+    return wmState(w).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
 
-void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
 
 ClickLabel *label(const QWidget *window, const char *name)
 {

@@ -16,7 +16,10 @@ QStringList entry(int k, const QString &shown)
     const QString n = QString::number(k);
     return {"D" + n, "Delete #: " + shown, "N" + n, "S" + n, sep};
 }
-QStringList entry(int k, qsizetype shown) { return entry(k, QString::number(shown)); }
+QStringList entry(int k, qsizetype shown)
+{
+    return entry(k, QString::number(shown));
+}
 
 // Entries 0 to count - 1, numbered as added.
 QStringList entries(int count)
@@ -52,10 +55,18 @@ void TestPlannerList::addEntry_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<qsizetype>("number");
 
-    QTest::newRow("first entry, untouched fields") << QStringList() << "MM/DD/YY" << "" << "" << qsizetype(0);
-    QTest::newRow("second entry") << entries(1) << "12/24/26" << "Eve" << "gifts" << qsizetype(5);
-    QTest::newRow("third entry") << entries(2) << "1/1/27" << "Smith, John" << "\"big\", day" << qsizetype(10);
-    QTest::newRow("after stray lines") << QStringList{"x", "y"} << "d" << "n" << "s" << qsizetype(2);
+    QTest::newRow("first entry, untouched fields") << QStringList() << "MM/DD/YY"
+                                                   << ""
+                                                   << "" << qsizetype(0);
+    QTest::newRow("second entry") << entries(1) << "12/24/26"
+                                  << "Eve"
+                                  << "gifts" << qsizetype(5);
+    QTest::newRow("third entry") << entries(2) << "1/1/27"
+                                 << "Smith, John"
+                                 << "\"big\", day" << qsizetype(10);
+    QTest::newRow("after stray lines") << QStringList{"x", "y"} << "d"
+                                       << "n"
+                                       << "s" << qsizetype(2);
 }
 
 void TestPlannerList::addEntry()
@@ -87,12 +98,14 @@ void TestPlannerList::deleteEntry_data()
     QTest::newRow("last of three") << three << "10" << entries(2);
     QTest::newRow("leading zeros and blanks") << three << " 05" << entry(0, 0) + entry(2, 5);
 
-    for (const char *text : {"-1", "-5", "-0", "+5", "2.5", "5.0", "5e0", "0x5", "", " ", "abc", "5a",
-                             "999", "1", "2", "3", "4", "6", "99999999999999999999"}) {
-        QTest::addRow("\"%s\" removes nothing", text) << three << QString::fromLatin1(text) << three;
+    for (const char *text : {"-1", "-5", "-0", "+5", "2.5", "5.0", "5e0", "0x5", "", " ", "abc",
+                             "5a", "999", "1", "2", "3", "4", "6", "99999999999999999999"}) {
+        QTest::addRow("\"%s\" removes nothing", text)
+            << three << QString::fromLatin1(text) << three;
     }
 
-    const QStringList stray = QStringList{"stray"} + entry(0, 1) + entry(1, 6) + QStringList{"tail"};
+    const QStringList stray =
+        QStringList{"stray"} + entry(0, 1) + entry(1, 6) + QStringList{"tail"};
     QTest::newRow("stray lines: entry after one")
         << stray << "1" << QStringList{"stray"} + entry(1, 1) + QStringList{"tail"};
     QTest::newRow("stray lines: index 0 is no entry") << stray << "0" << stray;
@@ -155,12 +168,12 @@ void TestPlannerList::renumber_data()
     QTest::newRow("name and description reading like number lines stay")
         << QStringList{"D0", "Delete #: 7", "Delete #: 3", "Delete #: 4", sep}
         << QStringList{"D0", "Delete #: 0", "Delete #: 3", "Delete #: 4", sep};
-    QTest::newRow("number too large for any integer") << entry(0, "123456789012345678901234567890")
-                                                       << entry(0, 0);
+    QTest::newRow("number too large for any integer")
+        << entry(0, "123456789012345678901234567890") << entry(0, 0);
     QTest::newRow("number line at the top has no date line")
         << QStringList{"Delete #: 3", "x"} << QStringList{"Delete #: 3", "x"};
-    const QStringList notNumberLines{"x", "Delete #: ", "x", "Delete #: 5a", "x", "Delete #:5",
-                                     "x", "Delete #: -5", "x", "delete #: 5", "x", "Delete #:  5"};
+    const QStringList notNumberLines{"x", "Delete #: ",   "x", "Delete #: 5a", "x", "Delete #:5",
+                                     "x", "Delete #: -5", "x", "delete #: 5",  "x", "Delete #:  5"};
     QTest::newRow("lines that are not number lines") << notNumberLines << notNumberLines;
     QTest::newRow("empty list") << QStringList() << QStringList();
 }

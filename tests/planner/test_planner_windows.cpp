@@ -24,7 +24,8 @@ using namespace venbrook::test;
 namespace {
 
 const QString sep = QStringLiteral("----------------");
-const QString deleteHint = QStringLiteral("Enter the number next to the Date you wish to delete...");
+const QString deleteHint =
+    QStringLiteral("Enter the number next to the Date you wish to delete...");
 
 QStringList items(const QListWidget *list)
 {
@@ -34,21 +35,35 @@ QStringList items(const QListWidget *list)
     return out;
 }
 
-bool pinned(const QWidget *w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool pinned(const QWidget *w)
+{
+    return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
-template<class T = QWidget>
-T *child(const QWidget *window, const char *name)
+template<class T = QWidget> T *child(const QWidget *window, const char *name)
 {
     return window->findChild<T *>(QLatin1StringView(name));
 }
 
-ClickLabel *label(const QWidget *window, const char *name) { return child<ClickLabel>(window, name); }
-QLineEdit *box(const QWidget *window, const char *name) { return child<QLineEdit>(window, name); }
+ClickLabel *label(const QWidget *window, const char *name)
+{
+    return child<ClickLabel>(window, name);
+}
+QLineEdit *box(const QWidget *window, const char *name)
+{
+    return child<QLineEdit>(window, name);
+}
 
-void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
 
 // Lets deferred deletes of unloaded windows happen.
-void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace
 
@@ -68,6 +83,7 @@ private slots:
     void plannerClosedWhileAddWindowOpen();
     void addShowsPlannerWhenNothingElseIsOnScreen();
     void deleteAndAddNeverSave();
+    void deleteKeepsTheViewOnTheSameLines();
     void hintLine();
     void saveAndReloadKeepsCommasAndQuotes();
     void failedSaveIsToldAndListStays();
@@ -122,8 +138,16 @@ void TestPlannerWindows::loadsWithoutPlanFile()
 void TestPlannerWindows::loadsPlanFileWithNumbersThatDelete()
 {
     // Saved by an older version after a delete: the second entry still shows 10.
-    const QStringList stale{"01/02/26", "Delete #: 0", "Smith, John", "\"quoted\", text", sep,
-                            "03/04/26", "Delete #: 10", "Ann", "", sep};
+    const QStringList stale{"01/02/26",
+                            "Delete #: 0",
+                            "Smith, John",
+                            "\"quoted\", text",
+                            sep,
+                            "03/04/26",
+                            "Delete #: 10",
+                            "Ann",
+                            "",
+                            sep};
     writePlan(stale);
     const QByteArray onDisk = readFile(m_config->planFile());
 
@@ -157,8 +181,7 @@ void TestPlannerWindows::addWithUntouchedFields()
     QCOMPARE(box(adder, "Text3")->text(), QString());
 
     click(label(adder, "Label5"));
-    QCOMPARE(items(planner->list()),
-             (QStringList{"MM/DD/YY", "Delete #: 0", "", "", sep}));
+    QCOMPARE(items(planner->list()), (QStringList{"MM/DD/YY", "Delete #: 0", "", "", sep}));
     QVERIFY(!m_registry->isLoaded(Form11::kId));
     QVERIFY(pinned(planner));
     QVERIFY(planner->isVisible());
@@ -262,8 +285,10 @@ void TestPlannerWindows::deleteAndAddNeverSave()
     const QByteArray onDisk = readFile(m_config->planFile());
 
     Form10 *planner = openPlanner();
+    planner->list()->setCurrentRow(7);
     click(label(planner, "Label4")); // the untouched box: "0"
     QCOMPARE(items(planner->list()), (QStringList{"b", "Delete #: 0", "n", "s", sep}));
+    QCOMPARE(planner->list()->currentRow(), 2); // the same line stays the current one
     click(label(planner, "Label2"));
     click(label(m_registry->find<Form11>(), "Label5"));
     QCOMPARE(planner->list()->count(), 10);
@@ -274,6 +299,26 @@ void TestPlannerWindows::deleteAndAddNeverSave()
     QCOMPARE(items(openPlanner()->list()), saved);
 }
 
+void TestPlannerWindows::deleteKeepsTheViewOnTheSameLines()
+{
+    QStringList saved;
+    for (int k = 0; k < 200; ++k)
+        saved += QStringList{"d" + QString::number(k), "Delete #: " + QString::number(5 * k),
+                             "n" + QString::number(k), "s", sep};
+    writePlan(saved);
+    Form10 *planner = openPlanner();
+    QListWidget *list = planner->list();
+    list->scrollToItem(list->item(500), QAbstractItemView::PositionAtTop);
+    list->setCurrentRow(502);
+    QCOMPARE(list->indexAt(QPoint(0, 0)).row(), 500);
+
+    click(label(planner, "Label4")); // "0": the first entry
+    QCOMPARE(list->count(), 995);
+    QCOMPARE(list->currentItem()->text(), QStringLiteral("n100"));
+    QTRY_COMPARE(list->indexAt(QPoint(0, 0)).row(), 495);
+    QCOMPARE(list->item(495)->text(), QStringLiteral("d100"));
+}
+
 void TestPlannerWindows::hintLine()
 {
     Form10 *planner = openPlanner();
@@ -282,10 +327,10 @@ void TestPlannerWindows::hintLine()
 
     moveOver(label(planner, "Label3"));
     QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
-    for (QWidget *quiet : {static_cast<QWidget *>(planner->list()->viewport()),
-                           static_cast<QWidget *>(box(planner, "Text2")),
-                           static_cast<QWidget *>(label(planner, "Label1")),
-                           static_cast<QWidget *>(hint)}) {
+    for (QWidget *quiet :
+         {static_cast<QWidget *>(planner->list()->viewport()),
+          static_cast<QWidget *>(box(planner, "Text2")),
+          static_cast<QWidget *>(label(planner, "Label1")), static_cast<QWidget *>(hint)}) {
         moveOver(quiet);
         QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
     }
@@ -344,7 +389,7 @@ void TestPlannerWindows::plannerMenuItemClosesMenuHolder()
     QVERIFY(holder);
 
     // Choose "Planner", the third item, from the popup the way a user does,
-    // so the holder closes itself while its own popup is still running.
+    // so the holder closes itself from its own popup's handler.
     bool chose = false;
     QTimer::singleShot(0, this, [&chose] {
         QWidget *popup = QApplication::activePopupWidget();
@@ -356,10 +401,8 @@ void TestPlannerWindows::plannerMenuItemClosesMenuHolder()
         chose = true;
     });
     bar->Label5_Click();
-    QVERIFY(chose);
-    settle();
-
-    QVERIFY(!holder);
+    QTRY_VERIFY(chose);
+    QTRY_VERIFY(!holder);
     QVERIFY(!m_registry->isLoaded(Form2::kId));
     QVERIFY(bar->isVisible());
     Form10 *planner = m_registry->find<Form10>();
