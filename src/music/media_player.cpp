@@ -1,5 +1,6 @@
 #include "music/media_player.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -17,10 +18,10 @@ struct MediaPlayer::Music
 namespace {
 
 // SDL_mixer has one music stream per process; it belongs to the player that
-// opened it last.
+// opened it last. The audio output is open exactly while some file is loaded,
+// so an idle player costs nothing: no mixing thread, no sound server stream.
 const MediaPlayer *g_owner = nullptr;
-// Players holding the audio output open.
-int g_audioUsers = 0;
+bool g_audioOpen = false;
 
 // General MIDI soundfonts where Debian's packages put them. SDL_mixer looks
 // for a few of these itself, but not for the small one Venbrook installs.
@@ -99,44 +100,60 @@ bool isBrokenMidi(const QString &path)
 
 MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent) {}
 
-MediaPlayer::~MediaPlayer()
+MediaPlayer::~MediaPlayer() { release(); }
+
+bool MediaPlayer::audioIsOpen() { return g_audioOpen; }
+
+bool MediaPlayer::openAudio()
 {
-    release();
-    if (m_holdsAudio && --g_audioUsers == 0) {
-        Mix_CloseAudio();
+    if (g_audioOpen)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        m_error = QString::fromUtf8(SDL_GetError());
+        return false;
+    }
+    chooseSoundFont();
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+        m_error = QString::fromUtf8(Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
     }
+    Mix_HookMusicFinished(&MediaPlayer::musicFinished);
+    g_audioOpen = true;
+    return true;
 }
 
-bool MediaPlayer::audioIsOpen() { return g_audioUsers > 0; }
-
-bool MediaPlayer::ensureAudio()
+void MediaPlayer::closeAudioIfIdle()
 {
-    if (m_holdsAudio)
-        return true;
-    if (g_audioUsers == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            m_error = QString::fromUtf8(SDL_GetError());
-            return false;
-        }
-        chooseSoundFont();
-        Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-            m_error = QString::fromUtf8(Mix_GetError());
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
+    if (!g_audioOpen || g_owner)
+        return;
+    Mix_HookMusicFinished(nullptr);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_audioOpen = false;
+}
+
+void MediaPlayer::musicFinished()
+{
+    // Called on the audio thread (or inside a halt): let the user-interface
+    // thread free a file that has run out, which closes the idle output.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app,
+            [] {
+                if (g_owner && !Mix_PlayingMusic())
+                    const_cast<MediaPlayer *>(g_owner)->release();
+            },
+            Qt::QueuedConnection);
     }
-    ++g_audioUsers;
-    m_holdsAudio = true;
-    return true;
 }
 
 bool MediaPlayer::ownsMusic() const { return m_music && g_owner == this; }
 
-void MediaPlayer::release()
+void MediaPlayer::freeMusic()
 {
     if (!m_music)
         return;
@@ -150,39 +167,46 @@ void MediaPlayer::release()
     m_path.clear();
 }
 
+void MediaPlayer::release()
+{
+    freeMusic();
+    closeAudioIfIdle();
+}
+
 bool MediaPlayer::open(const QString &path)
 {
-    // Whatever played before stops, whether or not the new file plays.
-    release();
+    // Whatever played before stops, whether or not the new file plays. The
+    // music stream is shared: another player's music gives way too. The
+    // output stays open between two files and closes if the new one fails.
+    freeMusic();
+    if (g_owner)
+        const_cast<MediaPlayer *>(g_owner)->freeMusic();
     m_error.clear();
 
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
+    if (path.isEmpty() || !info.exists())
         m_error = tr("No such file");
-        return false;
-    }
-    if (!info.isFile()) {
+    else if (!info.isFile())
         m_error = tr("Not a file");
-        return false;
-    }
-    if (isBrokenMidi(path)) {
+    else if (isBrokenMidi(path))
         m_error = tr("Broken MIDI file");
+    if (!m_error.isEmpty()) {
+        closeAudioIfIdle();
         return false;
     }
-    if (!ensureAudio())
+    if (!openAudio())
         return false;
 
     Mix_Music *handle = Mix_LoadMUS(sdlFileName(path).constData());
     if (!handle) {
         m_error = QString::fromUtf8(Mix_GetError());
+        closeAudioIfIdle();
         return false;
     }
-    // The music stream is shared: another player's music gives way.
-    if (g_owner && g_owner != this)
-        const_cast<MediaPlayer *>(g_owner)->release();
     if (Mix_PlayMusic(handle, 0) != 0) {
         m_error = QString::fromUtf8(Mix_GetError());
         Mix_FreeMusic(handle);
+        closeAudioIfIdle();
         return false;
     }
     // A pause pressed earlier leaves the stream paused; a new file starts sounding.

@@ -1,7 +1,8 @@
 #pragma once
 // The music player's sound: opens a music file (MP3, WAV, MIDI) and plays,
-// pauses, resumes and stops it. Audio output starts on the first open, not
-// before, and closes again when the last player is gone.
+// pauses, resumes and stops it. The audio output opens when a file is opened,
+// never before, and closes again once nothing is loaded (stop, a file that
+// ran out, a failed open, the player's end).
 
 #include <QObject>
 #include <QString>
@@ -25,7 +26,8 @@ public:
     void pause();
     void stop();
 
-    // The file the last successful open loaded; empty after stop or a failed open.
+    // The file the last successful open loaded; empty after stop, a failed
+    // open, or once the file has played to its end.
     QString loadedPath() const { return m_path; }
     // Sounding now: loaded, started, not paused and not run out.
     bool isPlaying() const;
@@ -37,15 +39,17 @@ public:
     static bool audioIsOpen();
 
 private:
-    bool ensureAudio();
-    void release();
+    bool openAudio();
+    static void closeAudioIfIdle();
+    static void musicFinished();
+    void freeMusic();
+    void release(); // frees the music and closes the output if now idle
     bool ownsMusic() const;
 
     struct Music;
     Music *m_music = nullptr;
     QString m_path;
     QString m_error;
-    bool m_holdsAudio = false;
 };
 
 } // namespace venbrook

@@ -146,8 +146,13 @@ DiskAudio::DiskAudio()
 {
     m_oldDriver = saveEnv("SDL_AUDIODRIVER");
     m_oldFile = saveEnv("SDL_DISKAUDIOFILE");
-    m_file = m_dir.filePath(QStringLiteral("output.raw"));
     qputenv("SDL_AUDIODRIVER", "disk");
+    nextFile();
+}
+
+void DiskAudio::nextFile()
+{
+    m_file = m_dir.filePath(QStringLiteral("output%1.raw").arg(++m_files));
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_file));
 }
 

@@ -26,6 +26,9 @@ public:
     ~DiskAudio();
 
     QString file() const { return m_file; }
+    // Sends the output to a fresh file from the next time it opens. (The
+    // player closes it whenever nothing is loaded; reopening would empty it.)
+    void nextFile();
     // Output bytes written so far.
     qint64 size() const;
     // Sample frames (stereo, 16-bit) holding sound rather than near-silence.
@@ -41,6 +44,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_file;
+    int m_files = 0;
     std::optional<QByteArray> m_oldDriver;
     std::optional<QByteArray> m_oldFile;
 };

@@ -20,7 +20,7 @@ class TestMediaPlayer : public QObject
     Q_OBJECT
 
 private slots:
-    void audioOpensOnFirstOpenAndClosesWithThePlayer();
+    void audioIsOpenOnlyWhileAFileIsLoaded();
     void unplayableFilesAreRefused_data();
     void unplayableFilesAreRefused();
     void failedOpenStopsWhatPlayedBefore();
@@ -32,7 +32,7 @@ private:
     QString path(const char *name) const { return m_dir.filePath(QLatin1StringView(name)); }
 };
 
-void TestMediaPlayer::audioOpensOnFirstOpenAndClosesWithThePlayer()
+void TestMediaPlayer::audioIsOpenOnlyWhileAFileIsLoaded()
 {
     DiskAudio audio;
     auto player = std::make_unique<MediaPlayer>();
@@ -45,12 +45,27 @@ void TestMediaPlayer::audioOpensOnFirstOpenAndClosesWithThePlayer()
     QVERIFY(player->open(writeToneWav(path("tone.wav"), 5)));
     QVERIFY(MediaPlayer::audioIsOpen());
     QTRY_VERIFY(audio.loudFrames() > 0);
+    player->stop();
+    QVERIFY(!MediaPlayer::audioIsOpen());
 
+    // A file that plays to its end closes the output by itself.
+    audio.nextFile();
+    const QString shortTone = writeToneWav(path("short.wav"), 0.2);
+    QVERIFY(player->open(shortTone));
+    QCOMPARE(player->loadedPath(), shortTone);
+    QTRY_VERIFY(!MediaPlayer::audioIsOpen());
+    QVERIFY(player->loadedPath().isEmpty());
+    QVERIFY(audio.loudFrames() > kFramesPerSecond / 10);
+
+    // Destroying a playing player ends the sound and closes the output.
+    audio.nextFile();
+    QVERIFY(player->open(path("tone.wav")));
+    QTRY_VERIFY(audio.loudFrames() > 0);
     player.reset();
     QVERIFY(!MediaPlayer::audioIsOpen());
     const qint64 size = audio.size();
     QTest::qWait(300);
-    QCOMPARE(audio.size(), size); // the output is closed, not just quiet
+    QCOMPARE(audio.size(), size);
 }
 
 void TestMediaPlayer::unplayableFilesAreRefused_data()
@@ -98,10 +113,8 @@ void TestMediaPlayer::failedOpenStopsWhatPlayedBefore()
     QTRY_VERIFY(audio.loudFrames() > 0);
     QVERIFY(!player.open(path("missing.mid")));
     QVERIFY(!player.isPlaying());
-    QTest::qWait(150); // the block already handed to the output
-    const qint64 last = audio.lastLoudFrame();
-    QTRY_VERIFY(audio.frames() > last + kFramesPerSecond / 4);
-    QCOMPARE(audio.lastLoudFrame(), last);
+    QVERIFY(player.loadedPath().isEmpty());
+    QVERIFY(!MediaPlayer::audioIsOpen());
 }
 
 void TestMediaPlayer::pauseHoldsResumeContinuesStopEnds()
@@ -117,7 +130,8 @@ void TestMediaPlayer::pauseHoldsResumeContinuesStopEnds()
     player.pause();
     QVERIFY(player.isPaused());
     QVERIFY(!player.isPlaying());
-    QTest::qWait(150);
+    QVERIFY(MediaPlayer::audioIsOpen()); // held for the resume
+    QTest::qWait(150);                   // the block already handed to the output
     const qint64 pausedAt = audio.lastLoudFrame();
     QTRY_VERIFY(audio.frames() > pausedAt + kFramesPerSecond / 4);
     QCOMPARE(audio.lastLoudFrame(), pausedAt);
@@ -131,10 +145,8 @@ void TestMediaPlayer::pauseHoldsResumeContinuesStopEnds()
     QVERIFY(!player.isPaused());
     QVERIFY(player.loadedPath().isEmpty());
     player.play(); // nothing is loaded any more: resume does nothing
-    QTest::qWait(150);
-    const qint64 stoppedAt = audio.lastLoudFrame();
-    QTRY_VERIFY(audio.frames() > stoppedAt + kFramesPerSecond / 4);
-    QCOMPARE(audio.lastLoudFrame(), stoppedAt);
+    QVERIFY(!player.isPlaying());
+    QVERIFY(!MediaPlayer::audioIsOpen());
 }
 
 void TestMediaPlayer::openAfterPauseStartsTheNewFile()

@@ -179,9 +179,11 @@ void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
     clickLabel(player, "Label5");
     QCOMPARE(caption(player, "Label8"), QString("Stop"));
     QVERIFY(!player->mediaPlayer()->isPlaying());
-    const qint64 stoppedAt = audio.frames();
+    QVERIFY(!MediaPlayer::audioIsOpen());
+    audio.nextFile();
     clickLabel(player, "Label3");
-    QTRY_VERIFY(audio.lastLoudFrame() > stoppedAt);
+    QTRY_VERIFY(audio.loudFrames() > 0);
+    QVERIFY(audio.firstLoudFrameFrom(0) < kFramesPerSecond / 5); // at once, from its start
     QCOMPARE(caption(player, "Label8"), QString("Stop"));
 }
 
@@ -258,7 +260,7 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
     MusicSetup setup;
     writeToneWav(setup.file("tone.wav"), 10);
     writeFile(setup.file("bad.wav"), "not a sound");
-    writeFile(setup.file("bad.mid"), "MThd\0\0\0\x06");
+    writeFile(setup.file("bad.mid"), "MThd cut short");
     writeFile(setup.file("gone.mp3"), "x");
     DiskAudio audio;
     WindowRegistry registry;
@@ -281,18 +283,14 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
     QVERIFY2(told.contains(chosen.isEmpty() ? QString("No file") : "Could not play " + chosen),
              qPrintable(told));
     QVERIFY(!player->mediaPlayer()->isPlaying());
-    QTest::qWait(150);
-    const qint64 quietFrom = audio.lastLoudFrame();
-    if (MediaPlayer::audioIsOpen()) { // else nothing was ever played: no output at all
-        QVERIFY(waitPast(audio, std::max<qint64>(quietFrom, 0), 0.3));
-        QCOMPARE(audio.lastLoudFrame(), quietFrom);
-    }
+    QVERIFY(!MediaPlayer::audioIsOpen()); // silent, not pretending to play
 
     // A file that plays clears the note.
+    audio.nextFile();
     QVERIFY(clickRow(files, "tone.wav"));
     clickLabel(player, "Label3");
     QVERIFY(fileName->toolTip().isEmpty());
-    QTRY_VERIFY(audio.lastLoudFrame() > quietFrom);
+    QTRY_VERIFY(audio.loudFrames() > 0);
 }
 
 void TestMusicPlayerWindow::miniShrinksToTheButtonRowAndBack()
