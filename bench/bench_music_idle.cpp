@@ -1,0 +1,130 @@
+// CPU used while nothing happens, with the main bar, a docked compact music
+// player and the music folder setup window open: the docking follows the
+// bar's moves and the count follows the folder's changes, so both should cost
+// nothing while the bar stands still and the folder does not change.
+// Prints figures; run it offscreen or on a desktop (tests/desktop/with-desktop.sh).
+
+#include "mainbar/main_bar_window.h"
+#include "music/media_player.h"
+#include "music/music_player_window.h"
+#include "music/music_setup_window.h"
+#include "shell/click_label.h"
+#include "shell/window_registry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+using namespace venbrook;
+
+namespace {
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Percent of one core used by this process over `seconds` of idling.
+double idleCpuPercent(int seconds)
+{
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(seconds * 1000);
+    return 100.0 * (cpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) / 1e9);
+}
+
+void click(QWidget *window, const char *name)
+{
+    if (auto *label = window->findChild<ClickLabel *>(QLatin1StringView(name)))
+        emit label->clicked();
+}
+
+// A 16-bit stereo WAV of silence, long enough to stay paused in.
+QString writeSilentWav(const QString &path)
+{
+    const quint32 bytes = 44100 * 4 * 30;
+    QByteArray out("RIFF");
+    auto le32 = [&out](quint32 v) { for (int i = 0; i < 4; ++i) out.append(char(v >> (8 * i))); };
+    auto le16 = [&out](quint16 v) { out.append(char(v)); out.append(char(v >> 8)); };
+    le32(36 + bytes);
+    out.append("WAVEfmt ");
+    le32(16); le16(1); le16(2); le32(44100); le32(44100 * 4); le16(4); le16(16);
+    out.append("data");
+    le32(bytes);
+    out.append(QByteArray(bytes, '\0'));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(out);
+    return path;
+}
+
+// The offscreen platform warns about every raise(); the figures matter here.
+void quietOffscreenWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(quietOffscreenWarnings);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy"); // a machine without a sound server
+    QTemporaryDir config;
+    QTemporaryDir music;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QDir().mkpath(config.filePath(QStringLiteral("venbrook")));
+    {
+        QFile ini(config.filePath(QStringLiteral("venbrook/venbrook.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[OPTION]\r\nMUSICDIR=" + music.path().toUtf8() + "\r\n");
+    }
+    const QString song = writeSilentWav(music.filePath(QStringLiteral("quiet.wav")));
+
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 10;
+    WindowRegistry registry;
+    registry.show<Form1>();
+    Form7 *player = registry.show<Form7>();
+    click(player, "Label6"); // compact
+    click(player, "Label9"); // docked
+    // The setup window is normally opened by the player's "Setup", which
+    // closes the player; here both stay open to add up their idle costs.
+    registry.show<Form8>();
+    runFor(1000); // let showing and first painting settle
+
+    std::printf("platform %s, %d s each\n", qPrintable(QGuiApplication::platformName()), seconds);
+    std::printf("main bar + docked player + setup window, nothing played: %.3f %% of a core\n",
+                idleCpuPercent(seconds));
+
+    player->mediaPlayer()->open(song);
+    player->mediaPlayer()->pause();
+    std::printf("the same with a file paused (audio output held, driver %s): %.3f %% of a core\n",
+                qgetenv("SDL_AUDIODRIVER").constData(), idleCpuPercent(seconds));
+
+    player->mediaPlayer()->stop();
+    std::printf("the same after \"Stop\" (audio output closed: %s): %.3f %% of a core\n",
+                MediaPlayer::audioIsOpen() ? "no" : "yes", idleCpuPercent(seconds));
+    return 0;
+}
