@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QEventLoop>
+#include <QHash>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QTcpServer>
@@ -52,7 +52,7 @@ std::pair<QByteArray, QByteArray> makePage(Kind kind)
         while (body.size() < kPageBytes)
             body += "Caf\xe9 news \x93" + QByteArray::number(n++) + "\x94 \x80 5\n";
         return {body.left(kPageBytes), "text/plain"}; // no charset: guessed
-    case NewlinesOnly: // the most lines a page of this size can hold
+    case NewlinesOnly:                                // the most lines a page of this size can hold
         return {QByteArray(kPageBytes, '\n'), "text/plain"};
     }
     return {};
@@ -79,7 +79,10 @@ public:
         });
         m_server.listen(QHostAddress::LocalHost);
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/news").arg(m_server.serverPort())); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/news").arg(m_server.serverPort()));
+    }
 
 private:
     QTcpServer m_server;
@@ -94,7 +97,10 @@ QByteArray httpResponse(const QByteArray &body, const QByteArray &contentType)
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
-double msBetween(qint64 fromNs, qint64 toNs) { return double(toNs - fromNs) / 1e6; }
+double msBetween(qint64 fromNs, qint64 toNs)
+{
+    return double(toNs - fromNs) / 1e6;
+}
 
 // What Text1's document holds once the whole page is in.
 int shownCharacters(const QByteArray &body, const QByteArray &contentType)
@@ -156,11 +162,12 @@ void BM_PageShownAfterArrival(benchmark::State &state)
         qint64 arrived = -1;
         qint64 firstPart = -1;
         QEventLoop fetched;
-        const auto onShown = QObject::connect(fetcher, &venbrook::NewsFetcher::finished, &fetched, [&] {
-            // Runs after the window's own handler.
-            firstPart = clock.nsecsElapsed();
-            fetched.quit();
-        });
+        const auto onShown =
+            QObject::connect(fetcher, &venbrook::NewsFetcher::finished, &fetched, [&] {
+                // Runs after the window's own handler.
+                firstPart = clock.nsecsElapsed();
+                fetched.quit();
+            });
         form->Label2_Click();
         auto *reply = fetcher->findChild<QNetworkReply *>();
         QObject::connect(reply, &QNetworkReply::downloadProgress, &fetched,
@@ -225,7 +232,10 @@ void BM_ShowText(benchmark::State &state)
     }
     state.counters["longest_stall_ms"] = stallMax;
 }
-BENCHMARK(BM_ShowText)->DenseRange(Lines, NewlinesOnly)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowText)
+    ->DenseRange(Lines, NewlinesOnly)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -28,14 +28,21 @@ int statusOf(const QNetworkReply *reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-bool isSuccess(int status) { return status == 0 || (status >= 200 && status < 300); }
-bool isRedirect(int status) { return status >= 300 && status < 400; }
+bool isSuccess(int status)
+{
+    return status == 0 || (status >= 200 && status < 300);
+}
+bool isRedirect(int status)
+{
+    return status >= 300 && status < 400;
+}
 
 QString statusReason(const QNetworkReply *reply)
 {
     // The phrase comes from the server: keep it to one short line.
     const QString phrase =
-        QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
+        QString::fromLatin1(
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
             .simplified()
             .left(60);
     QString reason = QStringLiteral("the server answered ") + QString::number(statusOf(reply));
@@ -86,7 +93,10 @@ NewsFetcher::NewsFetcher(QObject *parent)
     connect(&m_stallTimer, &QTimer::timeout, this, &NewsFetcher::onStalled);
 }
 
-NewsFetcher::~NewsFetcher() { cancel(); }
+NewsFetcher::~NewsFetcher()
+{
+    cancel();
+}
 
 bool NewsFetcher::start()
 {

@@ -16,9 +16,10 @@ namespace {
 // Labels that browsers decode as Windows-1252. Servers say "iso-8859-1" or
 // "us-ascii" for pages that are really Windows-1252, so these follow suit.
 constexpr std::array<const char *, 17> kWindows1252Labels = {
-    "ansi_x3.4-1968", "ascii",    "cp1252",     "cp819",   "csisolatin1",    "ibm819",
-    "iso-8859-1",     "iso-ir-100", "iso8859-1", "iso88591", "iso_8859-1", "iso_8859-1:1987",
-    "l1",             "latin1",   "us-ascii",   "windows-1252", "x-cp1252",
+    "ansi_x3.4-1968", "ascii",           "cp1252",     "cp819",     "csisolatin1",
+    "ibm819",         "iso-8859-1",      "iso-ir-100", "iso8859-1", "iso88591",
+    "iso_8859-1",     "iso_8859-1:1987", "l1",         "latin1",    "us-ascii",
+    "windows-1252",   "x-cp1252",
 };
 
 bool isWindows1252Label(const QByteArray &charset)

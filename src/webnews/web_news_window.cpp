@@ -12,7 +12,10 @@
 namespace venbrook {
 
 Form9::Form9(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680, 3555, QStringLiteral("Venbrook - Web News"), 4455,
+    : Form(registry, FrameSpec{4680,
+                               3555,
+                               QStringLiteral("Venbrook - Web News"),
+                               4455,
                                {"Label10", 4080, 120, 255, 255},
                                {"Label11", 4320, 150, 255, 255}})
 {
@@ -26,7 +29,8 @@ Form9::Form9(WindowRegistry &registry)
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    ClickLabel *getNews = addFaceLabel("Label2", QStringLiteral("Get Web News"), 1320, 3240, 2055, 255);
+    ClickLabel *getNews =
+        addFaceLabel("Label2", QStringLiteral("Get Web News"), 1320, 3240, 2055, 255);
     m_skinField = addScratchField("Text2", 3720, 3360, 255, 285);
 
     m_fetcher = new NewsFetcher(this);

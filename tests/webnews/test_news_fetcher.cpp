@@ -57,8 +57,8 @@ void TestNewsFetcher::initTestCase()
     s.route("/crlf", HttpTestServer::page("one\r\ntwo\r\n\r\nthree", "text/plain"));
     s.route("/lf", HttpTestServer::page("one\ntwo\n\nthree\n", "text/plain"));
     s.route("/empty", HttpTestServer::page({}));
-    s.route("/cp1252", HttpTestServer::page("caf\xe9 \x80 \x93ok\x94",
-                                            "text/plain; charset=windows-1252"));
+    s.route("/cp1252",
+            HttpTestServer::page("caf\xe9 \x80 \x93ok\x94", "text/plain; charset=windows-1252"));
     s.route("/404", HttpTestServer::response(404, "Not Found", {}, "<h1>gone</h1>"));
     s.route("/500", HttpTestServer::response(500, "Internal Server Error", {}, "oops"));
     s.route("/no-phrase", HttpTestServer::response(503, {}, {}, {}));
@@ -76,8 +76,8 @@ void TestNewsFetcher::initTestCase()
     for (int n = 1; n <= 6; ++n)
         s.route("/hop" + QByteArray::number(n), redirectTo("/hop" + QByteArray::number(n - 1)));
     s.route("/stall", {}, true);
-    s.route("/stall-mid",
-            "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part of the body", true);
+    s.route("/stall-mid", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part of the body",
+            true);
     s.route("/closed-mid", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this");
 }
 
@@ -98,8 +98,8 @@ void TestNewsFetcher::decodesByBomThenCharsetThenUtf8ThenWindows1252_data()
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("utf-8, no charset") << QByteArray("caf\xc3\xa9") << QByteArray("text/html")
-                                       << QStringLiteral("café");
+    QTest::newRow("utf-8, no charset")
+        << QByteArray("caf\xc3\xa9") << QByteArray("text/html") << QStringLiteral("café");
     QTest::newRow("not utf-8, no charset: windows-1252")
         << QByteArray("caf\xe9 \x80 \x93q\x94") << QByteArray() << QStringLiteral("café € “q”");
     QTest::newRow("named windows-1252 wins over valid utf-8")
@@ -107,19 +107,22 @@ void TestNewsFetcher::decodesByBomThenCharsetThenUtf8ThenWindows1252_data()
         << QStringLiteral("Ã©");
     QTest::newRow("iso-8859-1 read as windows-1252")
         << QByteArray("\x80") << QByteArray("text/html; Charset=ISO-8859-1") << QStringLiteral("€");
-    QTest::newRow("quoted charset") << QByteArray("caf\xc3\xa9")
-                                    << QByteArray("text/html; q=1; charset=\"UTF-8\"")
-                                    << QStringLiteral("café");
+    QTest::newRow("quoted charset")
+        << QByteArray("caf\xc3\xa9") << QByteArray("text/html; q=1; charset=\"UTF-8\"")
+        << QStringLiteral("café");
     QTest::newRow("utf-16le") << QByteArray("h\0i\0", 4)
                               << QByteArray("text/plain;charset=utf-16le") << QStringLiteral("hi");
     QTest::newRow("unknown charset: guessed")
-        << QByteArray("caf\xe9") << QByteArray("text/html; charset=x-klingon") << QStringLiteral("café");
-    QTest::newRow("byte-order mark decides")
-        << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9") << QByteArray("text/html; charset=windows-1252")
+        << QByteArray("caf\xe9") << QByteArray("text/html; charset=x-klingon")
         << QStringLiteral("café");
+    QTest::newRow("byte-order mark decides")
+        << QByteArray("\xef\xbb\xbf"
+                      "caf\xc3\xa9")
+        << QByteArray("text/html; charset=windows-1252") << QStringLiteral("café");
     QTest::newRow("named utf-8 with a bad byte")
-        << QByteArray("a\xff" "b") << QByteArray("text/plain; charset=utf-8")
-        << QStringLiteral("a\uFFFDb");
+        << QByteArray("a\xff"
+                      "b")
+        << QByteArray("text/plain; charset=utf-8") << QStringLiteral("a\uFFFDb");
     QTest::newRow("markup and line ends untouched")
         << QByteArray("<p>a</p>\r\nb\rc\n\n") << QByteArray("text/html")
         << QStringLiteral("<p>a</p>\r\nb\rc\n\n");
@@ -139,7 +142,8 @@ void TestNewsFetcher::overlongLinesAreSplitForShowing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("no line too long") << QString("abc\r\nabcd\nab\rabcd") << QString("abc\r\nabcd\nab\rabcd");
+    QTest::newRow("no line too long")
+        << QString("abc\r\nabcd\nab\rabcd") << QString("abc\r\nabcd\nab\rabcd");
     QTest::newRow("one over") << QString("abcde") << QString("abcd\ne");
     QTest::newRow("several pieces") << QString("abcdefghij\nxy") << QString("abcd\nefgh\nij\nxy");
     QTest::newRow("after a space near the limit") << QString("ab cdef") << QString("ab \ncdef");
@@ -195,32 +199,39 @@ void TestNewsFetcher::fetchEndsOnceWithPageOrReason_data()
     QTest::addColumn<QString>("reason"); // why not, when it does not
 
     const QString none;
-    QTest::newRow("markup, raw") << "/markup"
-                                 << "<html><head><script>alert(1)</script></head>"
-                                    "<body><h1>News &amp; more</h1><a href=\"/x\">x</a></body></html>"
-                                 << none;
-    QTest::newRow("CR LF body") << "/crlf" << "one\r\ntwo\r\n\r\nthree" << none;
-    QTest::newRow("LF body") << "/lf" << "one\ntwo\n\nthree\n" << none;
-    QTest::newRow("empty page") << "/empty" << "" << none;
+    QTest::newRow("markup, raw")
+        << "/markup"
+        << "<html><head><script>alert(1)</script></head>"
+           "<body><h1>News &amp; more</h1><a href=\"/x\">x</a></body></html>"
+        << none;
+    QTest::newRow("CR LF body") << "/crlf"
+                                << "one\r\ntwo\r\n\r\nthree" << none;
+    QTest::newRow("LF body") << "/lf"
+                             << "one\ntwo\n\nthree\n"
+                             << none;
+    QTest::newRow("empty page") << "/empty"
+                                << "" << none;
     QTest::newRow("windows-1252 charset") << "/cp1252" << QStringLiteral("café € “ok”") << none;
     QTest::newRow("at the size bound") << "/at-bound" << QString(kMax, u'x') << none;
-    QTest::newRow("one redirect") << "/hop1" << "arrived" << none;
-    QTest::newRow("five redirects") << "/hop5" << "arrived" << none;
+    QTest::newRow("one redirect") << "/hop1"
+                                  << "arrived" << none;
+    QTest::newRow("five redirects") << "/hop5"
+                                    << "arrived" << none;
 
     QTest::newRow("404") << "/404" << none << "the server answered 404 Not Found";
     QTest::newRow("500") << "/500" << none << "the server answered 500 Internal Server Error";
     QTest::newRow("status without phrase") << "/no-phrase" << none << "the server answered 503";
-    QTest::newRow("3xx not followed") << "/not-modified" << none
-                                      << "the server answered 304 Not Modified";
+    QTest::newRow("3xx not followed")
+        << "/not-modified" << none << "the server answered 304 Not Modified";
     QTest::newRow("six redirects") << "/hop6" << none << "the page redirected more than 5 times";
     QTest::newRow("redirect loop") << "/loop" << none << "the page redirected more than 5 times";
     QTest::newRow("size announced over the bound")
         << "/huge-announced" << none << "the page is larger than 10 MB";
-    QTest::newRow("body over the bound") << "/huge-streamed" << none
-                                         << "the page is larger than 10 MB";
+    QTest::newRow("body over the bound")
+        << "/huge-streamed" << none << "the page is larger than 10 MB";
     QTest::newRow("never answers") << "/stall" << none << "the server sent nothing for 0.8 seconds";
-    QTest::newRow("stops mid-body") << "/stall-mid" << none
-                                    << "the server sent nothing for 0.8 seconds";
+    QTest::newRow("stops mid-body")
+        << "/stall-mid" << none << "the server sent nothing for 0.8 seconds";
     QTest::newRow("closes mid-body") << "/closed-mid" << none << "the server closed the connection";
 }
 

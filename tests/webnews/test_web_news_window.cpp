@@ -13,6 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -28,9 +31,9 @@ using venbrook::test::HttpTestServer;
 
 namespace {
 
-const QString kMarkup = QStringLiteral(
-    "<html><body><h1>Venbrook 2.0</h1><p>New &amp; <b>bold</b></p>"
-    "<script>document.write('x')</script></body></html>");
+const QString kMarkup =
+    QStringLiteral("<html><body><h1>Venbrook 2.0</h1><p>New &amp; <b>bold</b></p>"
+                   "<script>document.write('x')</script></body></html>");
 
 } // namespace
 
@@ -45,6 +48,7 @@ private slots:
 
     void webNewsItemReplacesTheMainBar();
     void opensEmptyWithItsControls();
+    void takesItsSkinFromWebnewsBmp();
     void eachPressReplacesTheWholeText();
     void failureShowsOneLineInPlaceOfTheText();
     void longPageScrollsAndLongLinesWrap();
@@ -125,7 +129,7 @@ void TestWebNewsWindow::webNewsItemReplacesTheMainBar()
     QVERIFY(news->isVisible());
     QCOMPARE(inet1(news)->url(), newsPageUrl());
     QVERIFY(!inet1(news)->isRunning()); // nothing is fetched until asked
-    QTRY_VERIFY(bar.isNull()); // deleted once the popup had returned
+    QTRY_VERIFY(bar.isNull());          // deleted once the popup had returned
 }
 
 void TestWebNewsWindow::opensEmptyWithItsControls()
@@ -144,7 +148,22 @@ void TestWebNewsWindow::opensEmptyWithItsControls()
     QCOMPARE(label2->geometry(), twRect(1320, 3240, 2055, 255));
     QCOMPARE(label2->focusPolicy(), Qt::NoFocus);
     QVERIFY(!form->findChild<QWidget *>("Text2")->isVisible());
+    QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!inet1(form)->isRunning());
+}
+
+void TestWebNewsWindow::takesItsSkinFromWebnewsBmp()
+{
+    const QString skins = m_config->root() + QStringLiteral("/skins");
+    QVERIFY(QDir().mkpath(skins));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(skins + QStringLiteral("/webnews.bmp"), "BMP"));
+    m_config->writeSettings("[OPTION]\r\nSKIN=" + skins.toUtf8() + "\r\n");
+
+    Form9 *form = m_registry->show<Form9>();
+    QCOMPARE(form->findChild<QLineEdit *>("Text2")->text(), skins);
+    QCOMPARE(form->skinPicture().size(), QSize(40, 30));
 }
 
 void TestWebNewsWindow::eachPressReplacesTheWholeText()
@@ -235,7 +254,8 @@ void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
     connect(&probe, &QTimer::timeout, this, [&] { ++turns; });
     probe.start(0);
     int blocksWhenArrived = 0;
-    connect(inet1(form), &NewsFetcher::finished, this, [&] { blocksWhenArrived = text->blockCount(); });
+    connect(inet1(form), &NewsFetcher::finished, this,
+            [&] { blocksWhenArrived = text->blockCount(); });
 
     fetch(form);
     QVERIFY(blocksWhenArrived > 0);
@@ -276,7 +296,7 @@ void TestWebNewsWindow::pressDuringFetchStartsNothingAndTheClockRuns()
 
     press(form);
     QTRY_COMPARE(m_server.requests("/stall"), before + 1);
-    press(form); // during the fetch: nothing new
+    press(form);                            // during the fetch: nothing new
     QCOMPARE(text->toPlainText(), kMarkup); // the earlier page stays while waiting
     QTRY_VERIFY_WITH_TIMEOUT(!inet1(form)->isRunning(), 4000);
     QCOMPARE(m_server.requests("/stall"), before + 1);
