@@ -127,7 +127,11 @@ void BM_CountShowsNewFile(benchmark::State &state)
     for (int i = 0; i < made; ++i)
         QFile::remove(QDir(open).filePath(QStringLiteral("new %1.mp3").arg(i)));
 }
-BENCHMARK(BM_CountShowsNewFile)->Arg(0)->Arg(kMusicFiles)->UseManualTime()->Iterations(20)
+BENCHMARK(BM_CountShowsNewFile)
+    ->Arg(0)
+    ->Arg(kMusicFiles)
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // A burst: 1,000 files copied in, from the first one's creation until the

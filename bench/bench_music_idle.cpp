@@ -60,11 +60,23 @@ QString writeSilentWav(const QString &path)
 {
     const quint32 bytes = 44100 * 4 * 30;
     QByteArray out("RIFF");
-    auto le32 = [&out](quint32 v) { for (int i = 0; i < 4; ++i) out.append(char(v >> (8 * i))); };
-    auto le16 = [&out](quint16 v) { out.append(char(v)); out.append(char(v >> 8)); };
+    auto le32 = [&out](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char(v >> (8 * i)));
+    };
+    auto le16 = [&out](quint16 v) {
+        out.append(char(v));
+        out.append(char(v >> 8));
+    };
     le32(36 + bytes);
     out.append("WAVEfmt ");
-    le32(16); le16(1); le16(2); le32(44100); le32(44100 * 4); le16(4); le16(16);
+    le32(16);
+    le16(1);
+    le16(2);
+    le32(44100);
+    le32(44100 * 4);
+    le16(4);
+    le16(16);
     out.append("data");
     le32(bytes);
     out.append(QByteArray(bytes, '\0'));

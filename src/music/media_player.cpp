@@ -100,9 +100,15 @@ bool isBrokenMidi(const QString &path)
 
 MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent) {}
 
-MediaPlayer::~MediaPlayer() { release(); }
+MediaPlayer::~MediaPlayer()
+{
+    release();
+}
 
-bool MediaPlayer::audioIsOpen() { return g_audioOpen; }
+bool MediaPlayer::audioIsOpen()
+{
+    return g_audioOpen;
+}
 
 bool MediaPlayer::openAudio()
 {
@@ -151,7 +157,10 @@ void MediaPlayer::musicFinished()
     }
 }
 
-bool MediaPlayer::ownsMusic() const { return m_music && g_owner == this; }
+bool MediaPlayer::ownsMusic() const
+{
+    return m_music && g_owner == this;
+}
 
 void MediaPlayer::freeMusic()
 {
@@ -229,7 +238,10 @@ void MediaPlayer::pause()
         Mix_PauseMusic();
 }
 
-void MediaPlayer::stop() { release(); }
+void MediaPlayer::stop()
+{
+    release();
+}
 
 bool MediaPlayer::isPlaying() const
 {

@@ -29,7 +29,10 @@ const QString kDetach = QStringLiteral("Detach");
 } // namespace
 
 Form7::Form7(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680, kFullHeightTw, QStringLiteral("Venbrook - Music Player"), 4455,
+    : Form(registry, FrameSpec{4680,
+                               kFullHeightTw,
+                               QStringLiteral("Venbrook - Music Player"),
+                               4455,
                                {"Label10", 4080, 120, 255, 255},
                                {"Label11", 4320, 150, 255, 255}})
 {
@@ -82,8 +85,7 @@ void Form7::formLoad()
 {
     Dos322::SetOnTop(this);
     // An empty setting or a folder that is gone gives an empty list.
-    m_files->setPath(
-        Dos322::GetFromINI(keys::sectionOption, keys::musicDir, settingsFilePath()));
+    m_files->setPath(Dos322::GetFromINI(keys::sectionOption, keys::musicDir, settingsFilePath()));
     applySkin(m_skinField, QStringLiteral("/musicplayer.bmp"));
 }
 
@@ -194,8 +196,8 @@ void Form7::Label11_Click()
 void Form7::showUnplayable(const QString &name, const QString &reason)
 {
     // The file name stays as chosen; the label tells that it could not be played.
-    const QString what = name.isEmpty() ? tr("No file is chosen.")
-                                        : tr("Could not play %1").arg(name);
+    const QString what =
+        name.isEmpty() ? tr("No file is chosen.") : tr("Could not play %1").arg(name);
     const QString tip = QStringLiteral("<p style='white-space:pre'>%1<br>%2</p>")
                             .arg(what.toHtmlEscaped(), reason.toHtmlEscaped());
     m_fileName->setToolTip(tip);
@@ -203,7 +205,8 @@ void Form7::showUnplayable(const QString &name, const QString &reason)
     pal.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
     m_fileName->setPalette(pal);
     if (isVisible())
-        QToolTip::showText(m_fileName->mapToGlobal(QPoint(0, m_fileName->height())), tip, m_fileName);
+        QToolTip::showText(m_fileName->mapToGlobal(QPoint(0, m_fileName->height())), tip,
+                           m_fileName);
 }
 
 void Form7::clearUnplayable()

@@ -17,7 +17,10 @@ constexpr qint64 kRecountGapMs = 100;
 }
 
 Form8::Form8(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680, 2415, QStringLiteral("Venbrook - Music Player Setup"), 4455,
+    : Form(registry, FrameSpec{4680,
+                               2415,
+                               QStringLiteral("Venbrook - Music Player Setup"),
+                               4455,
                                {"Label10", 4080, 120, 255, 255},
                                {"Label11", 4320, 150, 255, 255}})
 {

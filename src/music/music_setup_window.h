@@ -23,8 +23,8 @@ public:
     void formLoad() override;
 
     void Dir1_Change(const QString &path);
-    void Timer1_Timer(); // reads the candidate folder again and shows its count
-    void Label4_Click(); // Set Directory
+    void Timer1_Timer();  // reads the candidate folder again and shows its count
+    void Label4_Click();  // Set Directory
     void Label11_Click(); // X
 
     FileList *musicFiles() const { return m_files; }

@@ -18,7 +18,10 @@ inline ClickLabel *label(const QWidget *window, const char *name)
     return window->findChild<ClickLabel *>(QLatin1StringView(name));
 }
 
-inline void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+inline void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
 
 inline void clickLabel(const QWidget *window, const char *name)
 {

@@ -55,7 +55,8 @@ QString writeToneWav(const QString &path, double toneSeconds, double silenceSeco
     QByteArray data;
     data.reserve(frames * 4);
     for (int i = 0; i < frames; ++i) {
-        const double s = i < toneFrames ? std::sin(2 * std::numbers::pi * 440.0 * i / kFramesPerSecond) : 0.0;
+        const double s =
+            i < toneFrames ? std::sin(2 * std::numbers::pi * 440.0 * i / kFramesPerSecond) : 0.0;
         const auto v = quint16(qint16(s * 16000));
         putLe16(data, v);
         putLe16(data, v);
@@ -79,12 +80,13 @@ QString writeToneWav(const QString &path, double toneSeconds, double silenceSeco
 QString writeToneMp3(const QString &path, double toneSeconds)
 {
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                      QStringLiteral("-c"), QStringLiteral("2"), path,
-                                      QStringLiteral("synth"), QString::number(toneSeconds),
-                                      QStringLiteral("sine"), QStringLiteral("440"),
-                                      QStringLiteral("vol"), QStringLiteral("0.5")});
-    if (!sox.waitForFinished(20000) || sox.exitStatus() != QProcess::NormalExit || sox.exitCode() != 0)
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+               QStringLiteral("-c"), QStringLiteral("2"), path, QStringLiteral("synth"),
+               QString::number(toneSeconds), QStringLiteral("sine"), QStringLiteral("440"),
+               QStringLiteral("vol"), QStringLiteral("0.5")});
+    if (!sox.waitForFinished(20000) || sox.exitStatus() != QProcess::NormalExit ||
+        sox.exitCode() != 0)
         return {};
     return QFileInfo(path).size() > 0 ? path : QString();
 }
@@ -162,7 +164,10 @@ DiskAudio::~DiskAudio()
     restoreEnv("SDL_DISKAUDIOFILE", m_oldFile);
 }
 
-qint64 DiskAudio::size() const { return QFileInfo(m_file).size(); }
+qint64 DiskAudio::size() const
+{
+    return QFileInfo(m_file).size();
+}
 
 QByteArray DiskAudio::samples() const
 {

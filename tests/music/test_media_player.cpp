@@ -79,10 +79,12 @@ void TestMediaPlayer::unplayableFilesAreRefused_data()
     QTest::newRow("folder and separator") << m_dir.path() + u'/' << QByteArray();
     QTest::newRow("empty wav") << path("empty.wav") << QByteArray("");
     QTest::newRow("text as wav") << path("text.wav") << QByteArray("this is not a sound\n");
-    QTest::newRow("broken wav header") << path("broken.wav") << QByteArray("RIFF\x10\0\0\0WAVEfmt \x02\0\0\0", 20);
+    QTest::newRow("broken wav header")
+        << path("broken.wav") << QByteArray("RIFF\x10\0\0\0WAVEfmt \x02\0\0\0", 20);
     QTest::newRow("text as mid") << path("text.mid") << QByteArray("MThd but nothing after");
     QTest::newRow("cut-short mid")
-        << path("short.mid") << QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk\0\0\x10\0\0\x90\x3c\x70", 26);
+        << path("short.mid")
+        << QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk\0\0\x10\0\0\x90\x3c\x70", 26);
     QTest::newRow("text as mp3") << path("text.mp3") << QByteArray(4000, 'x');
 }
 

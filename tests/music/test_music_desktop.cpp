@@ -18,18 +18,24 @@ namespace {
 QPoint xPosition(const QWidget *w)
 {
     QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-id"), QString::number(w->winId())});
     if (!xwininfo.waitForFinished(5000))
         return {-1, -1};
     const QString out = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
-    const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(out);
-    const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(out);
+    const auto x =
+        QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(out);
+    const auto y =
+        QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(out);
     if (!x.hasMatch() || !y.hasMatch())
         return {-1, -1};
     return {x.captured(1).toInt(), y.captured(1).toInt()};
 }
 
-QPoint under(const QWidget *bar) { return xPosition(bar) + QPoint(0, bar->height()); }
+QPoint under(const QWidget *bar)
+{
+    return xPosition(bar) + QPoint(0, bar->height());
+}
 
 } // namespace
 
@@ -59,15 +65,17 @@ void TestMusicDesktop::dockedPlayerFollowsADraggedBar()
     const QPoint start = xPosition(bar);
     const QPoint grab = bar->titleStrip()->mapToGlobal(QPoint(40, bar->titleStrip()->height() / 2));
     const QPoint travel(-150, 120);
-    QStringList args{QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
-                     QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"),
+    QStringList args{QStringLiteral("mousemove"), QString::number(grab.x()),
+                     QString::number(grab.y()),   QStringLiteral("sleep"),
+                     QStringLiteral("0.2"),       QStringLiteral("mousedown"),
                      QStringLiteral("1")};
     for (int step = 1; step <= 6; ++step) {
         const QPoint at = grab + travel * step / 6;
         args << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
              << QString::number(at.x()) << QString::number(at.y());
     }
-    args << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+    args << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup")
+         << QStringLiteral("1");
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), args);
     QVERIFY(xdotool.waitForStarted());

@@ -21,14 +21,21 @@ using namespace venbrook::test;
 
 namespace {
 
-QString caption(const QWidget *window, const char *name) { return label(window, name)->text(); }
+QString caption(const QWidget *window, const char *name)
+{
+    return label(window, name)->text();
+}
 
-FileList *musicList(const Form7 *player) { return player->findChild<FileList *>(QStringLiteral("File1")); }
+FileList *musicList(const Form7 *player)
+{
+    return player->findChild<FileList *>(QStringLiteral("File1"));
+}
 
 // Waits until the output holds `seconds` more sound (or silence) after frame `from`.
 bool waitPast(const DiskAudio &audio, qint64 from, double seconds)
 {
-    return QTest::qWaitFor([&] { return audio.frames() > from + qint64(seconds * kFramesPerSecond); }, 5000);
+    return QTest::qWaitFor(
+        [&] { return audio.frames() > from + qint64(seconds * kFramesPerSecond); }, 5000);
 }
 
 int loadsOf(const QSignalSpy &loads, int id)
@@ -189,15 +196,19 @@ void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
 
 void TestMusicPlayerWindow::playPlaysTheChosenFile_data()
 {
-    QTest::addColumn<QString>("first");      // played, then paused ("" : "Pause" before anything)
-    QTest::addColumn<QString>("next");       // chosen after the pause
-    QTest::addColumn<bool>("doubleClick");   // chosen by double-click instead of click + "Play"
-    QTest::addColumn<bool>("startsAgain");   // `next` sounds from its beginning
+    QTest::addColumn<QString>("first");    // played, then paused ("" : "Pause" before anything)
+    QTest::addColumn<QString>("next");     // chosen after the pause
+    QTest::addColumn<bool>("doubleClick"); // chosen by double-click instead of click + "Play"
+    QTest::addColumn<bool>("startsAgain"); // `next` sounds from its beginning
 
-    QTest::newRow("pause before anything played") << "" << "blip.wav" << false << true;
-    QTest::newRow("another file chosen after pause") << "tone.wav" << "blip.wav" << false << true;
-    QTest::newRow("another file double-clicked after pause") << "tone.wav" << "blip.wav" << true << true;
-    QTest::newRow("paused file chosen again resumes") << "blip.wav" << "blip.wav" << false << false;
+    QTest::newRow("pause before anything played") << ""
+                                                  << "blip.wav" << false << true;
+    QTest::newRow("another file chosen after pause") << "tone.wav"
+                                                     << "blip.wav" << false << true;
+    QTest::newRow("another file double-clicked after pause") << "tone.wav"
+                                                             << "blip.wav" << true << true;
+    QTest::newRow("paused file chosen again resumes") << "blip.wav"
+                                                      << "blip.wav" << false << false;
 }
 
 void TestMusicPlayerWindow::playPlaysTheChosenFile()

@@ -16,18 +16,28 @@ using namespace venbrook::test;
 
 namespace {
 
-QString count(const Form8 *setup) { return label(setup, "Label3")->text(); }
-FolderList *folders(const Form8 *setup) { return setup->findChild<FolderList *>(QStringLiteral("Dir1")); }
+QString count(const Form8 *setup)
+{
+    return label(setup, "Label3")->text();
+}
+FolderList *folders(const Form8 *setup)
+{
+    return setup->findChild<FolderList *>(QStringLiteral("Dir1"));
+}
 QString storedMusicFolder()
 {
-    return Dos322::GetFromINI(QStringLiteral("OPTION"), QStringLiteral("MUSICDIR"), settingsFilePath());
+    return Dos322::GetFromINI(QStringLiteral("OPTION"), QStringLiteral("MUSICDIR"),
+                              settingsFilePath());
 }
 
 // Runs the test with the working folder moved to folder, and moves it back.
 class WorkingFolder
 {
 public:
-    explicit WorkingFolder(const QString &folder) : m_old(QDir::currentPath()) { QDir::setCurrent(folder); }
+    explicit WorkingFolder(const QString &folder) : m_old(QDir::currentPath())
+    {
+        QDir::setCurrent(folder);
+    }
     ~WorkingFolder() { QDir::setCurrent(m_old); }
 
 private:
@@ -56,7 +66,8 @@ void TestMusicSetupWindow::countsOnlyMusicFiles_data()
     QTest::addColumn<QString>("counted");
     QTest::newRow("empty folder") << QStringList{} << "0";
     QTest::newRow("three kinds, any case")
-        << QStringList{"a.mp3", "b.WAV", "c.Mid", "d.txt", "e.mp3.bak", "f.ogg", ".hidden.mp3", "g.midi"}
+        << QStringList{"a.mp3",     "b.WAV", "c.Mid",       "d.txt",
+                       "e.mp3.bak", "f.ogg", ".hidden.mp3", "g.midi"}
         << "3";
 }
 

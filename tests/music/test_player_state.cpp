@@ -32,12 +32,16 @@ void TestPlayerState::playAction_data()
     QTest::newRow("initial opens") << stateInitial << a << QString() << PlayAction::Open;
     QTest::newRow("stop opens from the start") << stateStop << a << QString() << PlayAction::Open;
     QTest::newRow("paused file chosen resumes") << statePause << a << a << PlayAction::Resume;
-    QTest::newRow("another file chosen after pause opens it") << statePause << b << a << PlayAction::Open;
-    QTest::newRow("pause before anything played opens") << statePause << a << QString() << PlayAction::Open;
+    QTest::newRow("another file chosen after pause opens it")
+        << statePause << b << a << PlayAction::Open;
+    QTest::newRow("pause before anything played opens")
+        << statePause << a << QString() << PlayAction::Open;
     QTest::newRow("nothing chosen after pause opens (and fails)")
         << statePause << QStringLiteral("/music/") << a << PlayAction::Open;
-    QTest::newRow("nothing chosen, nothing paused") << statePause << QString() << QString() << PlayAction::Open;
-    QTest::newRow("stale paused file in stop state opens") << stateStop << a << a << PlayAction::Open;
+    QTest::newRow("nothing chosen, nothing paused")
+        << statePause << QString() << QString() << PlayAction::Open;
+    QTest::newRow("stale paused file in stop state opens")
+        << stateStop << a << a << PlayAction::Open;
     QTest::newRow("same name in another folder opens")
         << statePause << QStringLiteral("/other/a.mp3") << a << PlayAction::Open;
 }
@@ -56,10 +60,18 @@ void TestPlayerState::musicPathJoinsAsItIs_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("plain") << "/home/me/music" << "a.mp3" << "/home/me/music/a.mp3";
-    QTest::newRow("root gives two separators") << "/" << "a.mp3" << "//a.mp3";
-    QTest::newRow("nothing chosen") << "/home/me/music" << "" << "/home/me/music/";
-    QTest::newRow("names kept as they are") << "/m" << "<b>&x.wav" << "/m/<b>&x.wav";
+    QTest::newRow("plain") << "/home/me/music"
+                           << "a.mp3"
+                           << "/home/me/music/a.mp3";
+    QTest::newRow("root gives two separators") << "/"
+                                               << "a.mp3"
+                                               << "//a.mp3";
+    QTest::newRow("nothing chosen") << "/home/me/music"
+                                    << ""
+                                    << "/home/me/music/";
+    QTest::newRow("names kept as they are") << "/m"
+                                            << "<b>&x.wav"
+                                            << "/m/<b>&x.wav";
 }
 
 void TestPlayerState::musicPathJoinsAsItIs()
