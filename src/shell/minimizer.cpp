@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace venbrook {
 
@@ -79,13 +80,9 @@ void Minimizer::restore(QWidget *window)
         return;
     bool taskbarEntry = false;
     take(window, &taskbarEntry);
-    if (taskbarEntry) {
+    window->showNormal();
+    if (taskbarEntry)
         dropTaskbarEntry(window);
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        window->show();
-    } else {
-        window->showNormal();
-    }
     bringBack(window);
     updateTray();
     emit minimizedChanged();
@@ -134,8 +131,18 @@ bool Minimizer::take(QWidget *window, bool *taskbarEntry)
 
 void Minimizer::dropTaskbarEntry(QWidget *window)
 {
-    if (window->windowType() == Qt::Window)
-        window->setWindowFlags(withType(window->windowFlags(), Qt::Tool));
+    if (window->windowType() != Qt::Window)
+        return;
+    const Qt::WindowFlags tool = withType(window->windowFlags(), Qt::Tool);
+    QWindow *handle = window->windowHandle();
+    if (handle && window->isVisible()) {
+        // In place: hiding and showing the window again while the window
+        // manager is still bringing it back can leave it minimized.
+        window->overrideWindowFlags(tool);
+        handle->setFlags(tool);
+    } else {
+        window->setWindowFlags(tool);
+    }
 }
 
 void Minimizer::bringBack(QWidget *window)
@@ -158,17 +165,12 @@ bool Minimizer::eventFilter(QObject *watched, QEvent *event)
         return false;
     window->removeEventFilter(this);
     if (taskbarEntry) {
-        // Changing the type hides the window: not while Qt is still handling
-        // its state change.
+        // Not while Qt is still handling the state change.
         QMetaObject::invokeMethod(
             this,
             [this, w = QPointer<QWidget>(window)] {
-                if (!w || w->windowType() != Qt::Window || minimizedWindows().contains(w.data()))
-                    return;
-                const bool shown = w->isVisible();
-                dropTaskbarEntry(w);
-                if (shown)
-                    w->show();
+                if (w && !minimizedWindows().contains(w.data()))
+                    dropTaskbarEntry(w);
             },
             Qt::QueuedConnection);
     }

@@ -1,0 +1,330 @@
+// The built program on a real desktop (Xvfb with openbox), driven from outside
+// with xdotool as a person would: the bar comes up centred and above the
+// others, follows every drag exactly, minimizes and comes back, and "X" ends it.
+
+#include "support/test_support.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// The bar's layout in pixels (twips / 15).
+constexpr QSize kBarSize(312, 79);
+const QPoint kOnTitleStrip(40, 12);
+const QPoint kMinimizeLabel(280, 16);
+const QPoint kCloseLabel(296, 18);
+const QPoint kOptionsLabel(112, 40);
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QString xdotool(const QStringList &args) { return run(QStringLiteral("xdotool"), args); }
+
+// Polls a condition of the X server, which sends no signal we could wait on.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(25);
+    }
+    return true;
+}
+
+QStringList visibleWindowsOf(qint64 pid)
+{
+    return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QRect geometry(const QString &window)
+{
+    const QString out = xdotool({"getwindowgeometry", "--shell", window});
+    auto value = [&](const char *key) {
+        const auto m = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1StringView(key)))
+                           .match(out);
+        return m.hasMatch() ? m.captured(1).toInt() : -99999;
+    };
+    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+}
+
+QString xProperty(const QString &window, const char *name)
+{
+    return run(QStringLiteral("xprop"), {"-id", window, QLatin1StringView(name)});
+}
+
+bool hasState(const QString &window, const char *state)
+{
+    return xProperty(window, "_NET_WM_STATE").contains(QLatin1StringView(state));
+}
+
+bool viewable(const QString &window)
+{
+    return run(QStringLiteral("xwininfo"), {"-id", window}).contains(QStringLiteral("IsViewable"));
+}
+
+// The window manager's list of managed windows, which taskbars show.
+bool inClientList(const QString &window)
+{
+    const QString list = run(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST"});
+    return list.contains(QStringLiteral("0x%1").arg(window.toULongLong(), 0, 16));
+}
+
+void clickAt(QPoint at, int button = 1)
+{
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+             QString::number(button)});
+}
+
+// A running Venbrook with its own settings folder.
+class Venbrook
+{
+public:
+    Venbrook()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(m_config.path());
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QDir(qEnvironmentVariable("VENBROOK_BUILD_DIR")).filePath("venbrook"));
+    }
+    ~Venbrook()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool started() { return m_process.waitForStarted(10000); }
+    qint64 pid() const { return m_process.processId(); }
+    QProcess &process() { return m_process; }
+
+    // The main bar's window, once it is on the screen.
+    QString bar()
+    {
+        QString found;
+        waitFor([&] {
+            for (const QString &w : visibleWindowsOf(pid()))
+                if (geometry(w).size() == kBarSize)
+                    found = w;
+            return !found.isEmpty();
+        });
+        return found;
+    }
+
+private:
+    QTemporaryDir m_config;
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestRealProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void barComesUpCentredAndAbove();
+    void twentyDragsFollowThePointerExactly();
+    void minimizedBarGetsTaskbarEntryAndComesBack();
+    void minimizedBarComesBackFromTray();
+    void closeEndsProgram();
+};
+
+void TestRealProgram::barComesUpCentredAndAbove()
+{
+    Venbrook app;
+    QVERIFY(app.started());
+    const QString bar = app.bar();
+    QVERIFY2(!bar.isEmpty(), "the main bar did not come up");
+    const QStringList screen = xdotool({"getdisplaygeometry"}).split(u' ');
+    const QSize screenSize(screen.value(0).toInt(), screen.value(1).trimmed().toInt());
+    const QRect g = geometry(bar);
+    QVERIFY2(qAbs(g.x() - (screenSize.width() - g.width()) / 2) <= 1, qPrintable(QString::number(g.x())));
+    QVERIFY2(qAbs(g.y() - (screenSize.height() - g.height()) / 2) <= 1, qPrintable(QString::number(g.y())));
+    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE"); }));
+    QCOMPARE(xProperty(bar, "WM_NAME").section(u'"', 1, 1), QStringLiteral("Venbrook"));
+    // A tool window: no taskbar entry while it is up.
+    QVERIFY(xProperty(bar, "_NET_WM_WINDOW_TYPE").contains(QStringLiteral("UTILITY")));
+}
+
+void TestRealProgram::twentyDragsFollowThePointerExactly()
+{
+    Venbrook app;
+    QVERIFY(app.started());
+    const QString bar = app.bar();
+    QVERIFY(!bar.isEmpty());
+
+    // Large and tiny moves, with the left and the right button; a tiny one
+    // makes the next press land where the last one was, as a double click does.
+    const QList<QPoint> travels{{120, -80}, {-3, 2}, {-200, 150}, {2, 1},   {60, 60},
+                                {-1, -1},  {250, -40}, {-90, 0},  {0, 75},  {-130, -130},
+                                {4, -3},   {170, 90},  {-70, 20}, {30, -160}, {-2, 2},
+                                {110, 110}, {-240, -30}, {15, 5}, {-5, -15}, {80, -45}};
+    QPoint at = geometry(bar).topLeft();
+    for (int i = 0; i < travels.size(); ++i) {
+        const QPoint press = at + kOnTitleStrip;
+        const QPoint release = press + travels[i];
+        const QPoint halfway = press + travels[i] / 2;
+        const QString button = i % 3 == 2 ? QStringLiteral("3") : QStringLiteral("1");
+        xdotool({"mousemove", QString::number(press.x()), QString::number(press.y()),
+                 "mousedown", button, "mousemove", QString::number(halfway.x()),
+                 QString::number(halfway.y()), "mousemove", QString::number(release.x()),
+                 QString::number(release.y()), "mouseup", button});
+        const QPoint expected = at + travels[i];
+        QVERIFY2(waitFor([&] { return geometry(bar).topLeft() == expected; }, 5000),
+                 qPrintable(QStringLiteral("drag %1 by (%2,%3): expected (%4,%5), bar at (%6,%7)")
+                                .arg(i + 1)
+                                .arg(travels[i].x())
+                                .arg(travels[i].y())
+                                .arg(expected.x())
+                                .arg(expected.y())
+                                .arg(geometry(bar).x())
+                                .arg(geometry(bar).y())));
+        at = expected;
+    }
+
+    // The click after the last drag works as usual: "Options" opens its menu.
+    const int before = visibleWindowsOf(app.pid()).size();
+    clickAt(at + kOptionsLabel);
+    QVERIFY(waitFor([&] { return visibleWindowsOf(app.pid()).size() > before; }));
+    xdotool({"key", "Escape"});
+    QVERIFY(waitFor([&] { return visibleWindowsOf(app.pid()).size() == before; }));
+    QCOMPARE(geometry(bar).topLeft(), at);
+}
+
+void TestRealProgram::minimizedBarGetsTaskbarEntryAndComesBack()
+{
+    // Plain openbox has no tray: the minimized bar is listed like any window.
+    Venbrook app;
+    QVERIFY(app.started());
+    const QString bar = app.bar();
+    QVERIFY(!bar.isEmpty());
+    const QPoint at = geometry(bar).topLeft();
+
+    clickAt(at + kMinimizeLabel);
+    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_HIDDEN"); }));
+    QVERIFY(waitFor([&] { return !viewable(bar); }));
+    QVERIFY(xProperty(bar, "WM_STATE").contains(QStringLiteral("Iconic")));
+    const QString type = xProperty(bar, "_NET_WM_WINDOW_TYPE");
+    QVERIFY2(!type.contains(QStringLiteral("UTILITY")), qPrintable(type));
+    QVERIFY(xProperty(bar, "WM_TRANSIENT_FOR").contains(QStringLiteral("not found")));
+    QVERIFY(inClientList(bar));
+    QCOMPARE(xProperty(bar, "WM_NAME").section(u'"', 1, 1), QStringLiteral("Venbrook"));
+
+    // What a taskbar does on a click: ask the window manager to activate it.
+    xdotool({"windowactivate", bar});
+    QVERIFY(waitFor([&] { return viewable(bar) && !hasState(bar, "_NET_WM_STATE_HIDDEN"); }));
+    // Back to a tool window without a taskbar entry, still above, where it was.
+    QVERIFY(waitFor([&] {
+        return viewable(bar) && xProperty(bar, "_NET_WM_WINDOW_TYPE").contains("UTILITY");
+    }));
+    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE"); }));
+    QCOMPARE(geometry(bar).topLeft(), at);
+
+    // And it works: a drag still moves it.
+    const QPoint press = at + kOnTitleStrip;
+    xdotool({"mousemove", QString::number(press.x()), QString::number(press.y()),
+             "mousedown", "1", "mousemove", QString::number(press.x() + 30),
+             QString::number(press.y() + 20), "mouseup", "1"});
+    QVERIFY(waitFor([&] { return geometry(bar).topLeft() == at + QPoint(30, 20); }, 5000));
+}
+
+void TestRealProgram::minimizedBarComesBackFromTray()
+{
+    QProcess trayer;
+    trayer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    trayer.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype",
+                                            "pixel", "--width", "120", "--height", "32"});
+    if (!trayer.waitForStarted(5000))
+        QSKIP("trayer is not installed");
+    auto stopTrayer = qScopeGuard([&] {
+        trayer.kill();
+        trayer.waitForFinished(5000);
+    });
+    QVERIFY(waitFor([] { return !xdotool({"search", "--onlyvisible", "--class", "trayer"}).isEmpty(); }));
+
+    Venbrook app;
+    QVERIFY(app.started());
+    const QString bar = app.bar();
+    QVERIFY(!bar.isEmpty());
+    const QPoint at = geometry(bar).topLeft();
+
+    auto trayIcon = [&] {
+        QString icon;
+        for (const QString &w : visibleWindowsOf(app.pid()))
+            if (w != bar && geometry(w).width() <= 64)
+                icon = w;
+        return icon;
+    };
+
+    // Minimized into the tray: no taskbar entry, an icon in the tray instead.
+    clickAt(at + kMinimizeLabel);
+    QVERIFY(waitFor([&] { return !viewable(bar); }));
+    QVERIFY(xProperty(bar, "_NET_WM_WINDOW_TYPE").contains(QStringLiteral("UTILITY")));
+    QString icon;
+    QVERIFY(waitFor([&] { return !(icon = trayIcon()).isEmpty(); }));
+
+    // Its menu lists the bar; choosing the item restores it.
+    const int before = visibleWindowsOf(app.pid()).size();
+    const QRect iconAt = geometry(icon);
+    clickAt(iconAt.center(), 3);
+    QString menu;
+    QVERIFY(waitFor([&] {
+        for (const QString &w : visibleWindowsOf(app.pid()))
+            if (w != icon && geometry(w).width() > 64)
+                menu = w;
+        return visibleWindowsOf(app.pid()).size() > before && !menu.isEmpty();
+    }));
+    clickAt(geometry(menu).topLeft() + QPoint(20, 10));
+    QVERIFY(waitFor([&] { return viewable(bar) && !hasState(bar, "_NET_WM_STATE_HIDDEN"); }));
+    QVERIFY(waitFor([&] { return trayIcon().isEmpty(); })); // nothing left to list
+    QCOMPARE(geometry(bar).topLeft(), at);
+
+    // A click on the icon itself brings everything back.
+    clickAt(at + kMinimizeLabel);
+    QVERIFY(waitFor([&] { return !viewable(bar); }));
+    QVERIFY(waitFor([&] { return !(icon = trayIcon()).isEmpty(); }));
+    clickAt(geometry(icon).center(), 1);
+    QVERIFY(waitFor([&] { return viewable(bar); }));
+    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE"); }));
+
+    // The tray icon does not keep the program alive.
+    clickAt(at + kCloseLabel);
+    QVERIFY(app.process().waitForFinished(10000));
+}
+
+void TestRealProgram::closeEndsProgram()
+{
+    Venbrook app;
+    QVERIFY(app.started());
+    const QString bar = app.bar();
+    QVERIFY(!bar.isEmpty());
+    clickAt(geometry(bar).topLeft() + kCloseLabel);
+    QVERIFY(app.process().waitForFinished(10000));
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+}
+
+QTEST_MAIN(TestRealProgram)
+#include "test_real_program.moc"
