@@ -52,6 +52,7 @@ BAR_TITLE = (120, 120, 1800, 255)  # the left part of the strip, clear of "-" an
 BAR_CLOSE = (4320, 150, 255, 255)
 BAR_QUICK_START = (120, 480, 975, 255)
 BAR_OPTIONS = (1200, 480, 975, 255)
+CLOCK = (3600, 480, 975, 255)
 
 QS_COMMAND = [(480, top, 3375, 285) for top in (480, 840, 1200, 1560)]
 QS_SEARCH = [(3960, top, 615, 255) for top in (480, 840, 1200, 1560)]
@@ -432,6 +433,30 @@ class Journey(unittest.TestCase):
         self.assert_above(bar, "the main bar")
         return bar
 
+    def drag_bar(self, bar, travel):
+        """Drags the bar by its title strip in steps, as a hand would."""
+        bx, by, _, _ = geometry(bar)
+        grab = (bx + round(px(600)), by + round(px(240)))
+        steps = ["mousemove", "--sync", grab[0], grab[1], "mousedown", 1]
+        for i in range(1, 7):
+            steps += ["sleep", "0.05", "mousemove", grab[0] + travel[0] * i // 6,
+                      grab[1] + travel[1] * i // 6]
+        steps += ["sleep", "0.1", "mouseup", 1]
+        xdotool(*steps)
+        wait_for(lambda: geometry(bar)[:2] == (bx + travel[0], by + travel[1]),
+                 "the bar to follow the drag")
+
+    def assert_clock_ticks(self, bar):
+        """The clock's face changes within a few seconds: it shows the seconds."""
+        x, y, _, _ = geometry(bar)
+        left, top, width, height = (round(px(v)) for v in CLOCK)
+
+        def face():
+            pixel = screenshot(x + left, y + top, width, height)
+            return [pixel(i, j) for j in range(height) for i in range(width)]
+        first = face()
+        wait_for(lambda: face() != first, "the clock to tick", timeout=5)
+
     def close_bar_and_see_program_end(self, bar):
         self.app.click(bar, BAR_CLOSE)
         self.assertEqual(self.app.wait_until_ended("its last window closed"), 0,
@@ -439,7 +464,7 @@ class Journey(unittest.TestCase):
 
     # Journeys of one subsystem each ------------------------------------------
 
-    def set_up_quick_start(self, bar, typed_command, names):
+    def set_up_quick_start(self, bar, typed_command):
         """Q.S. Setup: slot 1 typed, slot 2 picked in the program browser, both
         saved, then the names of both; closing the setup brings the bar back."""
         app = self.app
@@ -463,9 +488,24 @@ class Journey(unittest.TestCase):
                        "the settings file after Save")
         return setup, ini
 
+    def save_names(self, setup, names):
+        """Set Names: types the names of the first slots and saves them; the
+        setup window comes back."""
+        app = self.app
+        app.click(setup, QS_SET_NAMES)
+        window = app.window(NAMES, "the quick-start names window")
+        app.gone(QS_SETUP, "the setup window, hidden while the names window is open")
+        for box, name in zip(NAMES_BOX, names):
+            app.type_into(window, box, name)
+        app.click(window, NAMES_SAVE)
+        app.gone(NAMES, "the names window after Save Names")
+        return app.window(QS_SETUP, "the setup window back from the names window")
+
     def test_quick_start(self):
-        """Two programs and their names set up through the windows, then started
-        from the menu."""
+        """Quick start: two programs and their names set up, both started.
+
+        Slot 1 is typed, slot 2 picked in the program browser; the names are
+        saved in the names window and the programs started from the menu."""
         typed_mark = os.path.join(self.root, "typed ran")
         picked_mark = os.path.join(self.work, "picked ran")
         typed = self.program_that_marks(os.path.join(self.root, "typed.sh"), typed_mark)
@@ -474,19 +514,13 @@ class Journey(unittest.TestCase):
         bar = self.first_bar()
 
         # A blank in the folder's name: the typed command quotes the program.
-        setup, ini = self.set_up_quick_start(bar, '"%s" one "two words"' % typed, None)
+        setup, ini = self.set_up_quick_start(bar, '"%s" one "two words"' % typed)
         qs = ini.get("QS", {})
         self.assertEqual(qs.get("QS1"), '"%s" one "two words"' % typed)
         self.assertEqual(qs.get("QS2"), '"%s"' % picked, "the browser's pick was not saved for slot 2")
         self.assertEqual((qs.get("QS3"), qs.get("QS4")), ("", ""), "every slot is saved, empty or not")
 
-        app.click(setup, QS_SET_NAMES)
-        names = app.window(NAMES, "the quick-start names window")
-        app.type_into(names, NAMES_BOX[0], "Typed & Co")
-        app.type_into(names, NAMES_BOX[1], "Picked")
-        app.click(names, NAMES_SAVE)
-        app.gone(NAMES, "the names window after Save Names")
-        setup = app.window(QS_SETUP, "the setup window back from the names window")
+        setup = self.save_names(setup, ["Typed & Co", "Picked"])
         qs = app.settings().get("QS", {})
         self.assertEqual([qs.get("QS%dN" % n) for n in range(1, 5)], ["Typed & Co", "Picked", "", ""])
         self.assertEqual(qs.get("QS1"), '"%s" one "two words"' % typed, "Save Names touched a command")
@@ -517,8 +551,7 @@ class Journey(unittest.TestCase):
         return app.window(BAR, "the main bar, back after Set Skin")
 
     def test_skin(self):
-        """A skin folder chosen in the Load Skin window colours the bar at once,
-        and again at the next start."""
+        """Skins: a chosen skin colours the bar at once and at the next start."""
         folder = self.skin_folder()
         app = self.start()
         bar = self.first_bar()
@@ -578,8 +611,9 @@ class Journey(unittest.TestCase):
         self.assertEqual(after.strip(b"\0"), b"", "sound went on after Pause")
 
     def test_music(self):
-        """The music folder set in the setup window, a file played and heard, the
-        compact player docked under the bar following it, X closing it."""
+        """Music: a folder set, a file heard, the docked player following the bar.
+
+        X on the bar leaves the player running; the player's X brings the bar back."""
         folder = self.music_folder()
         sound_out = os.path.join(self.root, "sound.raw")
         app = self.start({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound_out})
@@ -599,18 +633,7 @@ class Journey(unittest.TestCase):
             return (x, y) == (bx, by + bh)
         wait_for(docked, "the player to dock under the bar")
 
-        # Drag the bar by its title strip in steps, as a hand would.
-        bx, by, _, _ = geometry(bar)
-        grab = (bx + round(px(600)), by + round(px(240)))
-        travel = (-150, 120)
-        steps = ["mousemove", "--sync", grab[0], grab[1], "mousedown", 1]
-        for i in range(1, 7):
-            steps += ["sleep", "0.05", "mousemove", grab[0] + travel[0] * i // 6,
-                      grab[1] + travel[1] * i // 6]
-        steps += ["sleep", "0.1", "mouseup", 1]
-        xdotool(*steps)
-        wait_for(lambda: geometry(bar)[:2] == (bx + travel[0], by + travel[1]),
-                 "the bar to follow the drag")
+        self.drag_bar(bar, (-150, 120))
         wait_for(docked, "the docked player to follow the bar")
         self.assert_above(player, "the docked player")
 
@@ -675,8 +698,9 @@ class Journey(unittest.TestCase):
         return planner
 
     def test_planner(self):
-        """Entries added in the add-date window, saved, one deleted and saved;
-        X brings the bar back pinned and the next planner reads the file."""
+        """Planner: entries added, saved, deleted; the next planner reads the file.
+
+        X brings the bar back pinned; an unsaved add is not written."""
         app = self.start()
         bar = self.first_bar()
         planner = self.use_planner(bar)
@@ -724,25 +748,30 @@ class Journey(unittest.TestCase):
         return news, shown
 
     def test_web_news(self):
-        """The news page fetched from its built-in address and shown as raw text."""
+        """Web news: the page from its built-in address, shown as raw text."""
         page = "<html><body><h1>Quillstone &amp; friends</h1>\n<p>Fair on Sunday</p></body></html>\n"
         server = NewsServer(page.encode("utf-8"))
         self.addCleanup(server.close)
         app = self.start({"http_proxy": server.proxy})
         bar = self.first_bar()
+        # Dragged away, then closed by Web News: the bar comes back centred.
+        self.drag_bar(bar, (200, -150))
         news, shown = self.read_news(bar, server)
         self.assertEqual(shown, page, "the news box does not show the page as it came")
 
         app.click(news, NEWS_CLOSE)
         app.gone(NEWS, "the web news window after X")
         bar = app.window(BAR, "the main bar, shown again by the news window's X")
+        self.assert_centred(bar, "the main bar shown again after the news")
         self.close_bar_and_see_program_end(bar)
 
     # The whole day -----------------------------------------------------------
 
     def test_whole_day(self):
-        """First start without files; two programs and their names; a skin; the
-        planner; a song; the news; everything closed, and the program ends."""
+        """The whole day, from a first start without files to the program's end.
+
+        Two programs and their names, a skin, the planner, a song, the news;
+        then everything is closed and the program ends."""
         typed_mark = os.path.join(self.root, "morning ran")
         picked_mark = os.path.join(self.work, "picked ran")
         typed = self.program_that_marks(os.path.join(self.root, "morning.sh"), typed_mark)
@@ -758,18 +787,14 @@ class Journey(unittest.TestCase):
                           "http_proxy": server.proxy})
         bar = self.first_bar()
         self.assert_centred(bar, "the first main bar")
+        self.assert_clock_ticks(bar)
         self.assertFalse(os.path.exists(app.settings_file), "a settings file appeared by itself")
         self.assertFalse(os.path.exists(app.plan_file), "a plan file appeared by itself")
 
         # Two programs and their names.
-        setup, ini = self.set_up_quick_start(bar, "\"%s\" good morning" % typed, None)
+        setup, ini = self.set_up_quick_start(bar, "\"%s\" good morning" % typed)
         self.assertEqual(ini["QS"]["QS1"], "\"%s\" good morning" % typed)
-        app.click(setup, QS_SET_NAMES)
-        names = app.window(NAMES, "the quick-start names window")
-        app.type_into(names, NAMES_BOX[0], "Morning")
-        app.type_into(names, NAMES_BOX[1], "Picked")
-        app.click(names, NAMES_SAVE)
-        setup = app.window(QS_SETUP, "the setup window back from the names window")
+        setup = self.save_names(setup, ["Morning", "Picked"])
         app.click(setup, QS_CLOSE)
         bar = app.window(BAR, "the main bar after the quick-start setup")
         self.assertEqual(app.settings()["QS"]["QS2N"], "Picked")
