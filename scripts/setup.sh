@@ -13,7 +13,7 @@ packages=(
     libsdl2-mixer-dev timgm6mb-soundfont
     libgtest-dev libbenchmark-dev
     xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
-    sox libsox-fmt-mp3 fonts-dejavu-core python3 trayer xclip
+    sox libsox-fmt-mp3 fonts-dejavu-core python3 trayer libxdamage1 xclip
 )
 
 missing=()

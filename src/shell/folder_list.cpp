@@ -1,6 +1,7 @@
 #include "shell/folder_list.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileIconProvider>
 #include <QKeyEvent>
 
@@ -47,6 +48,11 @@ void FolderList::setPath(const QString &folder)
     const QString next = normalized(folder);
     if (next == m_path)
         return;
+    if (!QFileInfo(next).isDir()) {
+        // Gone since it was listed: show what is there now instead.
+        rebuild();
+        return;
+    }
     m_path = next;
     rebuild();
     emit changed(m_path);

@@ -15,7 +15,8 @@ public:
 
     // The open folder's full path: no trailing separator except for a root.
     QString path() const { return m_path; }
-    // Opens folder; emits changed() when that is another folder.
+    // Opens folder; emits changed() when that is another folder. A folder
+    // that does not exist (any more) is not opened.
     void setPath(const QString &folder);
 
     // Index of the row that names folder, or -1.

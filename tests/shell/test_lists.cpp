@@ -19,6 +19,7 @@ class TestLists : public QObject
 private slots:
     void folderListShowsChainAndSubfolders();
     void folderListOpensOnlyOnDoubleClick();
+    void folderListKeepsOpenFolderWhenChosenOneIsGone();
     void fileListMatchesPatternsWithoutCase();
     void fileListProgramsAreExecutables();
     void fileListMissingFolderIsEmpty();
@@ -59,6 +60,24 @@ void TestLists::folderListShowsChainAndSubfolders()
 
     list.setPath("/");
     QCOMPARE(list.path(), QString("/"));
+}
+
+void TestLists::folderListKeepsOpenFolderWhenChosenOneIsGone()
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath("a/b");
+    FolderList list;
+    list.setPath(tmp.filePath("a"));
+    const int row = list.rowOf(tmp.filePath("a/b"));
+    QVERIFY(row >= 0);
+    QDir(tmp.filePath("a")).rmdir("b");
+    QSignalSpy changed(&list, &FolderList::changed);
+    emit list.itemDoubleClicked(list.item(row));
+    QCOMPARE(list.path(), tmp.filePath("a"));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(list.rowOf(tmp.filePath("a/b")), -1);
+    list.setPath("/no/such/folder");
+    QCOMPARE(list.path(), tmp.filePath("a"));
 }
 
 void TestLists::folderListOpensOnlyOnDoubleClick()
