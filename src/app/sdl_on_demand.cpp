@@ -27,8 +27,7 @@ void *sdlLibrary()
     return handle;
 }
 
-template<class Function>
-Function find(void *library, const char *name)
+template<class Function> Function find(void *library, const char *name)
 {
     return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
 }
@@ -59,14 +58,14 @@ VENBROOK_FORWARD(mixerLibrary, int, Mix_OpenAudio,
 VENBROOK_FORWARD(mixerLibrary, void, Mix_CloseAudio, (void), (), void())
 VENBROOK_FORWARD(mixerLibrary, Mix_Music *, Mix_LoadMUS, (const char *file), (file), nullptr)
 VENBROOK_FORWARD(mixerLibrary, void, Mix_FreeMusic, (Mix_Music * music), (music), void())
-VENBROOK_FORWARD(mixerLibrary, int, Mix_PlayMusic, (Mix_Music * music, int loops),
-                 (music, loops), -1)
+VENBROOK_FORWARD(mixerLibrary, int, Mix_PlayMusic, (Mix_Music * music, int loops), (music, loops),
+                 -1)
 VENBROOK_FORWARD(mixerLibrary, int, Mix_HaltMusic, (void), (), 0)
 VENBROOK_FORWARD(mixerLibrary, void, Mix_PauseMusic, (void), (), void())
 VENBROOK_FORWARD(mixerLibrary, void, Mix_ResumeMusic, (void), (), void())
 VENBROOK_FORWARD(mixerLibrary, int, Mix_PausedMusic, (void), (), 0)
 VENBROOK_FORWARD(mixerLibrary, int, Mix_PlayingMusic, (void), (), 0)
-VENBROOK_FORWARD(mixerLibrary, void, Mix_HookMusicFinished,
-                 (void(SDLCALL * musicFinished)(void)), (musicFinished), void())
+VENBROOK_FORWARD(mixerLibrary, void, Mix_HookMusicFinished, (void(SDLCALL * musicFinished)(void)),
+                 (musicFinished), void())
 VENBROOK_FORWARD(mixerLibrary, int, Mix_SetSoundFonts, (const char *paths), (paths), 0)
 VENBROOK_FORWARD(mixerLibrary, const char *, Mix_GetSoundFonts, (void), (), nullptr)

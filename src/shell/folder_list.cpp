@@ -1,8 +1,8 @@
 #include "shell/folder_list.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 namespace venbrook {

@@ -11,7 +11,10 @@
 namespace venbrook {
 
 Form6::Form6(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680, 2145, QStringLiteral("Venbrook - Load Skin"), 4455,
+    : Form(registry, FrameSpec{4680,
+                               2145,
+                               QStringLiteral("Venbrook - Load Skin"),
+                               4455,
                                {"Label2", 4080, 120, 255, 255},
                                {"Label3", 4320, 150, 255, 255}})
 {

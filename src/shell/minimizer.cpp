@@ -18,7 +18,10 @@ Qt::WindowFlags withType(Qt::WindowFlags flags, Qt::WindowType type)
 }
 
 // A menu caption shows "&" only when written "&&".
-QString menuText(QString caption) { return caption.replace(u'&', QStringLiteral("&&")); }
+QString menuText(QString caption)
+{
+    return caption.replace(u'&', QStringLiteral("&&"));
+}
 
 } // namespace
 

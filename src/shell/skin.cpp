@@ -16,10 +16,22 @@ namespace {
 // Larger than any screen; a file claiming more is not a background picture.
 constexpr int kMaxSkinSide = 16384;
 
-qint64 u16At(const QByteArray &b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-qint64 u32At(const QByteArray &b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-qint64 s16At(const QByteArray &b, int at) { return qFromLittleEndian<qint16>(b.constData() + at); }
-qint64 s32At(const QByteArray &b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
+qint64 u16At(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+qint64 u32At(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+qint64 s16At(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<qint16>(b.constData() + at);
+}
+qint64 s32At(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
 
 // An uncompressed bitmap whose pixel rows stop before the end the header
 // gives. Qt would show the rows that are there over garbage or black; such a

@@ -34,7 +34,10 @@ QString run(const QString &program, const QStringList &args)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-QString xdotool(const QStringList &args) { return run(QStringLiteral("xdotool"), args); }
+QString xdotool(const QStringList &args)
+{
+    return run(QStringLiteral("xdotool"), args);
+}
 
 // Polls a condition of the X server, which sends no signal we could wait on.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
@@ -160,8 +163,10 @@ void TestRealProgram::barComesUpCentredAndAbove()
     const QStringList screen = xdotool({"getdisplaygeometry"}).split(u' ');
     const QSize screenSize(screen.value(0).toInt(), screen.value(1).trimmed().toInt());
     const QRect g = geometry(bar);
-    QVERIFY2(qAbs(g.x() - (screenSize.width() - g.width()) / 2) <= 1, qPrintable(QString::number(g.x())));
-    QVERIFY2(qAbs(g.y() - (screenSize.height() - g.height()) / 2) <= 1, qPrintable(QString::number(g.y())));
+    QVERIFY2(qAbs(g.x() - (screenSize.width() - g.width()) / 2) <= 1,
+             qPrintable(QString::number(g.x())));
+    QVERIFY2(qAbs(g.y() - (screenSize.height() - g.height()) / 2) <= 1,
+             qPrintable(QString::number(g.y())));
     QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE"); }));
     QCOMPARE(xProperty(bar, "WM_NAME").section(u'"', 1, 1), QStringLiteral("Venbrook"));
     // A tool window: no taskbar entry while it is up.
@@ -177,20 +182,20 @@ void TestRealProgram::twentyDragsFollowThePointerExactly()
 
     // Large and tiny moves, with the left and the right button; a tiny one
     // makes the next press land where the last one was, as a double click does.
-    const QList<QPoint> travels{{120, -80}, {-3, 2}, {-200, 150}, {2, 1},   {60, 60},
-                                {-1, -1},  {250, -40}, {-90, 0},  {0, 75},  {-130, -130},
-                                {4, -3},   {170, 90},  {-70, 20}, {30, -160}, {-2, 2},
-                                {110, 110}, {-240, -30}, {15, 5}, {-5, -15}, {80, -45}};
+    const QList<QPoint> travels{{120, -80}, {-3, 2},     {-200, 150}, {2, 1},     {60, 60},
+                                {-1, -1},   {250, -40},  {-90, 0},    {0, 75},    {-130, -130},
+                                {4, -3},    {170, 90},   {-70, 20},   {30, -160}, {-2, 2},
+                                {110, 110}, {-240, -30}, {15, 5},     {-5, -15},  {80, -45}};
     QPoint at = geometry(bar).topLeft();
     for (int i = 0; i < travels.size(); ++i) {
         const QPoint press = at + kOnTitleStrip;
         const QPoint release = press + travels[i];
         const QPoint halfway = press + travels[i] / 2;
         const QString button = i % 3 == 2 ? QStringLiteral("3") : QStringLiteral("1");
-        xdotool({"mousemove", QString::number(press.x()), QString::number(press.y()),
-                 "mousedown", button, "mousemove", QString::number(halfway.x()),
-                 QString::number(halfway.y()), "mousemove", QString::number(release.x()),
-                 QString::number(release.y()), "mouseup", button});
+        xdotool({"mousemove", QString::number(press.x()), QString::number(press.y()), "mousedown",
+                 button, "mousemove", QString::number(halfway.x()), QString::number(halfway.y()),
+                 "mousemove", QString::number(release.x()), QString::number(release.y()), "mouseup",
+                 button});
         const QPoint expected = at + travels[i];
         QVERIFY2(waitFor([&] { return geometry(bar).topLeft() == expected; }, 5000),
                  qPrintable(QStringLiteral("drag %1 by (%2,%3): expected (%4,%5), bar at (%6,%7)")
@@ -244,9 +249,9 @@ void TestRealProgram::minimizedBarGetsTaskbarEntryAndComesBack()
 
     // And it works: a drag still moves it.
     const QPoint press = at + kOnTitleStrip;
-    xdotool({"mousemove", QString::number(press.x()), QString::number(press.y()),
-             "mousedown", "1", "mousemove", QString::number(press.x() + 30),
-             QString::number(press.y() + 20), "mouseup", "1"});
+    xdotool({"mousemove", QString::number(press.x()), QString::number(press.y()), "mousedown", "1",
+             "mousemove", QString::number(press.x() + 30), QString::number(press.y() + 20),
+             "mouseup", "1"});
     QVERIFY(waitFor([&] { return geometry(bar).topLeft() == at + QPoint(30, 20); }, 5000));
 }
 
@@ -262,7 +267,9 @@ void TestRealProgram::minimizedBarComesBackFromTray()
         trayer.kill();
         trayer.waitForFinished(5000);
     });
-    QVERIFY(waitFor([] { return !xdotool({"search", "--onlyvisible", "--class", "trayer"}).isEmpty(); }));
+    QVERIFY(waitFor([] {
+        return !xdotool({"search", "--onlyvisible", "--class", "trayer"}).isEmpty();
+    }));
 
     Venbrook app;
     QVERIFY(app.started());

@@ -26,13 +26,15 @@ const QString kQuickStartHint =
     QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
 
 // Stands in for the feature windows the exit control must or must not touch.
-template<int Id>
-class Other : public Form
+template<int Id> class Other : public Form
 {
 public:
     static constexpr int kId = Id;
     explicit Other(WindowRegistry &registry)
-        : Form(registry, FrameSpec{4680, 2145, QStringLiteral("Venbrook - Other"), 4455,
+        : Form(registry, FrameSpec{4680,
+                                   2145,
+                                   QStringLiteral("Venbrook - Other"),
+                                   4455,
                                    {"Label2", 4080, 120, 255, 255},
                                    {"Label3", 4320, 150, 255, 255}})
     {
@@ -48,7 +50,10 @@ ClickLabel *label(const QWidget *window, const char *name)
     return window->findChild<ClickLabel *>(QLatin1StringView(name));
 }
 
-QString hintOf(const Form1 *bar) { return label(bar, "Label3")->text(); }
+QString hintOf(const Form1 *bar)
+{
+    return label(bar, "Label3")->text();
+}
 
 QStringList slotCaptions(const Form2 *holder)
 {
@@ -141,8 +146,7 @@ void TestMainBar::loadReadsNamesAndShowsThemAsTyped()
     WindowRegistry registry;
     registry.form<Form1>();
     Form2 *holder = registry.find<Form2>();
-    QCOMPARE(slotCaptions(holder),
-             (QStringList{"R&D tools", "<b>Editor</b>", QString(), "&&x"}));
+    QCOMPARE(slotCaptions(holder), (QStringList{"R&D tools", "<b>Editor</b>", QString(), "&&x"}));
     // "&" is no shortcut marker: the item's text escapes it.
     QCOMPARE(holder->slotItem(1)->text(), QStringLiteral("R&&D tools"));
     QCOMPARE(holder->slotItem(4)->text(), QStringLiteral("&&&&x"));
@@ -155,8 +159,8 @@ void TestMainBar::hintLine_data()
 
     QTest::newRow("title strip") << QStringList{"Label1"}
                                  << QStringLiteral("Click and hold to move program");
-    QTest::newRow("minimize over the strip") << QStringList{"Label10"}
-                                             << QStringLiteral("Click to minimize");
+    QTest::newRow("minimize over the strip")
+        << QStringList{"Label10"} << QStringLiteral("Click to minimize");
     QTest::newRow("exit") << QStringList{"Label11"} << QStringLiteral("Click to exit");
     QTest::newRow("clock") << QStringList{"Label2"}
                            << QStringLiteral("Displays the current system time");
@@ -208,8 +212,8 @@ void TestMainBar::clockShowsTimeAndWaitsForNextChange()
     QVERIFY2(landsAtMsec <= 50 || landsAtMsec >= 990, qPrintable(QString::number(landsAtMsec)));
 
     const QString first = clock->text();
-    QVERIFY(first == clockText(started, QLocale::system())
-            || first == clockText(QTime::currentTime(), QLocale::system()));
+    QVERIFY(first == clockText(started, QLocale::system()) ||
+            first == clockText(QTime::currentTime(), QLocale::system()));
     QTRY_VERIFY_WITH_TIMEOUT(clock->text() != first, 2500);
     QCOMPARE(clock->text(), clockText(QTime::currentTime(), QLocale::system()));
     QVERIFY(timer.isActive());
@@ -219,9 +223,12 @@ void TestMainBar::clockFormat_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("format");
-    QTest::newRow("en_US") << "en_US" << "h:mm:ss AP";
-    QTest::newRow("C") << "C" << "HH:mm:ss";
-    QTest::newRow("de_DE") << "de_DE" << "HH:mm:ss";
+    QTest::newRow("en_US") << "en_US"
+                           << "h:mm:ss AP";
+    QTest::newRow("C") << "C"
+                       << "HH:mm:ss";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "HH:mm:ss";
 }
 
 void TestMainBar::clockFormat()
@@ -388,8 +395,8 @@ void TestMainBar::launchFailure_data()
     QTest::newRow("no such program")
         << QByteArray("QS1=/no/such/venbrook-program --flag")
         << QStringLiteral("Could not start: /no/such/venbrook-program --flag");
-    QTest::newRow("not a program") << QByteArray("QS1=NOT_EXECUTABLE")
-                                   << QStringLiteral("Could not start: NOT_EXECUTABLE");
+    QTest::newRow("not a program")
+        << QByteArray("QS1=NOT_EXECUTABLE") << QStringLiteral("Could not start: NOT_EXECUTABLE");
 }
 
 void TestMainBar::launchFailure()

@@ -29,8 +29,8 @@ bool xdotool(const QStringList &args)
 
 bool clickAt(QPoint global)
 {
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()),
-                    "click", "1"});
+    return xdotool(
+        {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
 bool moveTo(QPoint global)
@@ -38,7 +38,10 @@ bool moveTo(QPoint global)
     return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
 }
 
-QPoint centreOf(const QWidget *w) { return w->mapToGlobal(w->rect().center()); }
+QPoint centreOf(const QWidget *w)
+{
+    return w->mapToGlobal(w->rect().center());
+}
 
 } // namespace
 

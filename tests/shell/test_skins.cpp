@@ -54,16 +54,25 @@ void setSkinFolder(const TempConfig &config, const QString &folder)
     config.writeSettings("[OPTION]\r\nSKIN=" + folder.toUtf8() + "\r\n");
 }
 
-QColor pixel(QWidget *w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+QColor pixel(QWidget *w, QPoint at)
+{
+    return w->grab().toImage().pixelColor(at);
+}
 
 ClickLabel *label(const QWidget *window, const char *name)
 {
     return window->findChild<ClickLabel *>(QLatin1StringView(name));
 }
 
-void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
 
-void deletePending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void deletePending()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace
 
@@ -85,7 +94,10 @@ private slots:
     void closeKeepsSettingAndReopensBar();
 };
 
-void TestSkins::cleanup() { setMessageHookForTesting({}); }
+void TestSkins::cleanup()
+{
+    setMessageHookForTesting({});
+}
 
 void TestSkins::skinRule_data()
 {
@@ -156,15 +168,14 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
     QCOMPARE(shot.pixelColor(qMin(size.width(), bar->width()) - 1, 2), kSkinColour);
     QCOMPARE(shot.pixelColor(2, qMin(size.height(), bar->height()) - 1), kSkinColour);
     const bool coversAll = size.width() >= bar->width() && size.height() >= bar->height();
-    QCOMPARE(shot.pixelColor(bar->width() - 1, bar->height() - 1),
-             coversAll ? kSkinColour : plain);
+    QCOMPARE(shot.pixelColor(bar->width() - 1, bar->height() - 1), coversAll ? kSkinColour : plain);
     if (coversAll) {
         // The "X" corner label reaches below the title strip; the picture shows through it.
         const QRect x = label(bar, "Label11")->geometry();
         QCOMPARE(shot.pixelColor(x.left(), x.bottom()), kSkinColour);
         // Face labels cover it.
-        QVERIFY(shot.pixelColor(label(bar, "Label4")->geometry().topLeft() + QPoint(3, 3))
-                != kSkinColour);
+        QVERIFY(shot.pixelColor(label(bar, "Label4")->geometry().topLeft() + QPoint(3, 3)) !=
+                kSkinColour);
     }
 }
 

@@ -20,15 +20,19 @@ using namespace venbrook;
 namespace {
 
 // A window with the shared frame and one text box; counts its loads.
-template<int Id>
-class Probe : public Form
+template<int Id> class Probe : public Form
 {
 public:
     static constexpr int kId = Id;
     static inline int loads = 0;
 
-    explicit Probe(WindowRegistry &registry, const QString &title = QStringLiteral("Venbrook - Probe"))
-        : Form(registry, FrameSpec{4680, 2145, title, 4455, {"Label2", 4080, 120, 255, 255},
+    explicit Probe(WindowRegistry &registry,
+                   const QString &title = QStringLiteral("Venbrook - Probe"))
+        : Form(registry, FrameSpec{4680,
+                                   2145,
+                                   title,
+                                   4455,
+                                   {"Label2", 4080, 120, 255, 255},
                                    {"Label3", 4320, 150, 255, 255}})
     {
         box = addTextBox("Text2", QString(), 120, 480, 2000, 285);
@@ -50,9 +54,15 @@ protected:
 using WinA = Probe<8>;
 using WinB = Probe<9>;
 
-void deletePending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void deletePending()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
-QPoint centreOf(const QWidget *w) { return w->rect().center(); }
+QPoint centreOf(const QWidget *w)
+{
+    return w->rect().center();
+}
 
 } // namespace
 
