@@ -71,6 +71,7 @@ void settle()
 
 void BM_ListMusicFolder10000(benchmark::State &state)
 {
+    folder(); // made once, outside the timing
     FileList list;
     list.setPattern(QStringLiteral("*.mp3;*.mid;*.wav"));
     for (auto _ : state) {

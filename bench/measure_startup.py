@@ -8,12 +8,15 @@ X DAMAGE extension, watching every top-level window the process creates):
 mapped is when the window manager shows it, painted when it has content.
 Memory is the peak resident set (VmHWM); idle CPU is the CPU time of all the
 process's threads over 10 quiet seconds.
-Usage: measure_startup.py VENBROOK BARE_WINDOW [RUNS]
+Usage: measure_startup.py VENBROOK BARE_WINDOW [RUNS] [NAME=COMMAND ...]
+(each NAME=COMMAND adds a peer program measured the same way, e.g.
+"xclock=xclock -digital -update 1").
 """
 
 import ctypes
 import os
 import select
+import shlex
 import statistics
 import subprocess
 import sys
@@ -135,7 +138,7 @@ def run_once(watcher, program, measure_idle):
     env.pop("QT_QPA_PLATFORM", None)
     watcher.drain()
     started = time.monotonic()
-    process = subprocess.Popen([program], env=env, cwd=config.name,
+    process = subprocess.Popen(shlex.split(program), env=env, cwd=config.name,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         mapped, painted = watcher.wait_for_window(started + MAP_TIMEOUT)
@@ -161,8 +164,11 @@ def run_once(watcher, program, measure_idle):
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    programs = {"venbrook": sys.argv[1], "bare window": sys.argv[2]}
+    programs = {"venbrook": shlex.quote(sys.argv[1]), "bare window": shlex.quote(sys.argv[2])}
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    for peer in sys.argv[4:]:
+        name, _, command = peer.partition("=")
+        programs[name] = command
     watcher = MapWatcher()
     results = {name: [] for name in programs}
     # One warm-up each (file caches, font cache), then alternate.
@@ -175,24 +181,25 @@ def main():
     def summary(name):
         rs = results[name]
         return {
-            "start_ms": statistics.median(r["start_ms"] for r in rs),
-            "paint_ms": statistics.median(r["paint_ms"] for r in rs),
-            "rss_kib": statistics.median(r["rss_kib"] for r in rs),
-            "idle_pct": rs[0]["idle_pct"],
+            "mapped ms": statistics.median(r["start_ms"] for r in rs),
+            "painted ms": statistics.median(r["paint_ms"] for r in rs),
+            "peak RSS MiB": statistics.median(r["rss_kib"] for r in rs) / 1024,
+            "idle CPU %": rs[0]["idle_pct"],
         }
 
-    ven, bare = summary("venbrook"), summary("bare window")
-    print(f"{runs} runs each, medians; idle CPU over {IDLE_SECONDS:.0f} s after {SETTLE_SECONDS:.0f} s settling")
-    print(f"{'':14}{'venbrook':>12}{'bare window':>14}{'ratio':>9}")
-    print(f"{'mapped ms':14}{ven['start_ms']:12.1f}{bare['start_ms']:14.1f}"
-          f"{ven['start_ms'] / bare['start_ms']:9.2f}")
-    print(f"{'painted ms':14}{ven['paint_ms']:12.1f}{bare['paint_ms']:14.1f}"
-          f"{ven['paint_ms'] / bare['paint_ms']:9.2f}")
-    print(f"{'peak RSS MiB':14}{ven['rss_kib'] / 1024:12.1f}{bare['rss_kib'] / 1024:14.1f}"
-          f"{ven['rss_kib'] / bare['rss_kib']:9.2f}")
-    ratio = (f"{ven['idle_pct'] / bare['idle_pct']:9.2f}" if bare["idle_pct"] > 0.0005
-             else f"{'-':>9}")
-    print(f"{'idle CPU %':14}{ven['idle_pct']:12.3f}{bare['idle_pct']:14.3f}{ratio}")
+    table = {name: summary(name) for name in programs}
+    bare = table["bare window"]
+    print(f"{runs} runs each, medians; idle CPU over {IDLE_SECONDS:.0f} s after "
+          f"{SETTLE_SECONDS:.0f} s settling; ratio = figure / bare window's")
+    print(f"{'':14}" + "".join(f"{name:>14}{'ratio':>7}" for name in programs))
+    for row in ("mapped ms", "painted ms", "peak RSS MiB", "idle CPU %"):
+        cells = ""
+        for name in programs:
+            value = table[name][row]
+            digits = 3 if row == "idle CPU %" else 1
+            ratio = (f"{value / bare[row]:7.2f}" if bare[row] > 0.0005 else f"{'-':>7}")
+            cells += f"{value:14.{digits}f}{ratio}"
+        print(f"{row:14}{cells}")
     print("aims: start-up and memory within 1.20 of the bare window; idle under 0.2 % of a core")
 
 

@@ -5,6 +5,7 @@
 #include "shell/window_registry.h"
 
 #include <QApplication>
+#include <QFont>
 
 int main(int argc, char *argv[])
 {
@@ -12,6 +13,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("venbrook"));
     QApplication::setApplicationDisplayName(QStringLiteral("Venbrook"));
     QApplication::setWindowIcon(venbrook::programIcon());
+    // The windows are laid out for a small dialog font; a larger desktop
+    // default would cut captions such as "Quick Start" at the label's edge.
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 8.0) {
+        font.setPointSizeF(8.0);
+        QApplication::setFont(font);
+    }
     // Hidden windows and the never-shown menu holder keep the program alive.
     QApplication::setQuitOnLastWindowClosed(false);
 
