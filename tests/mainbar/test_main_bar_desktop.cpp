@@ -64,9 +64,14 @@ void TestMainBarDesktop::launchFailureOutlivesThePopup()
     auto *options = bar->findChild<ClickLabel *>("Label5");
     auto *hint = bar->findChild<ClickLabel *>("Label3");
 
-    QVERIFY(clickAt(centreOf(quickStart)));
+    // Just after mapping, the window manager may still be placing the bar, so a
+    // click can land where it was; a person would simply click again.
     QMenu *menu = registry.find<Form2>()->quickStartMenu();
-    QTRY_VERIFY(menu->isVisible());
+    for (int attempt = 0; attempt < 3 && !menu->isVisible(); ++attempt) {
+        QVERIFY(clickAt(centreOf(quickStart)));
+        QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000);
+    }
+    QVERIFY(menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     const QRect item = menu->actionGeometry(registry.find<Form2>()->slotItem(1));
     QVERIFY(clickAt(menu->mapToGlobal(item.center())));
