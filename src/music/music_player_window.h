@@ -55,7 +55,10 @@ private:
     // Runs a docking step once control is back in the event loop: after the
     // main bar was unloaded or loaded anew.
     QTimer m_dockTimer;
-    QPointer<Form1> m_bar; // the main bar whose moves the player follows
+    // The main bar whose moves the player follows. Held as a QWidget: the
+    // filter still sees the bar's last events while ~QWidget runs, when it is
+    // no longer a Form1.
+    QPointer<QWidget> m_bar;
     bool m_docked = false;
 };
 
