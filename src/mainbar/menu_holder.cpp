@@ -9,19 +9,13 @@
 #include "settings/paths.h"
 #include "settings/setting_keys.h"
 #include "shell/load_skin_window.h"
+#include "shell/menu_text.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"
 
 #include <QMenu>
 
 namespace venbrook {
-
-namespace {
-
-// A menu caption shows "&" only when written "&&".
-QString menuText(QString caption) { return caption.replace(u'&', QStringLiteral("&&")); }
-
-} // namespace
 
 Form2::Form2(WindowRegistry &registry) : m_registry(registry)
 {
@@ -62,7 +56,7 @@ QAction *Form2::addItem(QMenu *menu, const char *name, const QString &caption)
 
 QString Form2::slotCaption(int slot) const
 {
-    return slotItem(slot)->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return fromMenuText(slotItem(slot)->text());
 }
 
 void Form2::refreshSlotCaptions()

@@ -28,6 +28,12 @@ const QString kDetach = QStringLiteral("Detach");
 
 } // namespace
 
+bool Form7::isDocked() const
+{
+    // The caption is the docking state: "Detach" while docked.
+    return m_attach->text() == kDetach;
+}
+
 Form7::Form7(WindowRegistry &registry)
     : Form(registry, FrameSpec{4680,
                                kFullHeightTw,
@@ -62,11 +68,11 @@ Form7::Form7(WindowRegistry &registry)
     // A docked player stays under the main bar even when the bar is closed
     // (the next step creates it again, hidden) or created anew.
     connect(&registry, &WindowRegistry::formUnloaded, this, [this](int id) {
-        if (id == Form1::kId && m_docked)
+        if (id == Form1::kId && isDocked())
             m_dockTimer.start();
     });
     connect(&registry, &WindowRegistry::formLoaded, this, [this](int id) {
-        if (id == Form1::kId && m_docked)
+        if (id == Form1::kId && isDocked())
             m_dockTimer.start();
     });
 
@@ -138,10 +144,10 @@ void Form7::Label6_Click()
 
 void Form7::Label9_Click()
 {
-    m_docked = m_attach->text() == kAttach;
-    m_attach->setText(m_docked ? kDetach : kAttach);
-    minimizeLabel()->setEnabled(!m_docked);
-    if (m_docked) {
+    const bool dock = !isDocked();
+    m_attach->setText(dock ? kDetach : kAttach);
+    minimizeLabel()->setEnabled(!dock);
+    if (dock) {
         Timer1_Timer();
     } else {
         m_dockTimer.stop();
@@ -151,7 +157,7 @@ void Form7::Label9_Click()
 
 void Form7::Timer1_Timer()
 {
-    if (!m_docked || registry().find<Form7>() != this)
+    if (!isDocked() || registry().find<Form7>() != this)
         return; // undocked, or being unloaded: never bring the bar back then
     // A reference: a main bar that was closed is created again, hidden.
     Form1 *bar = registry().form<Form1>();

@@ -33,7 +33,7 @@ public:
     void Label11_Click(); // X
     void Timer1_Timer();  // one docking step
 
-    bool isDocked() const { return m_docked; }
+    bool isDocked() const;
     MediaPlayer *mediaPlayer() const { return m_player; }
 
 protected:
@@ -59,7 +59,6 @@ private:
     // filter still sees the bar's last events while ~QWidget runs, when it is
     // no longer a Form1.
     QPointer<QWidget> m_bar;
-    bool m_docked = false;
 };
 
 } // namespace venbrook

@@ -37,6 +37,7 @@ Form8::Form8(WindowRegistry &registry)
     place(m_files, "File1", 3120, 2160, 135, 285);
     m_files->hide();
     m_files->setPattern(QStringLiteral("*.mp3;*.wav;*.mid"));
+    m_files->setPath(m_folders->path());
 
     m_recount.setObjectName(QStringLiteral("Timer1"));
     m_recount.setSingleShot(true);

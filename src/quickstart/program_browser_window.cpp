@@ -24,6 +24,7 @@ Form4::Form4(WindowRegistry &registry)
     m_files = new FileList(this);
     place(m_files, "File1", 120, 2160, 4455, 1455);
     m_files->setProgramsOnly();
+    m_files->setPath(m_folders->path());
     ClickLabel *save = addFaceLabel("Label12", QStringLiteral("Save"), 1920, 3720, 855, 255);
     m_slotMarker = addHiddenLabel("Label3", QStringLiteral("Label3"), 600, 3720, 255, 135);
     m_skinField = addScratchField("Text1", 3000, 3600, 1095, 285);

@@ -20,7 +20,8 @@ void FileList::setPattern(const QString &pattern)
 {
     m_pattern = pattern;
     m_programsOnly = false;
-    refresh();
+    if (m_listed)
+        refresh();
 }
 
 void FileList::setProgramsOnly()
@@ -29,19 +30,22 @@ void FileList::setProgramsOnly()
     setPattern(QStringLiteral("*.exe"));
 #else
     m_programsOnly = true;
-    refresh();
+    if (m_listed)
+        refresh();
 #endif
 }
 
 void FileList::setPath(const QString &folder)
 {
     m_path = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+    m_listed = true;
     clear();
     addItems(listFolder());
 }
 
 void FileList::refresh()
 {
+    m_listed = true;
     const QString selected = selectedFileName();
     const QStringList names = listFolder();
     clear();

@@ -39,6 +39,9 @@ private:
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
     bool m_programsOnly = false;
+    // Nothing is read before the first setPath() or refresh(), so setting the
+    // pattern first costs no listing of a folder that is not wanted.
+    bool m_listed = false;
 };
 
 } // namespace venbrook

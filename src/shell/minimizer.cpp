@@ -2,6 +2,7 @@
 
 #include "shell/app_icon.h"
 #include "shell/form.h"
+#include "shell/menu_text.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -15,12 +16,6 @@ namespace {
 Qt::WindowFlags withType(Qt::WindowFlags flags, Qt::WindowType type)
 {
     return (flags & ~Qt::WindowType_Mask) | type;
-}
-
-// A menu caption shows "&" only when written "&&".
-QString menuText(QString caption)
-{
-    return caption.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace

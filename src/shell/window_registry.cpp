@@ -40,17 +40,8 @@ void WindowRegistry::checkLastUnloaded()
     m_endCheckQueued = false;
     // A handler often unloads its own window and then shows another one; the
     // program ends only if no window exists once that handler has finished.
-    if (loadedCount() == 0 && !m_endCheckPending) {
-        m_endCheckPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_endCheckPending = false;
-                if (loadedCount() == 0)
-                    emit lastFormUnloaded();
-            },
-            Qt::QueuedConnection);
-    }
+    if (loadedCount() == 0)
+        emit lastFormUnloaded();
 }
 
 bool WindowRegistry::isLoaded(int id) const

@@ -98,7 +98,6 @@ private:
     QList<QPointer<QWidget>> m_unloading;
     bool m_endCheckQueued = false;
     Minimizer *m_minimizer = nullptr;
-    bool m_endCheckPending = false;
 };
 
 } // namespace venbrook

@@ -69,7 +69,7 @@ void TestMainBarDesktop::launchFailureOutlivesThePopup()
     QMenu *menu = registry.find<Form2>()->quickStartMenu();
     for (int attempt = 0; attempt < 3 && !menu->isVisible(); ++attempt) {
         QVERIFY(clickAt(centreOf(quickStart)));
-        QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000);
+        (void)QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000);
     }
     QVERIFY(menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(menu));
