@@ -28,7 +28,8 @@ void BM_GetFromINI(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = makeSettings(dir, static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(Dos322::GetFromINI(QStringLiteral("QS"), QStringLiteral("QS4N"), path));
+        benchmark::DoNotOptimize(
+            Dos322::GetFromINI(QStringLiteral("QS"), QStringLiteral("QS4N"), path));
 }
 BENCHMARK(BM_GetFromINI)->Arg(20)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

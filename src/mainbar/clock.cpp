@@ -1,6 +1,5 @@
 #include "mainbar/clock.h"
 
-
 namespace venbrook {
 
 QString clockFormat(const QLocale &locale)

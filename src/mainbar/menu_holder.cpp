@@ -62,16 +62,16 @@ QString Form2::slotCaption(int slot) const
 void Form2::refreshSlotCaptions()
 {
     for (int slot = 1; slot <= 4; ++slot) {
-        const QString name =
-            Dos322::GetFromINI(keys::sectionQuickStart, keys::quickStartName(slot), settingsFilePath());
+        const QString name = Dos322::GetFromINI(keys::sectionQuickStart, keys::quickStartName(slot),
+                                                settingsFilePath());
         m_slots[slot - 1]->setText(menuText(name));
     }
 }
 
 void Form2::launchSlot(int slot)
 {
-    const QString command =
-        Dos322::GetFromINI(keys::sectionQuickStart, keys::quickStartCommand(slot), settingsFilePath());
+    const QString command = Dos322::GetFromINI(keys::sectionQuickStart,
+                                               keys::quickStartCommand(slot), settingsFilePath());
     if (launchCommand(command) == LaunchResult::Failed) {
         if (auto *bar = m_registry.find<Form1>())
             bar->reportLaunchFailure(command);

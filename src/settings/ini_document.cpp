@@ -4,7 +4,10 @@ namespace venbrook {
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
 
 QStringView trimmedBlanks(QStringView s)
 {
@@ -17,7 +20,10 @@ QStringView trimmedBlanks(QStringView s)
     return s.sliced(begin, end - begin);
 }
 
-bool isComment(QStringView trimmedLine) { return trimmedLine.startsWith(u';'); }
+bool isComment(QStringView trimmedLine)
+{
+    return trimmedLine.startsWith(u';');
+}
 
 // "[name]" gives name; any other line gives nothing.
 std::optional<QStringView> sectionName(QStringView line)
@@ -56,7 +62,10 @@ QString unquoted(QStringView raw)
     return v.toString();
 }
 
-bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 

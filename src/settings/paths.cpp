@@ -17,8 +17,14 @@ QString configFolder()
 
 } // namespace
 
-QString settingsFilePath() { return QDir(configFolder()).filePath(QStringLiteral("venbrook.ini")); }
+QString settingsFilePath()
+{
+    return QDir(configFolder()).filePath(QStringLiteral("venbrook.ini"));
+}
 
-QString planFilePath() { return QDir(configFolder()).filePath(QStringLiteral("venbrookplan.ini")); }
+QString planFilePath()
+{
+    return QDir(configFolder()).filePath(QStringLiteral("venbrookplan.ini"));
+}
 
 } // namespace venbrook

@@ -16,7 +16,13 @@ inline const QString skinAsWritten = QStringLiteral("Skin");
 inline const QString musicDir = QStringLiteral("MUSICDIR");
 
 // Slot n (1 to 4): the command line "QSn" and the menu name "QSnN".
-inline QString quickStartCommand(int slot) { return QStringLiteral("QS%1").arg(slot); }
-inline QString quickStartName(int slot) { return QStringLiteral("QS%1N").arg(slot); }
+inline QString quickStartCommand(int slot)
+{
+    return QStringLiteral("QS%1").arg(slot);
+}
+inline QString quickStartName(int slot)
+{
+    return QStringLiteral("QS%1N").arg(slot);
+}
 
 } // namespace venbrook::keys

@@ -15,17 +15,22 @@ MessageHook &hook()
 }
 } // namespace
 
-void setMessageHookForTesting(MessageHook h) { hook() = std::move(h); }
+void setMessageHookForTesting(MessageHook h)
+{
+    hook() = std::move(h);
+}
 
 void tellSaveFailed(QWidget *window, const QString &what)
 {
-    const QString text = QStringLiteral("Could not save %1. Check that the folder %2 can be written.")
-                             .arg(what, QFileInfo(settingsFilePath()).absolutePath());
+    const QString text =
+        QStringLiteral("Could not save %1. Check that the folder %2 can be written.")
+            .arg(what, QFileInfo(settingsFilePath()).absolutePath());
     if (hook()) {
         hook()(text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Venbrook"), text, QMessageBox::Ok, window);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Venbrook"), text, QMessageBox::Ok,
+                    window);
     box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();

@@ -8,13 +8,19 @@ namespace venbrook {
 
 inline constexpr int kTwipsPerPixel = 15;
 
-constexpr int tw(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+constexpr int tw(int twips)
+{
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
 
 inline QRect twRect(int x, int y, int width, int height)
 {
     return QRect(tw(x), tw(y), tw(width), tw(height));
 }
 
-inline QSize twSize(int width, int height) { return QSize(tw(width), tw(height)); }
+inline QSize twSize(int width, int height)
+{
+    return QSize(tw(width), tw(height));
+}
 
 } // namespace venbrook

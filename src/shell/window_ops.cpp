@@ -80,9 +80,15 @@ QPointer<DragSession> g_activeDrag;
 
 } // namespace
 
-void SetOnTop(QWidget *window) { setKeepAbove(window, true); }
+void SetOnTop(QWidget *window)
+{
+    setKeepAbove(window, true);
+}
 
-void SetNotOnTop(QWidget *window) { setKeepAbove(window, false); }
+void SetNotOnTop(QWidget *window)
+{
+    setKeepAbove(window, false);
+}
 
 void DragForm(QWidget *window, QPointF grabPoint)
 {

@@ -25,8 +25,7 @@ public:
     ~WindowRegistry() override;
 
     // A reference: the window, created and loaded first if it does not exist.
-    template<class T>
-    T *form()
+    template<class T> T *form()
     {
         if (T *existing = find<T>())
             return existing;
@@ -38,33 +37,23 @@ public:
     }
 
     // The window if it exists; never creates one.
-    template<class T>
-    T *find() const
-    {
-        return static_cast<T *>(m_forms[T::kId].data());
-    }
+    template<class T> T *find() const { return static_cast<T *>(m_forms[T::kId].data()); }
 
     // Shows the window, creating and loading it first if needed.
-    template<class T>
-    T *show()
+    template<class T> T *show()
     {
         T *f = form<T>();
         showWindow(f);
         return f;
     }
 
-    template<class T>
-    void hide()
+    template<class T> void hide()
     {
         if (T *f = find<T>())
             f->hide();
     }
 
-    template<class T>
-    void unload()
-    {
-        unload(T::kId);
-    }
+    template<class T> void unload() { unload(T::kId); }
 
     // Destroys window id if it exists. Safe from inside the window's own
     // handlers: the object goes away once control is back in the event loop.

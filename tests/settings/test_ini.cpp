@@ -104,30 +104,47 @@ void TestIni::readsHandEditedFiles_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("blanks around names and value")
-        << QByteArray("[ QS ]\r\n  qs1  =   xterm -e top  \r\n") << "QS" << "QS1" << "xterm -e top";
-    QTest::newRow("double quotes removed") << QByteArray("[QS]\nQS1=\" spaced \"\n") << "QS" << "QS1"
+        << QByteArray("[ QS ]\r\n  qs1  =   xterm -e top  \r\n") << "QS"
+        << "QS1"
+        << "xterm -e top";
+    QTest::newRow("double quotes removed") << QByteArray("[QS]\nQS1=\" spaced \"\n") << "QS"
+                                           << "QS1"
                                            << " spaced ";
-    QTest::newRow("single quotes removed") << QByteArray("[QS]\nQS1='x'\n") << "QS" << "QS1" << "x";
-    QTest::newRow("unbalanced quote kept") << QByteArray("[QS]\nQS1=\"x\n") << "QS" << "QS1"
+    QTest::newRow("single quotes removed") << QByteArray("[QS]\nQS1='x'\n") << "QS"
+                                           << "QS1"
+                                           << "x";
+    QTest::newRow("unbalanced quote kept") << QByteArray("[QS]\nQS1=\"x\n") << "QS"
+                                           << "QS1"
                                            << "\"x";
     QTest::newRow("comment line ignored") << QByteArray("[QS]\n;QS1=old\nQS1=new\n") << "QS"
-                                          << "QS1" << "new";
-    QTest::newRow("first section wins")
-        << QByteArray("[QS]\nQS1=a\n[qs]\nQS1=b\nQS2=c\n") << "QS" << "QS2" << "";
-    QTest::newRow("first key wins") << QByteArray("[QS]\nQS1=a\nqs1=b\n") << "QS" << "QS1" << "a";
-    QTest::newRow("other section not read")
-        << QByteArray("[OPTION]\nQS1=a\n") << "QS" << "QS1" << "";
-    QTest::newRow("key before any section not read") << QByteArray("QS1=a\n[QS]\n") << "QS" << "QS1"
+                                          << "QS1"
+                                          << "new";
+    QTest::newRow("first section wins") << QByteArray("[QS]\nQS1=a\n[qs]\nQS1=b\nQS2=c\n") << "QS"
+                                        << "QS2"
+                                        << "";
+    QTest::newRow("first key wins") << QByteArray("[QS]\nQS1=a\nqs1=b\n") << "QS"
+                                    << "QS1"
+                                    << "a";
+    QTest::newRow("other section not read") << QByteArray("[OPTION]\nQS1=a\n") << "QS"
+                                            << "QS1"
+                                            << "";
+    QTest::newRow("key before any section not read") << QByteArray("QS1=a\n[QS]\n") << "QS"
+                                                     << "QS1"
                                                      << "";
-    QTest::newRow("utf-8 bom skipped") << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\n")
-                                       << "QS" << "QS1N" << QString::fromUtf8("Caf\xC3\xA9");
-    QTest::newRow("CR only line ends") << QByteArray("[QS]\rQS1=a\rQS2=b") << "QS" << "QS2" << "b";
-    QTest::newRow("LF only, no final line end")
-        << QByteArray("[QS]\nQS1=a\nQS2=b") << "QS" << "QS2" << "b";
-    QTest::newRow("windows-1252 file")
-        << QByteArray("[QS]\r\nQS1N=Caf\xE9 \x80\r\n") << "QS" << "QS1N"
-        << QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC");
-    QTest::newRow("equals sign in value") << QByteArray("[QS]\nQS1=a=b\n") << "QS" << "QS1" << "a=b";
+    QTest::newRow("utf-8 bom skipped")
+        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\n") << "QS"
+        << "QS1N" << QString::fromUtf8("Caf\xC3\xA9");
+    QTest::newRow("CR only line ends") << QByteArray("[QS]\rQS1=a\rQS2=b") << "QS"
+                                       << "QS2"
+                                       << "b";
+    QTest::newRow("LF only, no final line end") << QByteArray("[QS]\nQS1=a\nQS2=b") << "QS"
+                                                << "QS2"
+                                                << "b";
+    QTest::newRow("windows-1252 file") << QByteArray("[QS]\r\nQS1N=Caf\xE9 \x80\r\n") << "QS"
+                                       << "QS1N" << QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC");
+    QTest::newRow("equals sign in value") << QByteArray("[QS]\nQS1=a=b\n") << "QS"
+                                          << "QS1"
+                                          << "a=b";
 }
 
 void TestIni::readsHandEditedFiles()
@@ -144,7 +161,8 @@ void TestIni::readsHandEditedFiles()
 void TestIni::writeKeepsEverythingElse()
 {
     TempConfig config;
-    config.writeSettings("; my settings\n[Qs]\nqs1 = xterm\n; slot two\nQs2=top\n\n[Other]\nkey=v\n");
+    config.writeSettings(
+        "; my settings\n[Qs]\nqs1 = xterm\n; slot two\nQs2=top\n\n[Other]\nkey=v\n");
     QVERIFY(WriteToINI("QS", "QS1", "gimp", config.settingsFile()));
     QCOMPARE(config.settingsBytes(),
              QByteArray("; my settings\r\n[Qs]\r\nqs1=gimp\r\n; slot two\r\nQs2=top\r\n\r\n"
@@ -157,8 +175,9 @@ void TestIni::newKeyGoesAtEndOfItsSection()
     config.writeSettings("[QS]\r\nQS1=a\r\n\r\n[OPTION]\r\nSKIN=s\r\n");
     QVERIFY(WriteToINI("QS", "QS2", "b", config.settingsFile()));
     QVERIFY(WriteToINI("New", "k", "v", config.settingsFile()));
-    QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=a\r\nQS2=b\r\n\r\n[OPTION]\r\nSKIN=s\r\n"
-                                                "[New]\r\nK=v\r\n"));
+    QCOMPARE(config.settingsBytes(),
+             QByteArray("[QS]\r\nQS1=a\r\nQS2=b\r\n\r\n[OPTION]\r\nSKIN=s\r\n"
+                        "[New]\r\nK=v\r\n"));
 }
 
 void TestIni::valuesRoundTripExactly_data()
@@ -186,8 +205,8 @@ void TestIni::lineBreakInValueIsRefused()
     const QString path = config.settingsFile();
     QVERIFY(WriteToINI("OPTION", "SKIN", "/skins", path));
     const QByteArray before = config.settingsBytes();
-    for (const QString &bad : {QString("/x\r\n[QS]\r\nQS1=evil"), QString("/x\nQS1=evil"),
-                               QString("/x\rQS1=evil")}) {
+    for (const QString &bad :
+         {QString("/x\r\n[QS]\r\nQS1=evil"), QString("/x\nQS1=evil"), QString("/x\rQS1=evil")}) {
         QVERIFY(!WriteToINI("OPTION", "SKIN", bad, path));
         QCOMPARE(config.settingsBytes(), before);
         QCOMPARE(GetFromINI("QS", "QS1", path), QString());

@@ -46,15 +46,19 @@ void TestListFile::readsLines_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("empty file") << QByteArray() << QStringList();
-    QTest::newRow("comma stays in line")
-        << QByteArray("Smith, John\r\n\"quoted, text\"\r\n") << QStringList{"Smith, John", "\"quoted, text\""};
-    QTest::newRow("blanks kept") << QByteArray("  lead\r\ntrail \t\r\n") << QStringList{"  lead", "trail \t"};
-    QTest::newRow("empty lines") << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "", "", "b"};
+    QTest::newRow("comma stays in line") << QByteArray("Smith, John\r\n\"quoted, text\"\r\n")
+                                         << QStringList{"Smith, John", "\"quoted, text\""};
+    QTest::newRow("blanks kept") << QByteArray("  lead\r\ntrail \t\r\n")
+                                 << QStringList{"  lead", "trail \t"};
+    QTest::newRow("empty lines") << QByteArray("a\r\n\r\n\r\nb\r\n")
+                                 << QStringList{"a", "", "", "b"};
     QTest::newRow("LF only") << QByteArray("a\nb\n") << QStringList{"a", "b"};
     QTest::newRow("CR only") << QByteArray("a\rb\r") << QStringList{"a", "b"};
     QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
-    QTest::newRow("NUL dropped, rest kept") << QByteArray("a\0b\r\nc\r\n", 8) << QStringList{"ab", "c"};
-    QTest::newRow("windows-1252") << QByteArray("caf\xE9\r\n") << QStringList{QString::fromUtf8("caf\xC3\xA9")};
+    QTest::newRow("NUL dropped, rest kept")
+        << QByteArray("a\0b\r\nc\r\n", 8) << QStringList{"ab", "c"};
+    QTest::newRow("windows-1252") << QByteArray("caf\xE9\r\n")
+                                  << QStringList{QString::fromUtf8("caf\xC3\xA9")};
 }
 
 void TestListFile::readsLines()
@@ -81,8 +85,8 @@ void TestListFile::saveAndLoadRoundTrip()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("plan.ini");
-    const QStringList lines{"12/24/26", "Delete #: 0", "Smith, John", "\"quoted\", and more",
-                            "", "  indented ", "----------------"};
+    const QStringList lines{"12/24/26", "Delete #: 0", "Smith, John",     "\"quoted\", and more",
+                            "",         "  indented ", "----------------"};
     QVERIFY(Dos322::WriteListFile(path, lines));
     QCOMPARE(Dos322::ReadListFile(path), lines);
 

@@ -132,7 +132,8 @@ void TestLists::fileListProgramsAreExecutables()
     writeFile(tmp.filePath("tool"), "#!/bin/sh\n");
     writeFile(tmp.filePath("readme"), "x");
     writeFile(tmp.filePath(".secret"), "#!/bin/sh\n");
-    QFile::setPermissions(tmp.filePath("tool"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    QFile::setPermissions(tmp.filePath("tool"),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
     QFile::setPermissions(tmp.filePath(".secret"), QFile::ReadOwner | QFile::ExeOwner);
     QDir(tmp.path()).mkdir("subfolder");
 

@@ -23,12 +23,24 @@ TempConfig::~TempConfig()
         qunsetenv("XDG_CONFIG_HOME");
 }
 
-QString TempConfig::settingsFile() const { return settingsFilePath(); }
-QString TempConfig::planFile() const { return planFilePath(); }
+QString TempConfig::settingsFile() const
+{
+    return settingsFilePath();
+}
+QString TempConfig::planFile() const
+{
+    return planFilePath();
+}
 
-void TempConfig::writeSettings(const QByteArray &bytes) const { writeFile(settingsFile(), bytes); }
+void TempConfig::writeSettings(const QByteArray &bytes) const
+{
+    writeFile(settingsFile(), bytes);
+}
 
-QByteArray TempConfig::settingsBytes() const { return readFile(settingsFile()); }
+QByteArray TempConfig::settingsBytes() const
+{
+    return readFile(settingsFile());
+}
 
 QByteArray readFile(const QString &path)
 {
