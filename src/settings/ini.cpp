@@ -2,11 +2,9 @@
 
 #include "settings/ini_document.h"
 #include "settings/text_codec.h"
+#include "settings/text_file.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace Dos322 {
 
@@ -67,15 +65,7 @@ bool WriteToINI(const QString &section, const QString &key, const QString &value
             bytes.prepend("\xEF\xBB\xBF");
     }
 
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return venbrook::writeFileAtomically(path, bytes);
 }
 
 } // namespace Dos322

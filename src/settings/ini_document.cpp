@@ -1,5 +1,7 @@
 #include "settings/ini_document.h"
 
+#include "settings/text_file.h"
+
 namespace venbrook {
 
 namespace {
@@ -69,23 +71,7 @@ bool sameName(QStringView a, QStringView b)
 
 } // namespace
 
-IniDocument::IniDocument(const QString &text)
-{
-    // CR LF, LF and CR all end a line; a final line end adds no empty line.
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        m_lines.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        m_lines.append(text.sliced(start));
-}
+IniDocument::IniDocument(const QString &text) : m_lines(splitLines(text)) {}
 
 std::optional<IniDocument::SectionRange> IniDocument::findSection(QStringView section) const
 {

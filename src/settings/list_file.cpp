@@ -1,11 +1,10 @@
 #include "settings/list_file.h"
 
 #include "settings/text_codec.h"
+#include "settings/text_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Dos322 {
 
@@ -28,22 +27,7 @@ QStringList ReadListFile(const QString &path)
     QString text = venbrook::decodeText(bytes).text;
     // A NUL cannot be typed or shown; drop it and keep the rest of the line.
     text.remove(QChar(0));
-
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.sliced(start));
-    return lines;
+    return venbrook::splitLines(text);
 }
 
 bool WriteListFile(const QString &path, const QStringList &lines)
@@ -65,15 +49,7 @@ bool WriteListFile(const QString &path, const QStringList &lines)
     }
     const QByteArray bytes = text.toUtf8();
 
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return venbrook::writeFileAtomically(path, bytes);
 }
 
 } // namespace Dos322
