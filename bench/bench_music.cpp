@@ -8,6 +8,8 @@
 #include "shell/folder_list.h"
 #include "shell/window_registry.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,10 +47,7 @@ public:
                                    QLatin1StringView(kinds[i % 3])));
             touch(m_music.filePath(QStringLiteral("cover %1.jpg").arg(i)));
         }
-        QDir().mkpath(m_config.filePath(QStringLiteral("venbrook")));
-        QFile ini(m_config.filePath(QStringLiteral("venbrook/venbrook.ini")));
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[OPTION]\r\nMUSICDIR=" + m_music.path().toUtf8() + "\r\n");
+        bench::storeMusicFolder(m_music.path());
     }
     QString path() const { return m_music.path(); }
 
@@ -61,12 +60,6 @@ MusicFolder &folder()
 {
     static MusicFolder f;
     return f;
-}
-
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void BM_ListMusicFolder10000(benchmark::State &state)
@@ -92,7 +85,7 @@ void BM_PlayerOpen10000(benchmark::State &state)
         benchmark::DoNotOptimize(player);
         state.PauseTiming();
         registry.unload<Form7>();
-        settle();
+        bench::settle();
         state.ResumeTiming();
     }
 }
@@ -160,24 +153,9 @@ void BM_CountAfterBurstOf1000(benchmark::State &state)
 }
 BENCHMARK(BM_CountAfterBurstOf1000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The offscreen platform warns about every raise(); the figures matter here.
-void quietOffscreenWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qInstallMessageHandler(quietOffscreenWarnings);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return venbrook::bench::runBenchmarks(argc, argv);
 }

@@ -11,6 +11,8 @@
 #include "shell/click_label.h"
 #include "shell/window_registry.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,19 +88,11 @@ QString writeSilentWav(const QString &path)
     return path;
 }
 
-// The offscreen platform warns about every raise(); the figures matter here.
-void quietOffscreenWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qInstallMessageHandler(quietOffscreenWarnings);
+    bench::quietOffscreenWarnings();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER"))
@@ -106,12 +100,7 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     QTemporaryDir music;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QDir().mkpath(config.filePath(QStringLiteral("venbrook")));
-    {
-        QFile ini(config.filePath(QStringLiteral("venbrook/venbrook.ini")));
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[OPTION]\r\nMUSICDIR=" + music.path().toUtf8() + "\r\n");
-    }
+    bench::storeMusicFolder(music.path());
     const QString song = writeSilentWav(music.filePath(QStringLiteral("quiet.wav")));
 
     QApplication app(argc, argv);

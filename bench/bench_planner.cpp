@@ -8,6 +8,8 @@
 #include "settings/paths.h"
 #include "shell/window_registry.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,12 +42,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void BM_PlannerOpen30000(benchmark::State &state)
 {
     PlanFixture plan;
@@ -57,7 +53,7 @@ void BM_PlannerOpen30000(benchmark::State &state)
         benchmark::DoNotOptimize(planner->list()->count());
         state.PauseTiming();
         registry.unload<Form10>();
-        settle();
+        bench::settle();
         state.ResumeTiming();
     }
 }
@@ -68,7 +64,7 @@ void BM_PlannerSave30000(benchmark::State &state)
     PlanFixture plan;
     WindowRegistry registry;
     Form10 *planner = registry.show<Form10>();
-    settle();
+    bench::settle();
     for (auto _ : state)
         planner->Label3_Click();
 }
@@ -79,14 +75,14 @@ void BM_PlannerDeleteFirst30000(benchmark::State &state)
     PlanFixture plan;
     WindowRegistry registry;
     Form10 *planner = registry.show<Form10>();
-    settle();
+    bench::settle();
     for (auto _ : state) {
         planner->Label4_Click(); // the delete box's "0": every later entry moves up
         QCoreApplication::processEvents();
         state.PauseTiming();
         planner->Label2_Click();
         registry.find<Form11>()->Label5_Click();
-        settle();
+        bench::settle();
         state.ResumeTiming();
     }
     if (planner->list()->count() != kLines)
@@ -98,11 +94,5 @@ BENCHMARK(BM_PlannerDeleteFirst30000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return venbrook::bench::runBenchmarks(argc, argv);
 }

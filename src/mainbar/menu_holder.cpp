@@ -5,9 +5,7 @@
 #include "music/music_player_window.h"
 #include "planner/planner_window.h"
 #include "quickstart/quick_start_setup_window.h"
-#include "settings/ini.h"
-#include "settings/paths.h"
-#include "settings/setting_keys.h"
+#include "quickstart/slot_store.h"
 #include "shell/load_skin_window.h"
 #include "shell/menu_text.h"
 #include "shell/window_registry.h"
@@ -61,17 +59,15 @@ QString Form2::slotCaption(int slot) const
 
 void Form2::refreshSlotCaptions()
 {
-    for (int slot = 1; slot <= 4; ++slot) {
-        const QString name = Dos322::GetFromINI(keys::sectionQuickStart, keys::quickStartName(slot),
-                                                settingsFilePath());
-        m_slots[slot - 1]->setText(menuText(name));
-    }
+    const SlotValues names = readSlots(SlotField::Name);
+    for (int i = 0; i < 4; ++i)
+        m_slots[i]->setText(menuText(names[i]));
 }
 
 void Form2::launchSlot(int slot)
 {
-    const QString command = Dos322::GetFromINI(keys::sectionQuickStart,
-                                               keys::quickStartCommand(slot), settingsFilePath());
+    // Read at each choice: a command saved meanwhile takes effect at once.
+    const QString command = readSlot(SlotField::Command, slot);
     if (launchCommand(command) == LaunchResult::Failed) {
         if (auto *bar = m_registry.find<Form1>())
             bar->reportLaunchFailure(command);

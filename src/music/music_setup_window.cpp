@@ -53,25 +53,29 @@ void Form8::formLoad()
 {
     Dos322::SetOnTop(this);
     applySkin(m_skinField, QStringLiteral("/musicsetup.bmp"));
-    watch(m_files->path());
-    m_count->setText(QString::number(m_files->count()));
+    watchCandidate();
 }
 
 void Form8::Dir1_Change(const QString &path)
 {
     m_recount.stop();
     m_files->setPath(path);
-    watch(m_files->path());
-    m_count->setText(QString::number(m_files->count()));
+    watchCandidate();
 }
 
-void Form8::watch(const QString &folder)
+void Form8::watchCandidate()
 {
     const QStringList watched = m_watcher.directories();
     if (!watched.isEmpty())
         m_watcher.removePaths(watched);
-    if (!folder.isEmpty())
-        m_watcher.addPath(folder);
+    if (!m_files->path().isEmpty())
+        m_watcher.addPath(m_files->path());
+    showCount();
+}
+
+void Form8::showCount()
+{
+    m_count->setText(QString::number(m_files->count()));
 }
 
 void Form8::folderChanged()
@@ -86,7 +90,7 @@ void Form8::Timer1_Timer()
 {
     m_sinceRecount.start();
     m_files->refresh();
-    m_count->setText(QString::number(m_files->count()));
+    showCount();
 }
 
 void Form8::Label4_Click()

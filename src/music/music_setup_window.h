@@ -33,7 +33,9 @@ protected:
     void closeRequested() override { Label11_Click(); }
 
 private:
-    void watch(const QString &folder);
+    // Watches the candidate folder for files coming and going, and shows its count.
+    void watchCandidate();
+    void showCount();
     void folderChanged();
 
     FolderList *m_folders;

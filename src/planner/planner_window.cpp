@@ -56,32 +56,14 @@ void Form10::formLoad()
     readSkinInto(m_skinField);
     const QString planFile = planFilePath();
     if (Dos322::FileExists(planFile)) {
-        Dos322::LoadList(planFile, m_list);
-        // A file saved with stale entry numbers gets numbers that name their own entries.
-        QStringList lines = itemTexts();
-        if (planner::renumber(lines) > 0)
-            updateItems(lines);
+        // A file saved with stale entry numbers gets numbers that name their
+        // own entries before the lines go into the list.
+        QStringList lines = Dos322::ReadListFile(planFile);
+        planner::renumber(lines);
+        m_list->addItems(lines);
     }
     Dos322::SetOnTop(this);
     applySkinFrom(m_skinField, QStringLiteral("/plan.bmp"));
-}
-
-QStringList Form10::itemTexts() const
-{
-    QStringList lines;
-    lines.reserve(m_list->count());
-    for (int i = 0; i < m_list->count(); ++i)
-        lines.append(m_list->item(i)->text());
-    return lines;
-}
-
-void Form10::updateItems(const QStringList &lines)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QListWidgetItem *item = m_list->item(int(i));
-        if (item->text() != lines[i])
-            item->setText(lines[i]);
-    }
 }
 
 void Form10::refill(const QStringList &lines, qsizetype removedFirst, qsizetype removedCount)
@@ -121,7 +103,7 @@ void Form10::Label3_Click()
 
 void Form10::Label4_Click()
 {
-    QStringList lines = itemTexts();
+    QStringList lines = listLines(m_list);
     const std::optional<planner::Removal> removal =
         planner::deleteEntry(lines, m_deleteBox->text());
     if (!removal)

@@ -28,9 +28,6 @@ protected:
     void closeRequested() override { Label11_Click(); }
 
 private:
-    QStringList itemTexts() const;
-    // Rewrites the items whose text differs from lines; as many items as lines.
-    void updateItems(const QStringList &lines);
     // Refills the list with lines, keeping the view where it was.
     void refill(const QStringList &lines, qsizetype removedFirst, qsizetype removedCount);
 

@@ -17,12 +17,16 @@ QString keyOf(SlotField field, int slot)
 
 } // namespace
 
+QString readSlot(SlotField field, int slot)
+{
+    return Dos322::GetFromINI(keys::sectionQuickStart, keyOf(field, slot), settingsFilePath());
+}
+
 SlotValues readSlots(SlotField field)
 {
-    const QString file = settingsFilePath();
     SlotValues values;
     for (int slot = 1; slot <= 4; ++slot)
-        values[slot - 1] = Dos322::GetFromINI(keys::sectionQuickStart, keyOf(field, slot), file);
+        values[slot - 1] = readSlot(field, slot);
     return values;
 }
 

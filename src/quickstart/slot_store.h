@@ -12,6 +12,9 @@ enum class SlotField { Command, Name };
 
 using SlotValues = std::array<QString, 4>;
 
+// The stored value of one slot (1 to 4); a missing file or key gives the empty text.
+QString readSlot(SlotField field, int slot);
+
 // The stored values of slots 1 to 4; a missing file or key gives the empty text.
 SlotValues readSlots(SlotField field);
 

@@ -15,11 +15,20 @@ void LoadList(const QString &path, QListWidget *list)
 
 bool SaveList(const QString &path, const QListWidget *list)
 {
+    return WriteListFile(path, venbrook::listLines(list));
+}
+
+} // namespace Dos322
+
+namespace venbrook {
+
+QStringList listLines(const QListWidget *list)
+{
     QStringList lines;
     lines.reserve(list->count());
     for (int i = 0; i < list->count(); ++i)
         lines.append(list->item(i)->text());
-    return WriteListFile(path, lines);
+    return lines;
 }
 
-} // namespace Dos322
+} // namespace venbrook

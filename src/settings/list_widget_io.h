@@ -2,6 +2,7 @@
 // The list-file procedures on a list box.
 
 #include <QString>
+#include <QStringList>
 
 class QListWidget;
 
@@ -15,3 +16,10 @@ void LoadList(const QString &path, QListWidget *list);
 bool SaveList(const QString &path, const QListWidget *list);
 
 } // namespace Dos322
+
+namespace venbrook {
+
+// The texts of list's items, in order.
+QStringList listLines(const QListWidget *list);
+
+} // namespace venbrook

@@ -20,8 +20,6 @@ void FileList::setPattern(const QString &pattern)
 {
     m_pattern = pattern;
     m_programsOnly = false;
-    if (m_listed)
-        refresh();
 }
 
 void FileList::setProgramsOnly()
@@ -30,22 +28,18 @@ void FileList::setProgramsOnly()
     setPattern(QStringLiteral("*.exe"));
 #else
     m_programsOnly = true;
-    if (m_listed)
-        refresh();
 #endif
 }
 
 void FileList::setPath(const QString &folder)
 {
     m_path = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
-    m_listed = true;
     clear();
     addItems(listFolder());
 }
 
 void FileList::refresh()
 {
-    m_listed = true;
     const QString selected = selectedFileName();
     const QStringList names = listFolder();
     clear();

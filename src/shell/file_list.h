@@ -12,6 +12,8 @@ class FileList : public QListWidget
 public:
     explicit FileList(QWidget *parent = nullptr);
 
+    // The filter takes effect at the next setPath() or refresh(), so a list
+    // set up before it is pointed at its folder reads no folder in vain.
     // Semicolon-separated wildcards, matched without regard to letter case.
     void setPattern(const QString &pattern);
     QString pattern() const { return m_pattern; }
@@ -39,9 +41,6 @@ private:
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
     bool m_programsOnly = false;
-    // Nothing is read before the first setPath() or refresh(), so setting the
-    // pattern first costs no listing of a folder that is not wanted.
-    bool m_listed = false;
 };
 
 } // namespace venbrook

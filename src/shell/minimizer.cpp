@@ -68,8 +68,7 @@ void Minimizer::minimize(QWidget *window)
     window->showMinimized();
     if (!taskbar)
         ensureTray();
-    updateTray();
-    emit minimizedChanged();
+    listChanged();
 }
 
 void Minimizer::restore(QWidget *window)
@@ -82,8 +81,7 @@ void Minimizer::restore(QWidget *window)
     if (taskbarEntry)
         dropTaskbarEntry(window);
     bringBack(window);
-    updateTray();
-    emit minimizedChanged();
+    listChanged();
 }
 
 void Minimizer::restoreAll()
@@ -99,8 +97,7 @@ void Minimizer::forget(QWidget *window)
     if (!take(window, &taskbarEntry))
         return;
     window->removeEventFilter(this);
-    updateTray();
-    emit minimizedChanged();
+    listChanged();
 }
 
 QList<QWidget *> Minimizer::minimizedWindows() const
@@ -172,8 +169,7 @@ bool Minimizer::eventFilter(QObject *watched, QEvent *event)
             },
             Qt::QueuedConnection);
     }
-    updateTray();
-    emit minimizedChanged();
+    listChanged();
     return false;
 }
 
@@ -212,6 +208,12 @@ void Minimizer::rebuildMenu()
                 restore(p);
         });
     }
+}
+
+void Minimizer::listChanged()
+{
+    updateTray();
+    emit minimizedChanged();
 }
 
 void Minimizer::updateTray()

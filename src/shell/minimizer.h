@@ -61,6 +61,8 @@ private:
     bool trayWanted() const;
     void ensureTray();
     void rebuildMenu();
+    // The list of minimized windows changed: the tray follows, listeners hear.
+    void listChanged();
     void updateTray();
     // Takes window off the list; returns whether it was on it and how.
     bool take(QWidget *window, bool *taskbarEntry);

@@ -1,0 +1,22 @@
+#pragma once
+// What the benchmark programs share: an offscreen application that runs the
+// registered benchmarks, and the small steps around timing windows.
+
+#include <QString>
+
+namespace venbrook::bench {
+
+// Runs posted events and deferred deletes, so an unloaded window is gone.
+void settle();
+
+// Keeps the offscreen platform's warning about every raise() out of the figures.
+void quietOffscreenWarnings();
+
+// Stores folder as the music folder in the settings file that XDG_CONFIG_HOME names.
+void storeMusicFolder(const QString &folder);
+
+// Makes the application (offscreen unless a platform is named) and runs every
+// registered benchmark; returns the program's exit code.
+int runBenchmarks(int argc, char **argv);
+
+} // namespace venbrook::bench
