@@ -33,9 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VENBROOK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VENBROOK_HOMEPAGE}")
+# The summary above is the description's first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "small always-on-top desktop bar with clock and helpers
-Venbrook is a slim borderless bar that stays above all other windows, with a
+    "Venbrook is a slim borderless bar that stays above all other windows, with a
 clock, a hint line, a quick-start menu that launches four programs of your
 choice, and an options menu that opens a skin chooser, a music player for
 MP3, WAV and MIDI files, a planner of dated notes and a web news reader.
