@@ -3,19 +3,26 @@
 set(VENBROOK_MAINTAINER "The Venbrook developers <venbrook@venbrook.example.org>"
     CACHE STRING "Maintainer named in the package")
 
-# Documents Debian expects beside every package.
+# The manual page and the documents Debian expects beside every package,
+# compressed as Debian keeps them.
 if(UNIX AND NOT APPLE)
-    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/venbrook)
+    find_program(GZIP gzip REQUIRED)
     configure_file(${CMAKE_SOURCE_DIR}/data/debian/changelog.in
         ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
-    find_program(GZIP gzip REQUIRED)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
-        COMMAND ${GZIP} -9nc ${CMAKE_BINARY_DIR}/debian/changelog > ${CMAKE_BINARY_DIR}/debian/changelog.gz
-        DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog
-        VERBATIM)
-    add_custom_target(venbrook_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+    set(compressed)
+    foreach(file IN ITEMS ${CMAKE_BINARY_DIR}/debian/changelog ${CMAKE_SOURCE_DIR}/data/venbrook.1)
+        get_filename_component(name ${file} NAME)
+        set(out ${CMAKE_BINARY_DIR}/debian/${name}.gz)
+        add_custom_command(OUTPUT ${out}
+            COMMAND ${GZIP} -9nc ${file} > ${out}
+            DEPENDS ${file}
+            VERBATIM)
+        list(APPEND compressed ${out})
+    endforeach()
+    add_custom_target(venbrook_docs ALL DEPENDS ${compressed})
     install(FILES ${CMAKE_SOURCE_DIR}/data/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
-        DESTINATION ${doc_dir})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/venbrook)
+    install(FILES ${CMAKE_BINARY_DIR}/debian/venbrook.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 set(CPACK_PACKAGE_NAME venbrook)

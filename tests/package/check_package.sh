@@ -50,6 +50,7 @@ expected=(
     share/metainfo/org.venbrook.venbrook.metainfo.xml
     share/doc/venbrook/copyright
     share/doc/venbrook/changelog.gz
+    share/man/man1/venbrook.1.gz
 )
 for side in "${icon_sizes[@]}"; do
     expected+=("share/icons/hicolor/${side}x${side}/apps/venbrook.png")
