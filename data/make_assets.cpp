@@ -229,6 +229,7 @@ int main(int argc, char **argv)
     // The windows read settings when built; keep the user's out of it.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", config.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDir out(QString::fromLocal8Bit(argv[1]));
