@@ -20,13 +20,20 @@ fail() {
     exit 1
 }
 
+# Whether dpkg holds anything of a venbrook package, its configuration included.
+present() {
+    local status
+    status="$(dpkg-query -W -f='${db:Status-Status}' venbrook 2>/dev/null)"
+    [[ -n "$status" && "$status" != not-installed ]]
+}
+
 if [[ "$mode" == install ]]; then
     # Never disturb a machine's own copy, and only root may install.
     if [[ $(id -u) -ne 0 ]]; then
         echo "skipped: installing the package needs root"
         exit 77
     fi
-    if dpkg-query -W -f='${Status}' venbrook 2>/dev/null | grep -q "installed"; then
+    if present; then
         echo "skipped: a venbrook package is already installed here; it is left alone"
         exit 77
     fi
@@ -122,7 +129,7 @@ fi
 listed="$(dpkg-query -L venbrook)"
 apt_get purge venbrook > "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "apt-get purge"; }
 [[ $installed_ok -eq 1 ]] || fail "the installed package does not work"
-! dpkg-query -W -f='${Status}' venbrook 2>/dev/null | grep -q "installed" || fail "venbrook is still installed"
+! present || fail "venbrook is still installed"
 left=0
 while read -r path; do
     # Shared folders (/usr/share/icons/...) stay; the package's own files and folders go.
