@@ -6,7 +6,8 @@
 #   check_package.sh BUILD-DIR install   installs it with apt-get, runs the
 #                                        program, removes it and checks nothing
 #                                        is left (root only; skipped, exit 77,
-#                                        where that cannot be done safely)
+#                                        where that cannot be done safely);
+#                                        runs under tests/desktop/with-desktop.sh
 set -uo pipefail
 
 build="$(cd "$1" && pwd)"
@@ -111,20 +112,51 @@ if ldd /usr/bin/venbrook | grep -q "not found"; then
     ldd /usr/bin/venbrook >&2
     installed_ok=0
 fi
-# The installed program runs: it prints its version where it has the option;
-# otherwise it must keep running (offscreen) until it is stopped.
 config="$work/config"
-mkdir -p "$config"
-out="$(XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-    timeout 10 /usr/bin/venbrook --version 2>&1)"
-status=$?
+mkdir -p "$config/venbrook"
+# Where the program has --version, it prints the package's version.
 if grep -q -- "--version" <<<"$(XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=offscreen \
     timeout 10 /usr/bin/venbrook --help 2>&1)"; then
-    [[ $status -eq 0 && "$out" == *"$(dpkg-query -W -f='${Version}' venbrook)"* ]] ||
-        { echo "venbrook --version gave $status: $out" >&2; installed_ok=0; }
-else
-    [[ $status -eq 124 ]] || { echo "the installed program ended with $status: $out" >&2; installed_ok=0; }
+    out="$(XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=offscreen timeout 10 /usr/bin/venbrook --version 2>&1)"
+    [[ $? -eq 0 && "$out" == *"$(dpkg-query -W -f='${Version}' venbrook)"* ]] ||
+        { echo "venbrook --version printed: $out" >&2; installed_ok=0; }
 fi
+
+# Started as the menu entry starts it, wearing an installed skin, the bar
+# comes up on the desktop with the skin's picture.
+started_from_menu() {
+    local entry=/usr/share/applications/venbrook.desktop exec_line skin pid window
+    exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+    [[ "$(command -v "${exec_line%% *}")" == /usr/bin/venbrook ]] ||
+        { echo "the menu entry runs '$exec_line', not the installed program" >&2; return 1; }
+    [[ "$(sed -n 's/^Icon=//p' "$entry")" == venbrook ]] || { echo "the menu entry's icon is not venbrook" >&2; return 1; }
+    skin=/usr/share/venbrook/skins/brook
+    printf '[OPTION]\r\nSKIN=%s\r\n' "$skin" > "$config/venbrook/venbrook.ini"
+    (cd "$work" && XDG_CONFIG_HOME="$config" SDL_AUDIODRIVER=dummy exec $exec_line) &
+    pid=$!
+    window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Venbrook$' | head -1)"
+    local shown=1
+    if [[ -z "$window" ]]; then
+        echo "the installed program showed no window" >&2
+    else
+        # A spot of the picture beside the controls, on the screen and in the bitmap.
+        local want got x y
+        want="$(convert "$skin/main.bmp" -crop 1x1+2+40 -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}')"
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        local deadline=$((SECONDS + 30))
+        while ((SECONDS < deadline)); do
+            got="$(import -silent -window root -crop "1x1+$((X + 2))+$((Y + 40))" -depth 8 txt:- |
+                grep -o '#[0-9A-F]\{6\}')"
+            [[ -n "$want" && "$got" == "$want" ]] && { shown=0; break; }
+            sleep 0.2
+        done
+        [[ $shown -eq 0 ]] || echo "the bar shows $got where the skin has $want" >&2
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return "$shown"
+}
+started_from_menu || installed_ok=0
 
 listed="$(dpkg-query -L venbrook)"
 apt_get purge venbrook > "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "apt-get purge"; }
