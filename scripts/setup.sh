@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
 # Installs what Venbrook needs on Debian 12 (when missing), then configures and
-# builds it. Usage: scripts/setup.sh [build-dir] [extra cmake arguments...]
+# builds it.
+# Usage: scripts/setup.sh [--tests] [build-dir] [extra cmake arguments...]
+#   --tests  also installs the test tools and builds the tests and benchmarks;
+#            without it only what building and running Venbrook need.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+with_tests=0
+if [[ "${1:-}" == --tests ]]; then
+    with_tests=1
+    shift
+fi
 build="${1:-$here/build}"
 shift || true
 
+# Building and running (and packaging: dpkg-shlibdeps comes with build-essential).
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libsdl2-mixer-dev timgm6mb-soundfont
-    libgtest-dev libbenchmark-dev
-    xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
-    sox libsox-fmt-mp3 fonts-dejavu-core python3 trayer libxdamage1 xclip
+    libsdl2-mixer-dev timgm6mb-soundfont fonts-dejavu-core
 )
+# The tests and benchmarks: a private desktop to drive, tools to look at it,
+# sound files to play, the package checkers, a Wayland compositor with XWayland.
+test_packages=(
+    libgtest-dev libbenchmark-dev python3
+    xvfb xauth openbox xdotool x11-utils x11-apps trayer xclip libxdamage1 imagemagick
+    sox libsox-fmt-mp3 openssl
+    desktop-file-utils appstream lintian file
+    weston xwayland qt6-wayland
+)
+((with_tests)) && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,5 +44,10 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -G Ninja "$@"
+if ((with_tests)); then
+    switches=(-DVENBROOK_BUILD_TESTS=ON -DVENBROOK_BUILD_BENCH=ON)
+else
+    switches=(-DVENBROOK_BUILD_TESTS=OFF -DVENBROOK_BUILD_BENCH=OFF)
+fi
+cmake -S "$here" -B "$build" -G Ninja "${switches[@]}" "$@"
 cmake --build "$build"

@@ -6,13 +6,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 if [[ "${VENBROOK_SANITIZE:-0}" == 1 ]]; then
     build="$here/build-asan"
-    "$here/scripts/setup.sh" "$build" -DVENBROOK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
+    "$here/scripts/setup.sh" --tests "$build" -DVENBROOK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
     export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
     build="$here/build"
-    "$here/scripts/setup.sh" "$build" || exit 1
+    "$here/scripts/setup.sh" --tests "$build" || exit 1
 fi
 
 log="$(mktemp)"

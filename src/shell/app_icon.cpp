@@ -6,15 +6,15 @@
 
 namespace venbrook {
 
-namespace {
-
-// A slim bar (the main bar) under a brook's wave, on a rounded tile.
-QImage drawIcon()
+// A slim bar (the main bar) under a brook's wave, on a rounded tile, drawn
+// on a 32 x 32 grid. data/icons/venbrook.svg is the same drawing.
+QImage drawProgramIcon(int side)
 {
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 32.0, side / 32.0);
 
     p.setPen(QPen(QColor(0x1f, 0x3a, 0x5f), 1.5));
     p.setBrush(QColor(0x3d, 0x7e, 0xc1));
@@ -32,16 +32,16 @@ QImage drawIcon()
     p.setBrush(QColor(0xf5, 0xf5, 0xf0));
     p.drawRect(QRectF(5.5, 20.5, 21, 6));
     p.end();
-    // The palette the icon was designed in: at most 256 colours.
-    return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)
-        .convertToFormat(QImage::Format_ARGB32);
+    return image;
 }
-
-} // namespace
 
 QIcon programIcon()
 {
-    return QIcon(QPixmap::fromImage(drawIcon()));
+    // The palette the icon was designed in: at most 256 colours.
+    const QImage image = drawProgramIcon(32)
+                             .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)
+                             .convertToFormat(QImage::Format_ARGB32);
+    return QIcon(QPixmap::fromImage(image));
 }
 
 } // namespace venbrook

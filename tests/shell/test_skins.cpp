@@ -3,17 +3,28 @@
 
 #include "mainbar/main_bar_window.h"
 #include "mainbar/menu_holder.h"
+#include "music/music_player_window.h"
+#include "music/music_setup_window.h"
+#include "planner/add_date_window.h"
+#include "planner/planner_window.h"
+#include "quickstart/program_browser_window.h"
+#include "quickstart/quick_start_names_window.h"
+#include "quickstart/quick_start_setup_window.h"
 #include "shell/load_skin_window.h"
 #include "shell/messages.h"
 #include "shell/skin.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
+#include "webnews/web_news_window.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QMenu>
 #include <QTest>
 #include <QtEndian>
+
+#include <cmath>
+#include <functional>
 
 using namespace venbrook;
 using venbrook::test::TempConfig;
@@ -74,6 +85,56 @@ void deletePending()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Every window that wears a skin, loaded as the program loads it.
+struct SkinnedWindow
+{
+    const char *bitmap;
+    std::function<Form *(WindowRegistry &)> load;
+};
+
+const SkinnedWindow kSkinnedWindows[] = {
+    {"main.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form1>(); }},
+    {"quicksetup.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form3>(); }},
+    {"qsbrowser.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form4>(); }},
+    {"qsnames.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form5>(); }},
+    {"loadskin.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form6>(); }},
+    {"musicplayer.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form7>(); }},
+    {"musicsetup.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form8>(); }},
+    {"webnews.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form9>(); }},
+    {"plan.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form10>(); }},
+    {"planadd.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form11>(); }},
+};
+
+// WCAG's contrast ratio of two colours, from 1 (same) to 21 (black on white).
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor averageColour(const QImage &image, QRect area)
+{
+    double r = 0, g = 0, b = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.redF();
+            g += c.greenF();
+            b += c.blueF();
+        }
+    }
+    const double n = qMax<qsizetype>(1, qsizetype(inside.width()) * inside.height());
+    return QColor::fromRgbF(float(r / n), float(g / n), float(b / n));
+}
+
 } // namespace
 
 class TestSkins : public QObject
@@ -92,6 +153,8 @@ private slots:
     void setSkinOnHiddenBarOnlyShowsIt();
     void setSkinThatCannotBeSavedIsTold();
     void closeKeepsSettingAndReopensBar();
+    void shippedSkinDressesEveryWindow_data();
+    void shippedSkinDressesEveryWindow();
 };
 
 void TestSkins::cleanup()
@@ -311,6 +374,53 @@ void TestSkins::closeKeepsSettingAndReopensBar()
     QCOMPARE(config.settingsBytes(), before);
     QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
     QCOMPARE(registry.find<Form1>()->findChild<QLineEdit *>("Text1")->text(), skins.path());
+}
+
+void TestSkins::shippedSkinDressesEveryWindow_data()
+{
+    QTest::addColumn<QString>("folder");
+    const QDir shipped(QStringLiteral(VENBROOK_SHIPPED_SKINS));
+    const QStringList names = shipped.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY2(names.size() >= 2, qPrintable("fewer than two skins in " + shipped.path()));
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << shipped.filePath(name);
+}
+
+void TestSkins::shippedSkinDressesEveryWindow()
+{
+    QFETCH(QString, folder);
+    TempConfig config;
+    setSkinFolder(config, folder);
+    // Exactly the windows' bitmaps: nothing missing, nothing no window loads.
+    QStringList expected;
+    for (const SkinnedWindow &window : kSkinnedWindows)
+        expected << QLatin1StringView(window.bitmap);
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+
+    WindowRegistry registry;
+    for (const SkinnedWindow &window : kSkinnedWindows) {
+        const QByteArray what = QByteArray(window.bitmap) + " in " + folder.toUtf8();
+        Form *form = window.load(registry);
+        const QImage picture = form->skinPicture().toImage();
+        QVERIFY2(!picture.isNull(), what);
+        QVERIFY2(picture.size() == form->size(), QByteArray(what + " is not the window's size"));
+        // Drawn: the window's bare edges show the picture, not the plain background.
+        const QImage shot = form->grab().toImage();
+        for (QPoint at : {QPoint(0, 0), QPoint(form->width() - 1, form->height() - 1),
+                          QPoint(2, form->height() / 2)}) {
+            QVERIFY2(shot.pixelColor(at) == picture.pixelColor(at), what);
+        }
+        QVERIFY2(shot.pixelColor(0, 0) != form->palette().color(QPalette::Window), what);
+        // Text drawn straight over the picture (the see-through "-" and "X")
+        // keeps a readable contrast with it.
+        for (const ClickLabel *corner : {form->minimizeLabel(), form->closeLabel()}) {
+            const QColor under = averageColour(picture, corner->geometry());
+            const double ratio = contrast(under, corner->palette().color(QPalette::WindowText));
+            QVERIFY2(ratio >= 4.5, QByteArray(what + " under " + corner->objectName().toUtf8() +
+                                              ": contrast " + QByteArray::number(ratio)));
+        }
+    }
 }
 
 QTEST_MAIN(TestSkins)
