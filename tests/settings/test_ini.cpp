@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QTest>
 
+#include <cerrno>
+#include <optional>
+
 using namespace venbrook::test;
 using Dos322::GetFromINI;
 using Dos322::WriteToINI;
@@ -28,7 +31,9 @@ private slots:
     void valuesRoundTripExactly_data();
     void valuesRoundTripExactly();
     void lineBreakInValueIsRefused();
+    void failedWriteReportsAndKeepsOldFile_data();
     void failedWriteReportsAndKeepsOldFile();
+    void unwritablePlaceIsRefused();
     void windows1252FileStaysWindows1252();
 };
 
@@ -213,12 +218,61 @@ void TestIni::lineBreakInValueIsRefused()
     }
 }
 
+void TestIni::failedWriteReportsAndKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("onFullTmpfs");
+    QTest::newRow("writes cut short by a file size limit") << false;
+    QTest::newRow("a filled tmpfs") << true;
+}
+
 void TestIni::failedWriteReportsAndKeepsOldFile()
+{
+    QFETCH(bool, onFullTmpfs);
+    const QByteArray old = "[QS]\r\nQS1=keep\r\nQS1N=Keep\r\n";
+    QTemporaryDir plainFolder;
+    std::optional<SmallTmpfs> tmpfs;
+    if (onFullTmpfs) {
+        tmpfs.emplace(64 * 1024);
+        if (!tmpfs->mounted())
+            QSKIP(qPrintable(tmpfs->whyNotMounted()));
+    }
+    const QString folder = tmpfs ? tmpfs->path() : plainFolder.path();
+    const QString path = folder + "/venbrook.ini";
+    QVERIFY(writeFile(path, old));
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    if (tmpfs)
+        QVERIFY(tmpfs->fill());
+
+    // The new text fits the write buffer, so nothing reaches the disk before
+    // the final flush: that flush is what fails.
+    const QString value(300, u'n');
+    std::optional<FileSizeLimit> limit;
+    if (!tmpfs) {
+        limit.emplace(old.size() + 16);
+        QVERIFY(limit->isSet());
+    }
+    const auto result = WriteToINI("QS", "QS4", value, path);
+    if (limit)
+        limit->restore();
+
+    QVERIFY(!result);
+    QCOMPARE(result.reason, systemErrorText(tmpfs ? ENOSPC : EFBIG));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(GetFromINI("QS", "QS1N", path), QString("Keep"));
+    // No half-written temporary file is left behind.
+    QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    filesAfter.removeOne("filler");
+    QCOMPARE(filesAfter, filesBefore);
+}
+
+void TestIni::unwritablePlaceIsRefused()
 {
     TempConfig config;
     // The settings folder is a file here, so nothing can be written under it.
-    writeFile(config.root() + "/venbrook", "not a folder");
-    QVERIFY(!WriteToINI("QS", "QS1", "x", config.settingsFile()));
+    QVERIFY(writeFile(config.root() + "/venbrook", "not a folder"));
+    const auto result = WriteToINI("QS", "QS1", "x", config.settingsFile());
+    QVERIFY(!result);
+    QCOMPARE(result.reason, systemErrorText(ENOTDIR));
     QCOMPARE(readFile(config.root() + "/venbrook"), QByteArray("not a folder"));
 
     // A path that is a folder is never replaced.
