@@ -16,8 +16,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <memory>
 
@@ -414,16 +412,7 @@ void TestPlannerWindows::unreadablePlanFileIsNeverReplaced()
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     const QString plan = m_config->planFile();
-    QVERIFY(QDir().mkpath(QFileInfo(plan).absolutePath()));
-    if (kind == "folder") {
-        QVERIFY(QDir().mkpath(plan));
-    } else if (kind == "huge") {
-        QFile file(plan);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize((qint64(64) << 20) + 1)); // sparse: costs no disk
-    } else {
-        QVERIFY(::mkfifo(QFile::encodeName(plan).constData(), 0600) == 0);
-    }
+    QVERIFY(makeUnreadable(kind, plan, qint64(64) << 20, "1/2/26\r\n"));
     const QFileInfo before(plan);
 
     Form10 *planner = openPlanner();

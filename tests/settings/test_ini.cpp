@@ -35,6 +35,10 @@ private slots:
     void failedWriteReportsAndKeepsOldFile();
     void unwritablePlaceIsRefused();
     void windows1252FileStaysWindows1252();
+    void byteOrderMarkIsKept_data();
+    void byteOrderMarkIsKept();
+    void unreadableFileReadsEmptyAndIsNeverReplaced_data();
+    void unreadableFileReadsEmptyAndIsNeverReplaced();
 };
 
 void TestIni::missingFileReadsEmptyAndFirstWriteCreatesIt()
@@ -292,6 +296,65 @@ void TestIni::windows1252FileStaysWindows1252()
     QVERIFY(WriteToINI("QS", "QS3N", QString::fromUtf8("\xE6\x97\xA5"), config.settingsFile()));
     QCOMPARE(GetFromINI("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
     QCOMPARE(GetFromINI("QS", "QS3N", config.settingsFile()), QString::fromUtf8("\xE6\x97\xA5"));
+}
+
+void TestIni::byteOrderMarkIsKept_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("utf-8") << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\n")
+                           << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\nQS2N=x\r\n");
+    // The mark, then a byte that is no UTF-8: the text after the mark is Windows-1252.
+    QTest::newRow("windows-1252 byte")
+        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xE9\r\n")
+        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xE9\r\nQS2N=x\r\n");
+}
+
+void TestIni::byteOrderMarkIsKept()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    TempConfig config;
+    QVERIFY(config.writeSettings(file));
+    QCOMPARE(GetFromINI("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
+    QVERIFY(WriteToINI("QS", "QS2N", "x", config.settingsFile()));
+    QCOMPARE(config.settingsBytes(), written);
+}
+
+void TestIni::unreadableFileReadsEmptyAndIsNeverReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to /dev/zero") << "devzero"
+                                       << "it is not an ordinary file";
+    QTest::newRow("a pipe") << "fifo"
+                            << "it is not an ordinary file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is not an ordinary file";
+    QTest::newRow("larger than 1 MiB") << "huge"
+                                       << "it is larger than 1 MiB";
+}
+
+void TestIni::unreadableFileReadsEmptyAndIsNeverReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TempConfig config;
+    const QString path = config.settingsFile();
+    QVERIFY(makeUnreadable(kind, path, 1 << 20, "[QS]\r\nQS1=/bin/kept\r\n"));
+    const QFileInfo before(path);
+
+    QCOMPARE(GetFromINI("QS", "QS1", path), QString());
+    const auto result = WriteToINI("QS", "QS2", "x", path);
+    QVERIFY(!result);
+    QCOMPARE(result.failure, venbrook::WriteResult::Failure::Unreadable);
+    QCOMPARE(result.reason, reason);
+
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.lastModified(), before.lastModified());
 }
 
 QTEST_GUILESS_MAIN(TestIni)

@@ -28,6 +28,8 @@ private slots:
     void unwritablePlaceIsRefused();
     void loadAppendsToListBox();
     void unreadableFileAddsNothing();
+    void unreadableFileIsNeitherReadNorReplaced_data();
+    void unreadableFileIsNeitherReadNorReplaced();
 };
 
 void TestListFile::fileExists()
@@ -189,6 +191,39 @@ void TestListFile::unreadableFileAddsNothing()
     Dos322::LoadList(dir.filePath("missing"), &list);
     Dos322::LoadList(dir.path(), &list); // a folder
     QCOMPARE(list.count(), 0);
+}
+
+void TestListFile::unreadableFileIsNeitherReadNorReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to /dev/zero") << "devzero"
+                                       << "it is not an ordinary file";
+    QTest::newRow("a pipe") << "fifo"
+                            << "it is not an ordinary file";
+    QTest::newRow("larger than 64 MiB") << "huge"
+                                        << "it is larger than 64 MiB";
+}
+
+void TestListFile::unreadableFileIsNeitherReadNorReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("venbrookplan.ini");
+    QVERIFY(makeUnreadable(kind, path, qint64(64) << 20, "kept\r\n"));
+    const QFileInfo before(path);
+
+    QCOMPARE(Dos322::ReadListFile(path), QStringList());
+    const auto result = Dos322::WriteListFile(path, {"new"});
+    QVERIFY(!result);
+    QCOMPARE(result.failure, venbrook::WriteResult::Failure::Unreadable);
+    QCOMPARE(result.reason, reason);
+
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.lastModified(), before.lastModified());
 }
 
 QTEST_MAIN(TestListFile)

@@ -9,6 +9,7 @@
 
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,6 +137,24 @@ bool SmallTmpfs::fill()
     while (filler.write("f", 1) == 1) {
     }
     return filler.error() != QFileDevice::NoError;
+}
+
+bool makeUnreadable(const QString &kind, const QString &path, qint64 maxBytes,
+                    const QByteArray &head)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (kind == QLatin1String("devzero"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    if (kind == QLatin1String("huge")) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(head) == head.size() &&
+               file.resize(maxBytes + 1); // sparse: costs no disk
+    }
+    return false;
 }
 
 QString systemErrorText(int code)

@@ -72,6 +72,12 @@ private:
     QString m_why;
 };
 
+// Puts at path something that is no ordinary file of at most maxBytes, of one
+// kind: "devzero" (a link to /dev/zero), "fifo", "folder", or "huge" (a sparse
+// file one byte over maxBytes that starts with head). False when it could not.
+bool makeUnreadable(const QString &kind, const QString &path, qint64 maxBytes,
+                    const QByteArray &head = {});
+
 // The system's own words for errno value code, as a failed save reports them.
 QString systemErrorText(int code);
 
