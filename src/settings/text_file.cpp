@@ -134,11 +134,17 @@ WriteResult writeFileAtomically(const QString &path, const QByteArray &bytes)
     using Failure = WriteResult::Failure;
     if (path.isEmpty())
         return WriteResult::failed(Failure::System, QStringLiteral("no file name was given"));
+    const QString folderName = QFileInfo(path).absolutePath();
+#ifdef Q_OS_WIN
+    const std::filesystem::path folder(folderName.toStdWString());
+#else
+    const std::filesystem::path folder(QFile::encodeName(folderName).toStdString());
+#endif
     std::error_code madeFolder;
-    std::filesystem::create_directories(QFileInfo(path).absolutePath().toStdU16String(),
-                                        madeFolder);
+    std::filesystem::create_directories(folder, madeFolder);
     if (madeFolder)
-        return WriteResult::failed(Failure::System, QString::fromStdString(madeFolder.message()));
+        return WriteResult::failed(Failure::System,
+                                   QString::fromLocal8Bit(madeFolder.message().c_str()));
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
