@@ -126,6 +126,9 @@ void TestListFile::failedSaveKeepsOldFile()
     std::optional<SmallTmpfs> tmpfs;
     if (onFullTmpfs) {
         tmpfs.emplace(64 * 1024);
+        // Only a test that is not root may go without the real full disk.
+        if (!tmpfs->mounted() && tmpfs->mayMount())
+            QFAIL(qPrintable(tmpfs->whyNotMounted()));
         if (!tmpfs->mounted())
             QSKIP(qPrintable(tmpfs->whyNotMounted()));
     }

@@ -119,6 +119,11 @@ SmallTmpfs::SmallTmpfs(qint64 sizeBytes)
         m_why = QStringLiteral("mount -t tmpfs failed: %1").arg(systemErrorText(errno));
 }
 
+bool SmallTmpfs::mayMount() const
+{
+    return geteuid() == 0;
+}
+
 SmallTmpfs::~SmallTmpfs()
 {
     if (m_mounted)

@@ -61,6 +61,8 @@ public:
     SmallTmpfs(const SmallTmpfs &) = delete;
     SmallTmpfs &operator=(const SmallTmpfs &) = delete;
     bool mounted() const { return m_mounted; }
+    // True when running as root, who may mount.
+    bool mayMount() const;
     QString whyNotMounted() const { return m_why; }
     QString path() const { return m_dir.path(); }
     // Fills the file system with one file until a write fails for lack of space.
