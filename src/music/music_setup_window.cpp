@@ -95,10 +95,12 @@ void Form8::Timer1_Timer()
 
 void Form8::Label4_Click()
 {
-    if (!Dos322::WriteToINI(keys::sectionOption, keys::musicDir, m_files->path(),
-                            settingsFilePath())) {
+    const QString file = settingsFilePath();
+    if (const WriteResult saved =
+            writeFolderSetting(keys::sectionOption, keys::musicDir, m_files->path(), file);
+        !saved) {
         // Stay open with the chosen folder, so the user can try again.
-        tellSaveFailed(this, tr("the music folder"));
+        tellSaveFailed(this, tr("the music folder"), file, saved);
         return;
     }
     WindowRegistry &reg = registry();

@@ -97,8 +97,9 @@ void Form10::Label2_Click()
 
 void Form10::Label3_Click()
 {
-    if (!Dos322::SaveList(planFilePath(), m_list))
-        tellSaveFailed(this, QStringLiteral("the planner"));
+    const QString planFile = planFilePath();
+    if (const WriteResult saved = Dos322::SaveList(planFile, m_list); !saved)
+        tellSaveFailed(this, QStringLiteral("the planner"), planFile, saved);
 }
 
 void Form10::Label4_Click()

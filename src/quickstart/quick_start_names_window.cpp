@@ -2,6 +2,7 @@
 
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
+#include "settings/paths.h"
 #include "shell/messages.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
@@ -66,9 +67,9 @@ void Form5::Label8_Click()
     SlotValues names;
     for (int i = 0; i < 4; ++i)
         names[i] = m_names[i]->text();
-    if (!writeSlots(SlotField::Name, names)) {
+    if (const WriteResult saved = writeSlots(SlotField::Name, names); !saved) {
         // Stay open with the typed names, so that nothing is lost.
-        tellSaveFailed(this, QStringLiteral("the quick-start names"));
+        tellSaveFailed(this, QStringLiteral("the quick-start names"), settingsFilePath(), saved);
         return;
     }
     WindowRegistry &reg = registry();

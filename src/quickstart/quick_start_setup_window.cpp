@@ -4,6 +4,7 @@
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/slot_store.h"
+#include "settings/paths.h"
 #include "shell/messages.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
@@ -96,8 +97,8 @@ void Form3::Label13_Click()
     SlotValues commands;
     for (int i = 0; i < 4; ++i)
         commands[i] = m_commands[i]->text();
-    if (!writeSlots(SlotField::Command, commands))
-        tellSaveFailed(this, QStringLiteral("the quick-start commands"));
+    if (const WriteResult saved = writeSlots(SlotField::Command, commands); !saved)
+        tellSaveFailed(this, QStringLiteral("the quick-start commands"), settingsFilePath(), saved);
 }
 
 } // namespace venbrook

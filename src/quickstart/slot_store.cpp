@@ -24,22 +24,22 @@ QString readSlot(SlotField field, int slot)
 
 SlotValues readSlots(SlotField field)
 {
-    SlotValues values;
+    QStringList names;
     for (int slot = 1; slot <= 4; ++slot)
-        values[slot - 1] = readSlot(field, slot);
+        names.append(keyOf(field, slot));
+    const QStringList read = readIniValues(keys::sectionQuickStart, names, settingsFilePath());
+    SlotValues values;
+    for (int i = 0; i < 4; ++i)
+        values[i] = read[i];
     return values;
 }
 
-bool writeSlots(SlotField field, const SlotValues &values)
+WriteResult writeSlots(SlotField field, const SlotValues &values)
 {
-    const QString file = settingsFilePath();
-    bool allWritten = true;
-    for (int slot = 1; slot <= 4; ++slot) {
-        if (!Dos322::WriteToINI(keys::sectionQuickStart, keyOf(field, slot), values[slot - 1],
-                                file))
-            allWritten = false;
-    }
-    return allWritten;
+    Dos322::KeyValues keyValues;
+    for (int slot = 1; slot <= 4; ++slot)
+        keyValues.append({keyOf(field, slot), values[slot - 1]});
+    return Dos322::WriteKeysToINI(keys::sectionQuickStart, keyValues, settingsFilePath());
 }
 
 QString programCommandLine(const QString &folder, const QString &fileName)

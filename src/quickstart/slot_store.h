@@ -2,6 +2,8 @@
 // The four quick-start slots as stored in the settings file: a command line and
 // a menu name each.
 
+#include "settings/text_file.h"
+
 #include <QString>
 
 #include <array>
@@ -18,9 +20,9 @@ QString readSlot(SlotField field, int slot);
 // The stored values of slots 1 to 4; a missing file or key gives the empty text.
 SlotValues readSlots(SlotField field);
 
-// Writes all four keys of field, in slot order, changed or not. Every key is
-// tried even when an earlier one failed; returns false if any write failed.
-bool writeSlots(SlotField field, const SlotValues &values);
+// Writes all four keys of field, in slot order, changed or not, in one
+// replacement of the settings file: all four are stored or none is.
+WriteResult writeSlots(SlotField field, const SlotValues &values);
 
 // What the program browser delivers for a picked file: the folder, the native
 // separator and the name, joined as they are (a root folder gives two

@@ -2,11 +2,8 @@
 
 #include "settings/ini_document.h"
 #include "settings/text_codec.h"
-#include "settings/text_file.h"
 
-#include <QFile>
-
-namespace Dos322 {
+namespace venbrook {
 
 namespace {
 
@@ -15,17 +12,10 @@ bool hasLineBreakOrNul(const QString &s)
     return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
 }
 
-} // namespace
-
-QString GetFromINI(const QString &section, const QString &key, const QString &path)
+QString cutToReadLength(QString value)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const venbrook::IniDocument doc(venbrook::decodeText(file.readAll()).text);
-    QString value = doc.value(section, key.toLower()).value_or(QString());
-    if (value.size() > kMaxIniValueLength) {
-        qsizetype cut = kMaxIniValueLength;
+    if (value.size() > Dos322::kMaxIniValueLength) {
+        qsizetype cut = Dos322::kMaxIniValueLength;
         if (value[cut - 1].isHighSurrogate())
             --cut; // never leave half a character behind
         value.truncate(cut);
@@ -33,37 +23,83 @@ QString GetFromINI(const QString &section, const QString &key, const QString &pa
     return value;
 }
 
-bool WriteToINI(const QString &section, const QString &key, const QString &value,
-                const QString &path)
+} // namespace
+
+QStringList readIniValues(const QString &section, const QStringList &keys, const QString &path)
 {
-    if (path.isEmpty() || hasLineBreakOrNul(section) || hasLineBreakOrNul(key) ||
-        hasLineBreakOrNul(value) || section.contains(u']') || key.contains(u'=') ||
-        key.trimmed().isEmpty()) {
-        return false;
+    QStringList values;
+    values.reserve(keys.size());
+    const ReadResult file = readFileBounded(path, kMaxSettingsFileBytes);
+    if (!file.readable()) {
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            values.append(QString());
+        return values;
+    }
+    const IniDocument doc(decodeText(file.bytes).text);
+    for (const QString &key : keys)
+        values.append(cutToReadLength(doc.value(section, key.toLower()).value_or(QString())));
+    return values;
+}
+
+WriteResult writeFolderSetting(const QString &section, const QString &key, const QString &folder,
+                               const QString &path)
+{
+    if (folder.size() > Dos322::kMaxIniValueLength)
+        return WriteResult::failed(WriteResult::Failure::TooLong);
+    return Dos322::WriteToINI(section, key, folder, path);
+}
+
+} // namespace venbrook
+
+namespace Dos322 {
+
+using venbrook::WriteResult;
+
+QString GetFromINI(const QString &section, const QString &key, const QString &path)
+{
+    return venbrook::readIniValues(section, {key}, path).constFirst();
+}
+
+WriteResult WriteToINI(const QString &section, const QString &key, const QString &value,
+                       const QString &path)
+{
+    return WriteKeysToINI(section, {{key, value}}, path);
+}
+
+WriteResult WriteKeysToINI(const QString &section, const KeyValues &values, const QString &path)
+{
+    using Failure = WriteResult::Failure;
+    using venbrook::hasLineBreakOrNul;
+    if (path.isEmpty())
+        return WriteResult::failed(Failure::System, QStringLiteral("no file name was given"));
+    if (hasLineBreakOrNul(section) || section.contains(u']'))
+        return WriteResult::failed(Failure::Unstorable);
+    for (const auto &[key, value] : values) {
+        if (hasLineBreakOrNul(key) || hasLineBreakOrNul(value) || key.contains(u'=') ||
+            key.trimmed().isEmpty())
+            return WriteResult::failed(Failure::Unstorable);
     }
 
-    venbrook::DecodedText decoded;
-    QFile existing(path);
-    if (existing.exists()) {
-        // An unreadable file must not be replaced by one holding only this key.
-        if (!existing.open(QIODevice::ReadOnly))
-            return false;
-        decoded = venbrook::decodeText(existing.readAll());
-        existing.close();
-    }
+    // A file that could not be read must not be replaced by one holding only these keys.
+    const venbrook::ReadResult existing =
+        venbrook::readFileBounded(path, venbrook::kMaxSettingsFileBytes);
+    if (!existing.readable())
+        return WriteResult::failed(Failure::Unreadable, existing.error);
+    const venbrook::DecodedText decoded = venbrook::decodeText(existing.bytes);
 
     venbrook::IniDocument doc(decoded.text);
-    doc.setValue(section, key.toUpper(), value);
+    for (const auto &[key, value] : values)
+        doc.setValue(section, key.toUpper(), value);
     const QString text = doc.toText();
 
-    // Keep the file's own encoding while the new text still fits it.
+    // Keep the file's own encoding while the new text still fits it, and its
+    // byte-order mark.
     QByteArray bytes;
     if (decoded.encoding != venbrook::TextEncoding::Windows1252 ||
-        !venbrook::toWindows1252(text, &bytes)) {
+        !venbrook::toWindows1252(text, &bytes))
         bytes = text.toUtf8();
-        if (decoded.hadBom)
-            bytes.prepend("\xEF\xBB\xBF");
-    }
+    if (decoded.hadBom)
+        bytes.prepend("\xEF\xBB\xBF");
 
     return venbrook::writeFileAtomically(path, bytes);
 }

@@ -1,7 +1,13 @@
 #pragma once
 // Reading and writing single values of the settings file.
 
+#include "settings/text_file.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace Dos322 {
 
@@ -9,14 +15,36 @@ namespace Dos322 {
 inline constexpr qsizetype kMaxIniValueLength = 749;
 
 // The value of key in section, or the empty text when the file, the section or
-// the key is missing. Sections and keys match without regard to letter case.
+// the key is missing, or when the file cannot be read. Sections and keys match
+// without regard to letter case.
 QString GetFromINI(const QString &section, const QString &key, const QString &path);
 
 // Stores value under key (written in upper case) in section, creating the file
 // and the section when missing. The file is replaced atomically; on any failure
-// it stays as it was and false is returned. A value holding a line break is
-// refused, since it would add lines to the file.
-bool WriteToINI(const QString &section, const QString &key, const QString &value,
-                const QString &path);
+// it stays as it was and the result says why. A value holding a line break is
+// refused, since it would add lines to the file, and so is any write over an
+// existing file that could not be read, which would lose what it holds.
+venbrook::WriteResult WriteToINI(const QString &section, const QString &key, const QString &value,
+                                 const QString &path);
+
+using KeyValues = QList<std::pair<QString, QString>>;
+
+// WriteToINI for several keys of one section in one replacement of the file:
+// either every key is stored or the file stays as it was.
+venbrook::WriteResult WriteKeysToINI(const QString &section, const KeyValues &values,
+                                     const QString &path);
 
 } // namespace Dos322
+
+namespace venbrook {
+
+// The values of keys in section, read from one reading of the file; GetFromINI
+// for each key.
+QStringList readIniValues(const QString &section, const QStringList &keys, const QString &path);
+
+// A folder path for the settings file. One that would read back cut, and so
+// might name another folder, is refused before anything is written.
+WriteResult writeFolderSetting(const QString &section, const QString &key, const QString &folder,
+                               const QString &path);
+
+} // namespace venbrook

@@ -3,7 +3,6 @@
 #include "settings/text_codec.h"
 #include "settings/text_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace Dos322 {
@@ -18,22 +17,25 @@ bool FileExists(const QString &path)
 
 QStringList ReadListFile(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const venbrook::ReadResult file = venbrook::readFileBounded(path, venbrook::kMaxPlanFileBytes);
+    if (!file.readable())
         return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    QString text = venbrook::decodeText(bytes).text;
+    QString text = venbrook::decodeText(file.bytes).text;
     // A NUL cannot be typed or shown; drop it and keep the rest of the line.
     text.remove(QChar(0));
     return venbrook::splitLines(text);
 }
 
-bool WriteListFile(const QString &path, const QStringList &lines)
+venbrook::WriteResult WriteListFile(const QString &path, const QStringList &lines)
 {
+    using venbrook::WriteResult;
     if (path.isEmpty())
-        return false;
+        return WriteResult::failed(WriteResult::Failure::System,
+                                   QStringLiteral("no file name was given"));
+    // A file that could not be read was never in the list: replacing it would lose it.
+    const QString unreadable = venbrook::unreadableReason(path, venbrook::kMaxPlanFileBytes);
+    if (!unreadable.isEmpty())
+        return WriteResult::failed(WriteResult::Failure::Unreadable, unreadable);
     QString text;
     qsizetype size = 0;
     for (const QString &line : lines)

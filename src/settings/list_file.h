@@ -1,6 +1,8 @@
 #pragma once
 // The file test and the list file: one text line per list line.
 
+#include "settings/text_file.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,11 +14,12 @@ bool FileExists(const QString &path);
 
 // The lines of the list file at path, one list line per text line (CR LF, LF
 // or CR); a last line without a line end is read too. A file that cannot be
-// opened or read gives no lines.
+// opened or read, or that is no ordinary file of at most 64 MiB, gives no lines.
 QStringList ReadListFile(const QString &path);
 
 // Replaces the file at path with lines, each followed by CR LF, atomically.
-// Returns false, leaving any old file whole, when it cannot be written.
-bool WriteListFile(const QString &path, const QStringList &lines);
+// On failure the old file stays whole and the result says why; an existing
+// file that could not be read is never replaced.
+venbrook::WriteResult WriteListFile(const QString &path, const QStringList &lines);
 
 } // namespace Dos322

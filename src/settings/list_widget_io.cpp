@@ -13,7 +13,7 @@ void LoadList(const QString &path, QListWidget *list)
         list->addItems(lines);
 }
 
-bool SaveList(const QString &path, const QListWidget *list)
+venbrook::WriteResult SaveList(const QString &path, const QListWidget *list)
 {
     return WriteListFile(path, venbrook::listLines(list));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The list-file procedures on a list box.
 
+#include "settings/text_file.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +13,9 @@ namespace Dos322 {
 // Appends the lines of the list file at path to list; never clears it.
 void LoadList(const QString &path, QListWidget *list);
 
-// Replaces the list file at path with the lines of list. False when it could
-// not be written; the old file then stays whole.
-bool SaveList(const QString &path, const QListWidget *list);
+// Replaces the list file at path with the lines of list. On failure the old
+// file stays whole and the result says why.
+venbrook::WriteResult SaveList(const QString &path, const QListWidget *list);
 
 } // namespace Dos322
 

@@ -25,7 +25,7 @@ bool isValidUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
-QString fromWindows1252(const QByteArray &bytes)
+QString fromWindows1252(QByteArrayView bytes)
 {
     QString out;
     out.resize(bytes.size());
@@ -70,9 +70,9 @@ DecodedText decodeText(const QByteArray &bytes)
         result.text = std::move(text);
         return result;
     }
+    // The mark stays a mark: only what follows it is Windows-1252.
     result.encoding = TextEncoding::Windows1252;
-    result.hadBom = false;
-    result.text = fromWindows1252(bytes);
+    result.text = fromWindows1252(view);
     return result;
 }
 

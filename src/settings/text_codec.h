@@ -15,12 +15,13 @@ struct DecodedText
     bool hadBom = false;
 };
 
-// UTF-8 (a leading byte-order mark is skipped) when the bytes are valid UTF-8,
-// Windows-1252 otherwise, so files brought over from Windows read correctly.
+// UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise, so files
+// brought over from Windows read correctly. A leading UTF-8 byte-order mark is
+// skipped either way, and hadBom says it was there.
 DecodedText decodeText(const QByteArray &bytes);
 
 bool isValidUtf8(const QByteArray &bytes);
-QString fromWindows1252(const QByteArray &bytes);
+QString fromWindows1252(QByteArrayView bytes);
 
 // Encodes in Windows-1252 when every character fits, returning false otherwise.
 bool toWindows1252(const QString &text, QByteArray *out);

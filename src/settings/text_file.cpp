@@ -1,8 +1,17 @@
 #include "settings/text_file.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 namespace venbrook {
 
@@ -25,19 +34,141 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes)
+namespace {
+
+QString notOrdinaryReason()
 {
+    return QStringLiteral("it is not an ordinary file");
+}
+
+QString tooLargeReason(qint64 maxBytes)
+{
+    return QStringLiteral("it is larger than %1 MiB").arg(maxBytes >> 20);
+}
+
+// The file's state before reading: nothing there, or why it is not worth opening.
+std::optional<QString> checkBeforeOpening(const QFileInfo &info, qint64 maxBytes)
+{
+    if (!info.exists())
+        return std::nullopt;
+    // Symbolic links are followed: a link to a device is no ordinary file.
+    if (!info.isFile())
+        return notOrdinaryReason();
+    if (info.size() > maxBytes)
+        return tooLargeReason(maxBytes);
+    return QString();
+}
+
+// Writes out all that out still buffers. A short write gives no reason, so
+// writing goes on while it makes progress, until the system says why not.
+bool flushAll(QSaveFile &out)
+{
+    bool shortWrite = false;
+    for (;;) {
+        const qint64 left = out.bytesToWrite();
+        if (out.flush()) {
+            if (shortWrite)
+                out.unsetError();
+            return true;
+        }
+        const qint64 now = out.bytesToWrite();
+        if (now == 0 || now >= left)
+            return false;
+        shortWrite = true;
+    }
+}
+
+} // namespace
+
+ReadResult readFileBounded(const QString &path, qint64 maxBytes)
+{
+    ReadResult result;
     if (path.isEmpty())
-        return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+        return result;
+    const auto before = checkBeforeOpening(QFileInfo(path), maxBytes);
+    if (!before)
+        return result;
+    result.exists = true;
+    if (!before->isEmpty()) {
+        result.error = *before;
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (file.isSequential()) { // swapped for a pipe or a device after the check
+        result.error = notOrdinaryReason();
+        return result;
+    }
+    // One byte more than allowed tells a file that grew past the bound.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (bytes.size() > maxBytes) {
+        result.error = tooLargeReason(maxBytes);
+        return result;
+    }
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+QString unreadableReason(const QString &path, qint64 maxBytes)
+{
+    const auto before = checkBeforeOpening(QFileInfo(path), maxBytes);
+    if (!before || !before->isEmpty())
+        return before.value_or(QString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    if (file.isSequential())
+        return notOrdinaryReason();
+    return {};
+}
+
+WriteResult writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    using Failure = WriteResult::Failure;
+    if (path.isEmpty())
+        return WriteResult::failed(Failure::System, QStringLiteral("no file name was given"));
+    const QString folderName = QFileInfo(path).absolutePath();
+#ifdef Q_OS_WIN
+    const std::filesystem::path folder(folderName.toStdWString());
+#else
+    const std::filesystem::path folder(QFile::encodeName(folderName).toStdString());
+#endif
+    std::error_code madeFolder;
+    std::filesystem::create_directories(folder, madeFolder);
+    if (madeFolder)
+        return WriteResult::failed(Failure::System,
+                                   QString::fromLocal8Bit(madeFolder.message().c_str()));
+
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
+        return WriteResult::failed(Failure::System, out.errorString());
+    // commit() alone is not enough: it ignores a failing final flush (a full
+    // disk) and renames the short temporary file over the old one. So every
+    // byte must be written, flushed and on disk before the rename.
+    bool written = out.write(bytes) == bytes.size() && flushAll(out);
+#ifdef Q_OS_UNIX
+    if (written && ::fsync(out.handle()) != 0) {
+        const int code = errno;
         out.cancelWriting();
-        return false;
+        return WriteResult::failed(Failure::System, qt_error_string(code));
     }
-    return out.commit();
+#endif
+    written = written && out.error() == QFileDevice::NoError;
+    if (!written) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return WriteResult::failed(Failure::System, reason);
+    }
+    if (!out.commit())
+        return WriteResult::failed(Failure::System, out.errorString());
+    return {};
 }
 
 } // namespace venbrook

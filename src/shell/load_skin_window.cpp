@@ -36,9 +36,17 @@ void Form6::formLoad()
 
 void Form6::Label4_Click()
 {
-    if (!Dos322::WriteToINI(keys::sectionOptionAsWrittenBySkin, keys::skinAsWritten,
-                            m_folders->path(), settingsFilePath()))
-        tellSaveFailed(this, QStringLiteral("the skin setting"));
+    const QString file = settingsFilePath();
+    const WriteResult saved = writeFolderSetting(keys::sectionOptionAsWrittenBySkin,
+                                                 keys::skinAsWritten, m_folders->path(), file);
+    if (!saved) {
+        tellSaveFailed(this, QStringLiteral("the skin setting"), file, saved);
+        // A folder whose name cannot be stored stays chosen, so the user can
+        // pick another one; other failures leave the old skin in force.
+        if (saved.failure == WriteResult::Failure::Unstorable ||
+            saved.failure == WriteResult::Failure::TooLong)
+            return;
+    }
     WindowRegistry &reg = registry();
     reg.show<Form1>();
     reg.unload<Form6>();

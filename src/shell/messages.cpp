@@ -1,8 +1,8 @@
 #include "shell/messages.h"
 
-#include "settings/paths.h"
+#include "settings/ini.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QMessageBox>
 
 namespace venbrook {
@@ -20,11 +20,35 @@ void setMessageHookForTesting(MessageHook h)
     hook() = std::move(h);
 }
 
-void tellSaveFailed(QWidget *window, const QString &what)
+QString saveFailedText(const QString &what, const QString &path, const WriteResult &result)
 {
-    const QString text =
-        QStringLiteral("Could not save %1. Check that the folder %2 can be written.")
-            .arg(what, QFileInfo(settingsFilePath()).absolutePath());
+    using Failure = WriteResult::Failure;
+    switch (result.failure) {
+    case Failure::Unstorable:
+        return QStringLiteral("Could not save %1: that name cannot be stored, because it holds "
+                              "a line break.")
+            .arg(what);
+    case Failure::TooLong:
+        return QStringLiteral("Could not save %1: that path is longer than %2 characters, which "
+                              "cannot be stored.")
+            .arg(what)
+            .arg(Dos322::kMaxIniValueLength);
+    case Failure::Unreadable:
+        return QStringLiteral("Could not save %1: the file %2 could not be read (%3), so it was "
+                              "left as it was.")
+            .arg(what, QDir::toNativeSeparators(path), result.reason);
+    case Failure::System:
+    case Failure::None:
+        break;
+    }
+    return QStringLiteral("Could not save %1 to %2: %3.")
+        .arg(what, QDir::toNativeSeparators(path), result.reason);
+}
+
+void tellSaveFailed(QWidget *window, const QString &what, const QString &path,
+                    const WriteResult &result)
+{
+    const QString text = saveFailedText(what, path, result);
     if (hook()) {
         hook()(text);
         return;

@@ -11,6 +11,8 @@
 
 #include <QTimer>
 
+#include <cerrno>
+
 using namespace venbrook;
 using namespace venbrook::test;
 
@@ -187,17 +189,25 @@ void TestMusicSetupWindow::closeStoresNothing()
 void TestMusicSetupWindow::failedSaveIsToldAndTheWindowStays()
 {
     TempConfig config;
-    // The settings folder is a file here, so the settings file cannot be written.
-    writeFile(config.root() + "/venbrook", "not a folder");
+    const QByteArray old = "[OPTION]\r\nMUSICDIR=/old/music\r\n";
+    QVERIFY(config.writeSettings(old));
     QStringList told;
     setMessageHookForTesting([&told](const QString &text) { told.append(text); });
 
     WindowRegistry registry;
     Form8 *folderSetup = registry.show<Form8>();
+    // The file system has room for the old file only: the save fails at its
+    // final flush.
+    FileSizeLimit limit(old.size());
+    QVERIFY(limit.isSet());
     clickLabel(folderSetup, "Label4");
+    limit.restore();
     setMessageHookForTesting({});
+
+    QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(told.size(), 1);
     QVERIFY(told.first().contains("music folder"));
+    QVERIFY(told.first().contains(systemErrorText(EFBIG)));
     QCOMPARE(registry.find<Form8>(), folderSetup);
     QVERIFY(folderSetup->isVisible());
     QVERIFY(!registry.find<Form7>());

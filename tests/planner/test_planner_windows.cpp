@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 
 using namespace venbrook;
@@ -87,6 +88,8 @@ private slots:
     void hintLine();
     void saveAndReloadKeepsCommasAndQuotes();
     void failedSaveIsToldAndListStays();
+    void unreadablePlanFileIsNeverReplaced_data();
+    void unreadablePlanFileIsNeverReplaced();
     void plannerMenuItemClosesMenuHolder();
 
 private:
@@ -368,18 +371,65 @@ void TestPlannerWindows::saveAndReloadKeepsCommasAndQuotes()
 
 void TestPlannerWindows::failedSaveIsToldAndListStays()
 {
-    QVERIFY(QDir().mkpath(m_config->planFile())); // a folder where the file should go
+    writePlan({"1/2/26", "Delete #: 0", "Old", "entry", "----------------"});
+    const QByteArray old = readFile(m_config->planFile());
     Form10 *planner = openPlanner();
-    QCOMPARE(planner->list()->count(), 0); // a folder is no plan file
+    QCOMPARE(planner->list()->count(), 5);
     click(label(planner, "Label2"));
     click(label(m_registry->find<Form11>(), "Label5"));
     const QStringList before = items(planner->list());
+    QCOMPARE(before.size(), 10);
 
+    // Less room than either file needs: the save fails at its final flush,
+    // and a save that went on would leave a file cut short.
+    FileSizeLimit limit(old.size() / 2);
+    QVERIFY(limit.isSet());
     click(label(planner, "Label3"));
+    limit.restore();
+
+    QCOMPARE(readFile(m_config->planFile()), old);
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages[0].contains(QStringLiteral("the planner")));
+    QCOMPARE(m_messages[0],
+             QStringLiteral("Could not save the planner to %1: %2.")
+                 .arg(QDir::toNativeSeparators(m_config->planFile()), systemErrorText(EFBIG)));
     QCOMPARE(items(planner->list()), before);
-    QVERIFY(QFileInfo(m_config->planFile()).isDir());
+}
+
+void TestPlannerWindows::unreadablePlanFileIsNeverReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder"
+                              << "it is not an ordinary file";
+    QTest::newRow("larger than 64 MiB") << "huge"
+                                        << "it is larger than 64 MiB";
+    QTest::newRow("a pipe") << "fifo"
+                            << "it is not an ordinary file";
+}
+
+void TestPlannerWindows::unreadablePlanFileIsNeverReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString plan = m_config->planFile();
+    QVERIFY(makeUnreadable(kind, plan, qint64(64) << 20, "1/2/26\r\n"));
+    const QFileInfo before(plan);
+
+    Form10 *planner = openPlanner();
+    QCOMPARE(planner->list()->count(), 0);
+    click(label(planner, "Label2"));
+    click(label(m_registry->find<Form11>(), "Label5"));
+    click(label(planner, "Label3"));
+
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0], QStringLiteral("Could not save the planner: the file %1 could not be "
+                                           "read (%2), so it was left as it was.")
+                                .arg(QDir::toNativeSeparators(plan), reason));
+    const QFileInfo after(plan);
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.lastModified(), before.lastModified());
+    QCOMPARE(planner->list()->count(), 5);
 }
 
 void TestPlannerWindows::plannerMenuItemClosesMenuHolder()

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using namespace venbrook;
 using namespace venbrook::test;
 
@@ -21,6 +25,7 @@ class TestQuickStartDesktop : public QObject
 
 private slots:
     void setUpSaveAndLaunchThroughWindows();
+    void failedSaveIsToldAndFileKept();
     void cleanup();
 
 private:
@@ -44,26 +49,38 @@ QStringList visibleWindows(qint64 pid)
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
+// The screen rectangle of window id.
+QRect windowGeometry(const QString &id)
+{
+    QRect r;
+    const QStringList lines =
+        xdotool({"getwindowgeometry", "--shell", id}).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QString key = line.section(u'=', 0, 0);
+        const int value = line.section(u'=', 1).toInt();
+        if (key == "X")
+            r.moveLeft(value);
+        else if (key == "Y")
+            r.moveTop(value);
+        else if (key == "WIDTH")
+            r.setWidth(value);
+        else if (key == "HEIGHT")
+            r.setHeight(value);
+    }
+    return r;
+}
+
+QSize findWindowSize(const QString &id)
+{
+    return windowGeometry(id).size();
+}
+
 // The screen rectangle of the visible window of pid with the given size, or a null rectangle.
 QRect findWindow(qint64 pid, QSize size)
 {
     const QStringList ids = visibleWindows(pid);
     for (const QString &id : ids) {
-        QRect r;
-        const QStringList lines =
-            xdotool({"getwindowgeometry", "--shell", id}).split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &line : lines) {
-            const QString key = line.section(u'=', 0, 0);
-            const int value = line.section(u'=', 1).toInt();
-            if (key == "X")
-                r.moveLeft(value);
-            else if (key == "Y")
-                r.moveTop(value);
-            else if (key == "WIDTH")
-                r.setWidth(value);
-            else if (key == "HEIGHT")
-                r.setHeight(value);
-        }
+        const QRect r = windowGeometry(id);
         if (r.size() == size)
             return r;
     }
@@ -116,6 +133,19 @@ bool pickQuickStartItem(qint64 pid, int item)
     return true;
 }
 
+// The visible window of pid titled exactly title and of none of the sizes
+// given, or the empty text.
+QString windowTitled(qint64 pid, const QString &title, const QList<QSize> &notSizes)
+{
+    for (const QString &id : visibleWindows(pid)) {
+        if (xdotool({"getwindowname", id}) != title)
+            continue;
+        if (!notSizes.contains(findWindowSize(id)))
+            return id;
+    }
+    return {};
+}
+
 } // namespace
 
 void TestQuickStartDesktop::cleanup()
@@ -158,6 +188,52 @@ void TestQuickStartDesktop::setUpSaveAndLaunchThroughWindows()
     QVERIFY(pickQuickStartItem(pid, 2));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launched), 10000);
     QCOMPARE(config.settingsBytes(), saved);
+    QCOMPARE(m_program.state(), QProcess::Running);
+}
+
+void TestQuickStartDesktop::failedSaveIsToldAndFileKept()
+{
+    TempConfig config;
+    const QByteArray old = "[QS]\r\nQS1=keep\r\nQS1N=Keep\r\n";
+    QVERIFY(config.writeSettings(old));
+
+    // The program's writes to files fail past a few bytes, as on a full disk.
+    const qint64 limit = old.size() / 2;
+    m_program.setChildProcessModifier([limit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = rlim_t(limit);
+        setrlimit(RLIMIT_FSIZE, &small);
+    });
+    m_program.setProgram(qEnvironmentVariable("VENBROOK_BUILD_DIR") + "/venbrook");
+    m_program.start();
+    QVERIFY(m_program.waitForStarted());
+    const qint64 pid = m_program.processId();
+
+    QVERIFY(pickQuickStartItem(pid, 1));
+    const QRect setup = waitForWindow(pid, kSetup);
+    QVERIFY(!setup.isNull());
+    QTRY_VERIFY(findWindow(pid, kMainBar).isNull());
+    clickAt(setup, 2280, 1920, 975, 255); // "Save"
+
+    // A message window of the program's own, over the setup window.
+    QString message;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     message = windowTitled(pid, QStringLiteral("Venbrook"), {kSetup, kMainBar});
+                     return !message.isEmpty();
+                 },
+                 10000),
+             "no message told that the save failed");
+    QCOMPARE(config.settingsBytes(), old);
+
+    // Once read and closed, the setup window is still there with its commands.
+    xdotool({"key", "--window", message, "Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        windowTitled(pid, QStringLiteral("Venbrook"), {kSetup, kMainBar}).isEmpty(), 10000);
+    QVERIFY(!findWindow(pid, kSetup).isNull());
+    QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(m_program.state(), QProcess::Running);
 }
 

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace venbrook;
 using namespace venbrook::test;
 
@@ -156,16 +158,25 @@ void TestQuickStartNames::namesReachMenuOfReloadedBar()
 void TestQuickStartNames::failedSaveKeepsWindowAndNames()
 {
     TempConfig config;
+    const QByteArray old = "[QS]\r\nQS1=/bin/a\r\nQS1N=A\r\nQS2N=B\r\n";
+    QVERIFY(config.writeSettings(old));
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
     WindowRegistry registry;
     Form5 *names = openNames(registry);
     typeNames(names, {"One", "Two", "Three", "Four"});
 
-    // A folder where the settings file should be: no write can succeed.
-    QVERIFY(QDir().mkpath(config.settingsFile()));
-    QVERIFY(clickLabel(names, "Label8"));
+    // The new names need more room than the file system gives: the save
+    // fails at its final flush.
+    FileSizeLimit limit(old.size() + 4);
+    QVERIFY(limit.isSet());
+    const bool clicked = clickLabel(names, "Label8");
+    limit.restore();
+
+    QVERIFY(clicked);
+    QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().contains("quick-start names"));
+    QVERIFY(m_messages.first().contains(systemErrorText(EFBIG)));
     QCOMPARE(registry.find<Form5>(), names);
     QVERIFY(names->isVisible());
     QVERIFY(!registry.find<Form3>()->isVisible());

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace venbrook;
 using namespace venbrook::test;
 
@@ -188,20 +190,30 @@ void TestQuickStartSetup::focusRunsThroughSlotsInOrder()
 void TestQuickStartSetup::failedSaveIsTold()
 {
     TempConfig config;
-    config.writeSettings("[QS]\r\nQS1=/bin/old\r\n");
+    const QByteArray old = "[QS]\r\nQS1=/bin/a\r\nQS2=/bin/b\r\nQS3=/bin/c\r\nQS4=/bin/d\r\n";
+    QVERIFY(config.writeSettings(old));
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
     WindowRegistry registry;
     Form3 *setup = registry.show<Form3>();
-    setup->commandBox(1)->setText("/bin/new");
+    const QStringList typed{"/bin/new1", "/bin/new2", "/bin/new3", "/bin/new4"};
+    for (int slot = 1; slot <= 4; ++slot)
+        setup->commandBox(slot)->setText(typed[slot - 1]);
 
-    // A folder where the settings file should be: no write can succeed.
-    QFile::remove(config.settingsFile());
-    QVERIFY(QDir().mkpath(config.settingsFile()));
-    QVERIFY(clickLabel(setup, "Label13"));
+    // Room for one changed slot but not for all four: writing the slots one
+    // at a time would leave some new and some old.
+    FileSizeLimit limit(old.size() + 6);
+    QVERIFY(limit.isSet());
+    const bool clicked = clickLabel(setup, "Label13");
+    limit.restore();
+
+    QVERIFY(clicked);
+    QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages.first().contains("quick-start commands"));
+    QCOMPARE(m_messages.first(),
+             QStringLiteral("Could not save the quick-start commands to %1: %2.")
+                 .arg(QDir::toNativeSeparators(config.settingsFile()), systemErrorText(EFBIG)));
     QVERIFY(setup->isVisible());
-    QCOMPARE(setup->commandBox(1)->text(), QString("/bin/new"));
+    QCOMPARE(commandsOf(setup), typed);
 }
 
 QTEST_MAIN(TestQuickStartSetup)

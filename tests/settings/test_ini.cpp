@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QTest>
 
+#include <cerrno>
+#include <optional>
+
 using namespace venbrook::test;
 using Dos322::GetFromINI;
 using Dos322::WriteToINI;
@@ -28,8 +31,14 @@ private slots:
     void valuesRoundTripExactly_data();
     void valuesRoundTripExactly();
     void lineBreakInValueIsRefused();
+    void failedWriteReportsAndKeepsOldFile_data();
     void failedWriteReportsAndKeepsOldFile();
+    void unwritablePlaceIsRefused();
     void windows1252FileStaysWindows1252();
+    void byteOrderMarkIsKept_data();
+    void byteOrderMarkIsKept();
+    void unreadableFileReadsEmptyAndIsNeverReplaced_data();
+    void unreadableFileReadsEmptyAndIsNeverReplaced();
 };
 
 void TestIni::missingFileReadsEmptyAndFirstWriteCreatesIt()
@@ -213,12 +222,64 @@ void TestIni::lineBreakInValueIsRefused()
     }
 }
 
+void TestIni::failedWriteReportsAndKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("onFullTmpfs");
+    QTest::newRow("writes cut short by a file size limit") << false;
+    QTest::newRow("a filled tmpfs") << true;
+}
+
 void TestIni::failedWriteReportsAndKeepsOldFile()
+{
+    QFETCH(bool, onFullTmpfs);
+    const QByteArray old = "[QS]\r\nQS1=keep\r\nQS1N=Keep\r\n";
+    QTemporaryDir plainFolder;
+    std::optional<SmallTmpfs> tmpfs;
+    if (onFullTmpfs) {
+        tmpfs.emplace(64 * 1024);
+        // Only a test that is not root may go without the real full disk.
+        if (!tmpfs->mounted() && tmpfs->mayMount())
+            QFAIL(qPrintable(tmpfs->whyNotMounted()));
+        if (!tmpfs->mounted())
+            QSKIP(qPrintable(tmpfs->whyNotMounted()));
+    }
+    const QString folder = tmpfs ? tmpfs->path() : plainFolder.path();
+    const QString path = folder + "/venbrook.ini";
+    QVERIFY(writeFile(path, old));
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    if (tmpfs)
+        QVERIFY(tmpfs->fill());
+
+    // The new text fits the write buffer, so nothing reaches the disk before
+    // the final flush: that flush is what fails.
+    const QString value(300, u'n');
+    std::optional<FileSizeLimit> limit;
+    if (!tmpfs) {
+        limit.emplace(old.size() + 16);
+        QVERIFY(limit->isSet());
+    }
+    const auto result = WriteToINI("QS", "QS4", value, path);
+    if (limit)
+        limit->restore();
+
+    QVERIFY(!result);
+    QCOMPARE(result.reason, systemErrorText(tmpfs ? ENOSPC : EFBIG));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(GetFromINI("QS", "QS1N", path), QString("Keep"));
+    // No half-written temporary file is left behind.
+    QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    filesAfter.removeOne("filler");
+    QCOMPARE(filesAfter, filesBefore);
+}
+
+void TestIni::unwritablePlaceIsRefused()
 {
     TempConfig config;
     // The settings folder is a file here, so nothing can be written under it.
-    writeFile(config.root() + "/venbrook", "not a folder");
-    QVERIFY(!WriteToINI("QS", "QS1", "x", config.settingsFile()));
+    QVERIFY(writeFile(config.root() + "/venbrook", "not a folder"));
+    const auto result = WriteToINI("QS", "QS1", "x", config.settingsFile());
+    QVERIFY(!result);
+    QCOMPARE(result.reason, systemErrorText(ENOTDIR));
     QCOMPARE(readFile(config.root() + "/venbrook"), QByteArray("not a folder"));
 
     // A path that is a folder is never replaced.
@@ -238,6 +299,65 @@ void TestIni::windows1252FileStaysWindows1252()
     QVERIFY(WriteToINI("QS", "QS3N", QString::fromUtf8("\xE6\x97\xA5"), config.settingsFile()));
     QCOMPARE(GetFromINI("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
     QCOMPARE(GetFromINI("QS", "QS3N", config.settingsFile()), QString::fromUtf8("\xE6\x97\xA5"));
+}
+
+void TestIni::byteOrderMarkIsKept_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("utf-8") << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\n")
+                           << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\nQS2N=x\r\n");
+    // The mark, then a byte that is no UTF-8: the text after the mark is Windows-1252.
+    QTest::newRow("windows-1252 byte")
+        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xE9\r\n")
+        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xE9\r\nQS2N=x\r\n");
+}
+
+void TestIni::byteOrderMarkIsKept()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    TempConfig config;
+    QVERIFY(config.writeSettings(file));
+    QCOMPARE(GetFromINI("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
+    QVERIFY(WriteToINI("QS", "QS2N", "x", config.settingsFile()));
+    QCOMPARE(config.settingsBytes(), written);
+}
+
+void TestIni::unreadableFileReadsEmptyAndIsNeverReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to /dev/zero") << "devzero"
+                                       << "it is not an ordinary file";
+    QTest::newRow("a pipe") << "fifo"
+                            << "it is not an ordinary file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is not an ordinary file";
+    QTest::newRow("larger than 1 MiB") << "huge"
+                                       << "it is larger than 1 MiB";
+}
+
+void TestIni::unreadableFileReadsEmptyAndIsNeverReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TempConfig config;
+    const QString path = config.settingsFile();
+    QVERIFY(makeUnreadable(kind, path, 1 << 20, "[QS]\r\nQS1=/bin/kept\r\n"));
+    const QFileInfo before(path);
+
+    QCOMPARE(GetFromINI("QS", "QS1", path), QString());
+    const auto result = WriteToINI("QS", "QS2", "x", path);
+    QVERIFY(!result);
+    QCOMPARE(result.failure, venbrook::WriteResult::Failure::Unreadable);
+    QCOMPARE(result.reason, reason);
+
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.lastModified(), before.lastModified());
 }
 
 QTEST_GUILESS_MAIN(TestIni)

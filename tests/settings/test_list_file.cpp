@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <cerrno>
+#include <optional>
+
 using namespace venbrook::test;
 
 class TestListFile : public QObject
@@ -20,9 +23,13 @@ private slots:
     void saveWritesCrLfLines();
     void saveAndLoadRoundTrip();
     void saveReplacesWholeFile();
+    void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void unwritablePlaceIsRefused();
     void loadAppendsToListBox();
     void unreadableFileAddsNothing();
+    void unreadableFileIsNeitherReadNorReplaced_data();
+    void unreadableFileIsNeitherReadNorReplaced();
 };
 
 void TestListFile::fileExists()
@@ -104,10 +111,60 @@ void TestListFile::saveReplacesWholeFile()
     QCOMPARE(Dos322::ReadListFile(path), QStringList{"only"});
 }
 
+void TestListFile::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("onFullTmpfs");
+    QTest::newRow("writes cut short by a file size limit") << false;
+    QTest::newRow("a filled tmpfs") << true;
+}
+
 void TestListFile::failedSaveKeepsOldFile()
 {
+    QFETCH(bool, onFullTmpfs);
+    const QByteArray old = "12/24/26\r\nDelete #: 0\r\nkeep me\r\n\r\n----------------\r\n";
+    QTemporaryDir plainFolder;
+    std::optional<SmallTmpfs> tmpfs;
+    if (onFullTmpfs) {
+        tmpfs.emplace(64 * 1024);
+        // Only a test that is not root may go without the real full disk.
+        if (!tmpfs->mounted() && tmpfs->mayMount())
+            QFAIL(qPrintable(tmpfs->whyNotMounted()));
+        if (!tmpfs->mounted())
+            QSKIP(qPrintable(tmpfs->whyNotMounted()));
+    }
+    const QString folder = tmpfs ? tmpfs->path() : plainFolder.path();
+    const QString path = folder + "/venbrookplan.ini";
+    QVERIFY(writeFile(path, old));
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    if (tmpfs)
+        QVERIFY(tmpfs->fill());
+
+    // The new lines fit the write buffer, so only the final flush can fail.
+    QListWidget list;
+    for (int i = 0; i < 20; ++i)
+        list.addItem(QStringLiteral("new line %1").arg(i));
+    std::optional<FileSizeLimit> limit;
+    if (!tmpfs) {
+        limit.emplace(old.size() + 16);
+        QVERIFY(limit->isSet());
+    }
+    const auto result = Dos322::SaveList(path, &list);
+    if (limit)
+        limit->restore();
+
+    QVERIFY(!result);
+    QCOMPARE(result.reason, systemErrorText(tmpfs ? ENOSPC : EFBIG));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(list.count(), 20);
+    QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    filesAfter.removeOne("filler");
+    QCOMPARE(filesAfter, filesBefore);
+}
+
+void TestListFile::unwritablePlaceIsRefused()
+{
     QTemporaryDir dir;
-    writeFile(dir.filePath("blocker"), "file, not folder");
+    QVERIFY(writeFile(dir.filePath("blocker"), "file, not folder"));
     QVERIFY(!Dos322::WriteListFile(dir.filePath("blocker/plan.ini"), {"x"}));
     QVERIFY(!Dos322::WriteListFile(dir.path(), {"x"}));
     QVERIFY(QFileInfo(dir.path()).isDir());
@@ -137,6 +194,39 @@ void TestListFile::unreadableFileAddsNothing()
     Dos322::LoadList(dir.filePath("missing"), &list);
     Dos322::LoadList(dir.path(), &list); // a folder
     QCOMPARE(list.count(), 0);
+}
+
+void TestListFile::unreadableFileIsNeitherReadNorReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to /dev/zero") << "devzero"
+                                       << "it is not an ordinary file";
+    QTest::newRow("a pipe") << "fifo"
+                            << "it is not an ordinary file";
+    QTest::newRow("larger than 64 MiB") << "huge"
+                                        << "it is larger than 64 MiB";
+}
+
+void TestListFile::unreadableFileIsNeitherReadNorReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("venbrookplan.ini");
+    QVERIFY(makeUnreadable(kind, path, qint64(64) << 20, "kept\r\n"));
+    const QFileInfo before(path);
+
+    QCOMPARE(Dos322::ReadListFile(path), QStringList());
+    const auto result = Dos322::WriteListFile(path, {"new"});
+    QVERIFY(!result);
+    QCOMPARE(result.failure, venbrook::WriteResult::Failure::Unreadable);
+    QCOMPARE(result.reason, reason);
+
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.lastModified(), before.lastModified());
 }
 
 QTEST_MAIN(TestListFile)

@@ -23,10 +23,13 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 
 using namespace venbrook;
+using venbrook::test::FileSizeLimit;
+using venbrook::test::systemErrorText;
 using venbrook::test::TempConfig;
 using venbrook::test::writeFile;
 
@@ -339,15 +342,26 @@ void TestSkins::setSkinOnHiddenBarOnlyShowsIt()
 void TestSkins::setSkinThatCannotBeSavedIsTold()
 {
     TempConfig config;
-    QDir().mkpath(config.settingsFile()); // a folder where the file should be
+    QTemporaryDir skins;
+    const QByteArray old = "[QS]\r\nQS1=/bin/a\r\n";
+    QVERIFY(config.writeSettings(old));
     QStringList told;
     setMessageHookForTesting([&](const QString &text) { told << text; });
 
     WindowRegistry registry;
     Form6 *loadSkin = registry.show<Form6>();
+    loadSkin->folderList()->setPath(skins.path());
+    // Less room than either file needs: the save fails at its final flush,
+    // and a save that went on would leave a file cut short.
+    FileSizeLimit limit(old.size() / 2);
+    QVERIFY(limit.isSet());
     click(label(loadSkin, "Label4"));
+    limit.restore();
+
+    QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(told.size(), 1);
     QVERIFY(told.first().contains(QStringLiteral("skin setting")));
+    QVERIFY(told.first().contains(systemErrorText(EFBIG)));
     // The rest goes on as usual: the bar comes back with its old skin.
     QVERIFY(!registry.isLoaded(Form6::kId));
     QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());

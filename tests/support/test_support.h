@@ -17,7 +17,7 @@ public:
     QString root() const { return m_dir.path(); }
     QString settingsFile() const;
     QString planFile() const;
-    void writeSettings(const QByteArray &bytes) const;
+    bool writeSettings(const QByteArray &bytes) const;
     QByteArray settingsBytes() const;
 
 private:
@@ -27,6 +27,60 @@ private:
 };
 
 QByteArray readFile(const QString &path);
-void writeFile(const QString &path, const QByteArray &bytes);
+// Writes a fixture file. One that cannot be written fails the running test
+// there and then, so no row passes on a fixture that was never there.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Makes this process's writes to regular files fail beyond limitBytes, the way
+// a full disk fails them, until restore() or destruction. SIGXFSZ is ignored
+// meanwhile so the write returns an error instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 limitBytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool isSet() const { return m_set; }
+    void restore();
+
+private:
+    bool m_set = false;
+    quint64 m_oldSoft = 0;
+    quint64 m_oldHard = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// A small tmpfs mounted on a temporary folder, unmounted on destruction.
+// Mounting needs root; mounted() says why when it could not be done.
+class SmallTmpfs
+{
+public:
+    explicit SmallTmpfs(qint64 sizeBytes);
+    ~SmallTmpfs();
+    SmallTmpfs(const SmallTmpfs &) = delete;
+    SmallTmpfs &operator=(const SmallTmpfs &) = delete;
+    bool mounted() const { return m_mounted; }
+    // True when running as root, who may mount.
+    bool mayMount() const;
+    QString whyNotMounted() const { return m_why; }
+    QString path() const { return m_dir.path(); }
+    // Fills the file system with one file until a write fails for lack of space.
+    bool fill();
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_why;
+};
+
+// Puts at path something that is no ordinary file of at most maxBytes, of one
+// kind: "devzero" (a link to /dev/zero), "fifo", "folder", or "huge" (a sparse
+// file one byte over maxBytes that starts with head). False when it could not.
+bool makeUnreadable(const QString &kind, const QString &path, qint64 maxBytes,
+                    const QByteArray &head = {});
+
+// The system's own words for errno value code, as a failed save reports them.
+QString systemErrorText(int code);
 
 } // namespace venbrook::test

@@ -1,0 +1,103 @@
+// Folder choices the settings file cannot hold: a name with a line break, and
+// a path that would read back cut. Saving either is refused and told, and the
+// window stays open with the choice.
+
+#include "mainbar/main_bar_window.h"
+#include "music/music_player_window.h"
+#include "music/music_setup_window.h"
+#include "shell/click_label.h"
+#include "shell/folder_list.h"
+#include "shell/load_skin_window.h"
+#include "shell/messages.h"
+#include "shell/window_registry.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace venbrook;
+using namespace venbrook::test;
+
+class TestUnstorableFolders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setMessageHookForTesting({}); }
+    void refusedAndWindowKeepsTheChoice_data();
+    void refusedAndWindowKeepsTheChoice();
+};
+
+void TestUnstorableFolders::refusedAndWindowKeepsTheChoice_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("lineBreak");
+    QTest::addColumn<QString>("told");
+    const QString lineBreakText =
+        QStringLiteral("Could not save %1: that name cannot be stored, because it holds a line "
+                       "break.");
+    const QString tooLongText = QStringLiteral(
+        "Could not save %1: that path is longer than 749 characters, which cannot be stored.");
+    QTest::newRow("skin, line break")
+        << Form6::kId << true << lineBreakText.arg(QStringLiteral("the skin setting"));
+    QTest::newRow("skin, over 749 characters")
+        << Form6::kId << false << tooLongText.arg(QStringLiteral("the skin setting"));
+    QTest::newRow("music, line break")
+        << Form8::kId << true << lineBreakText.arg(QStringLiteral("the music folder"));
+    QTest::newRow("music, over 749 characters")
+        << Form8::kId << false << tooLongText.arg(QStringLiteral("the music folder"));
+}
+
+void TestUnstorableFolders::refusedAndWindowKeepsTheChoice()
+{
+    QFETCH(int, window);
+    QFETCH(bool, lineBreak);
+    QFETCH(QString, told);
+    TempConfig config;
+    const QByteArray old = "[OPTION]\r\nSKIN=/old/skins\r\nMUSICDIR=/old/music\r\n";
+    QVERIFY(config.writeSettings(old));
+    QTemporaryDir base;
+    QString folder = base.path();
+    if (lineBreak) {
+        folder += QStringLiteral("/two\nlines");
+    } else {
+        for (const char c : {'a', 'b', 'c', 'd'})
+            folder += u'/' + QString(200, QLatin1Char(c));
+    }
+    QVERIFY(QDir().mkpath(folder));
+    QStringList messages;
+    setMessageHookForTesting([&messages](const QString &text) { messages.append(text); });
+
+    WindowRegistry registry;
+    Form *form = nullptr;
+    FolderList *folders = nullptr;
+    const char *save = nullptr;
+    if (window == Form6::kId) {
+        auto *loadSkin = registry.show<Form6>();
+        form = loadSkin;
+        folders = loadSkin->folderList();
+        save = "Label4";
+    } else {
+        form = registry.show<Form8>();
+        folders = form->findChild<FolderList *>(QStringLiteral("Dir1"));
+        save = "Label4";
+    }
+    QVERIFY(folders);
+    folders->setPath(folder);
+    QCOMPARE(folders->path(), folder);
+    auto *label = form->findChild<ClickLabel *>(QLatin1StringView(save));
+    QVERIFY(label);
+    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+
+    QCOMPARE(messages, QStringList{told});
+    QCOMPARE(config.settingsBytes(), old);
+    QVERIFY(registry.isLoaded(window));
+    QVERIFY(form->isVisible());
+    QCOMPARE(folders->path(), folder);
+    // Nothing moved on: neither the bar nor the player was brought back.
+    QVERIFY(!registry.find<Form1>() || !registry.find<Form1>()->isVisible());
+    QVERIFY(!registry.find<Form7>());
+}
+
+QTEST_MAIN(TestUnstorableFolders)
+#include "test_unstorable_folders.moc"
