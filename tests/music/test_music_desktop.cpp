@@ -7,33 +7,15 @@
 #include "music_test_helpers.h"
 #include "shell/window_registry.h"
 #include "support/catch_up.h"
+#include "support/x_probe.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 
 using namespace venbrook;
 using namespace venbrook::test;
 
 namespace {
-
-// Where the X server has the window: its top-left corner on the screen.
-QPoint xPosition(const QWidget *w)
-{
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"),
-                   {QStringLiteral("-id"), QString::number(w->winId())});
-    if (!xwininfo.waitForFinished(5000))
-        return {-1, -1};
-    const QString out = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
-    const auto x =
-        QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(out);
-    const auto y =
-        QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(out);
-    if (!x.hasMatch() || !y.hasMatch())
-        return {-1, -1};
-    return {x.captured(1).toInt(), y.captured(1).toInt()};
-}
 
 QPoint under(const QWidget *bar)
 {
@@ -82,7 +64,7 @@ QList<DragSample> sampleWhileRunning(QProcess &xdotool, const QWidget *bar, cons
 QPoint grabPoint(const Form *window)
 {
     const ClickLabel *strip = window->titleStrip();
-    return strip->mapToGlobal(QPoint(40, strip->height() / 2));
+    return onScreen(strip, QPoint(40, strip->height() / 2));
 }
 
 } // namespace
