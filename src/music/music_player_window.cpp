@@ -12,6 +12,7 @@
 #include "shell/window_registry.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 
 namespace venbrook {
@@ -76,8 +77,16 @@ Form7::Form7(WindowRegistry &registry)
             m_dockTimer.start();
     });
 
+    // The chosen file follows the selection however it changed: a click, the
+    // arrow keys, Home/End, Page Up/Down or a typed letter. Enter plays it.
     connect(m_files, &FileList::fileClicked, this, &Form7::File1_Click);
+    connect(m_files, &QListWidget::itemSelectionChanged, this, [this] {
+        const QString name = m_files->selectedFileName();
+        if (!name.isEmpty())
+            File1_Click(name);
+    });
     connect(m_files, &FileList::fileDoubleClicked, this, &Form7::File1_DblClick);
+    m_files->installEventFilter(this);
     connect(play, &ClickLabel::clicked, this, &Form7::Label3_Click);
     connect(pause, &ClickLabel::clicked, this, &Form7::Label4_Click);
     connect(stop, &ClickLabel::clicked, this, &Form7::Label5_Click);
@@ -182,6 +191,14 @@ bool Form7::eventFilter(QObject *watched, QEvent *event)
     // follows a drag as it happens and costs nothing while the bar stands still.
     if (watched == m_bar && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         Timer1_Timer();
+    if (watched == m_files && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const QString name = m_files->selectedFileName();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !name.isEmpty()) {
+            File1_DblClick(name);
+            return true;
+        }
+    }
     return Form::eventFilter(watched, event);
 }
 

@@ -38,6 +38,8 @@ public:
 
 protected:
     void closeRequested() override { Label11_Click(); }
+    // A docked player dragged away goes back under the bar when the drag ends.
+    void dragEnded() override { Timer1_Timer(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

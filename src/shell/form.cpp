@@ -55,7 +55,7 @@ Form::Form(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registr
     m_close = makeCornerLabel(this, spec.close, QStringLiteral("X"));
 
     connect(m_title, &ClickLabel::mouseDown, this, [this](Qt::MouseButton, QPointF pos) {
-        Dos322::DragForm(this, m_title->mapTo(this, pos));
+        Dos322::DragForm(this, m_title->mapTo(this, pos), [this] { dragEnded(); });
     });
     connect(m_minimize, &ClickLabel::clicked, this, &Form::minimizeWindow);
 

@@ -76,6 +76,8 @@ protected:
     void minimizeWindow();
     // What the window system's close request does: the window's "X".
     virtual void closeRequested() = 0;
+    // A drag by the title strip has ended (the button is up).
+    virtual void dragEnded() {}
 
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

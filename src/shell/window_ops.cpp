@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 namespace Dos322 {
 
 namespace {
@@ -35,7 +37,8 @@ void setKeepAbove(QWidget *window, bool on)
 class DragSession : public QObject
 {
 public:
-    DragSession(QWidget *window, QPointF grabPoint) : m_window(window), m_grab(grabPoint)
+    DragSession(QWidget *window, QPointF grabPoint, std::function<void()> ended)
+        : m_window(window), m_grab(grabPoint), m_ended(std::move(ended))
     {
         qApp->installEventFilter(this);
     }
@@ -70,10 +73,13 @@ private:
     {
         qApp->removeEventFilter(this);
         deleteLater();
+        if (m_window && m_ended)
+            m_ended();
     }
 
     QPointer<QWidget> m_window;
     QPointF m_grab;
+    std::function<void()> m_ended;
 };
 
 QPointer<DragSession> g_activeDrag;
@@ -90,7 +96,7 @@ void SetNotOnTop(QWidget *window)
     setKeepAbove(window, false);
 }
 
-void DragForm(QWidget *window, QPointF grabPoint)
+void DragForm(QWidget *window, QPointF grabPoint, std::function<void()> ended)
 {
     if (!window)
         return;
@@ -98,7 +104,7 @@ void DragForm(QWidget *window, QPointF grabPoint)
         qApp->removeEventFilter(g_activeDrag);
         g_activeDrag->deleteLater();
     }
-    g_activeDrag = new DragSession(window, grabPoint);
+    g_activeDrag = new DragSession(window, grabPoint, std::move(ended));
 }
 
 } // namespace Dos322

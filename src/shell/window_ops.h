@@ -3,6 +3,8 @@
 
 #include <QPointF>
 
+#include <functional>
+
 class QWidget;
 
 namespace Dos322 {
@@ -15,7 +17,8 @@ void SetNotOnTop(QWidget *window);
 
 // Moves window with the pointer from now until the mouse button is released.
 // grabPoint is where the press happened, in window coordinates; that point
-// stays under the pointer for the whole move.
-void DragForm(QWidget *window, QPointF grabPoint);
+// stays under the pointer for the whole move. ended runs once the button is up
+// (not when another drag replaces this one).
+void DragForm(QWidget *window, QPointF grabPoint, std::function<void()> ended = {});
 
 } // namespace Dos322

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -22,16 +23,25 @@ const QPoint kMinimizeLabel(280, 16);
 const QPoint kCloseLabel(296, 18);
 const QPoint kOptionsLabel(112, 40);
 
-QString run(const QString &program, const QStringList &args)
+// A probe's output; nothing when the probe could not run or failed, so that a
+// failed probe never reads as a window without some state.
+std::optional<QString> probe(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished();
-        return {};
+        return std::nullopt;
     }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
     return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    return probe(program, args).value_or(QString());
 }
 
 QString xdotool(const QStringList &args)
@@ -68,19 +78,27 @@ QRect geometry(const QString &window)
     return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
 }
 
-QString xProperty(const QString &window, const char *name)
+std::optional<QString> xProperty(const QString &window, const char *name)
 {
-    return run(QStringLiteral("xprop"), {"-id", window, QLatin1StringView(name)});
+    return probe(QStringLiteral("xprop"), {"-id", window, QLatin1StringView(name)});
 }
 
-bool hasState(const QString &window, const char *state)
+// Whether the window manager gives the window a state; nothing when xprop failed.
+std::optional<bool> hasState(const QString &window, const char *state)
 {
-    return xProperty(window, "_NET_WM_STATE").contains(QLatin1StringView(state));
+    const std::optional<QString> states = xProperty(window, "_NET_WM_STATE");
+    if (!states)
+        return std::nullopt;
+    return states->contains(QLatin1StringView(state));
 }
 
-bool viewable(const QString &window)
+// Whether the window is mapped and shown; nothing when xwininfo failed.
+std::optional<bool> viewable(const QString &window)
 {
-    return run(QStringLiteral("xwininfo"), {"-id", window}).contains(QStringLiteral("IsViewable"));
+    const std::optional<QString> info = probe(QStringLiteral("xwininfo"), {"-id", window});
+    if (!info || !info->contains(QStringLiteral("Map State:")))
+        return std::nullopt;
+    return info->contains(QStringLiteral("IsViewable"));
 }
 
 // The window manager's list of managed windows, which taskbars show.
@@ -167,10 +185,11 @@ void TestRealProgram::barComesUpCentredAndAbove()
              qPrintable(QString::number(g.x())));
     QVERIFY2(qAbs(g.y() - (screenSize.height() - g.height()) / 2) <= 1,
              qPrintable(QString::number(g.y())));
-    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE"); }));
-    QCOMPARE(xProperty(bar, "WM_NAME").section(u'"', 1, 1), QStringLiteral("Venbrook"));
+    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE") == true; }));
+    QCOMPARE(xProperty(bar, "WM_NAME").value_or(QString()).section(u'"', 1, 1),
+             QStringLiteral("Venbrook"));
     // A tool window: no taskbar entry while it is up.
-    QVERIFY(xProperty(bar, "_NET_WM_WINDOW_TYPE").contains(QStringLiteral("UTILITY")));
+    QVERIFY(xProperty(bar, "_NET_WM_WINDOW_TYPE").value_or(QString()).contains("UTILITY"));
 }
 
 void TestRealProgram::twentyDragsFollowThePointerExactly()
@@ -228,23 +247,27 @@ void TestRealProgram::minimizedBarGetsTaskbarEntryAndComesBack()
     const QPoint at = geometry(bar).topLeft();
 
     clickAt(at + kMinimizeLabel);
-    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_HIDDEN"); }));
-    QVERIFY(waitFor([&] { return !viewable(bar); }));
-    QVERIFY(xProperty(bar, "WM_STATE").contains(QStringLiteral("Iconic")));
-    const QString type = xProperty(bar, "_NET_WM_WINDOW_TYPE");
-    QVERIFY2(!type.contains(QStringLiteral("UTILITY")), qPrintable(type));
-    QVERIFY(xProperty(bar, "WM_TRANSIENT_FOR").contains(QStringLiteral("not found")));
+    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_HIDDEN") == true; }));
+    QVERIFY(waitFor([&] { return viewable(bar) == false; }));
+    QVERIFY(xProperty(bar, "WM_STATE").value_or(QString()).contains("Iconic"));
+    const std::optional<QString> type = xProperty(bar, "_NET_WM_WINDOW_TYPE");
+    QVERIFY2(type, "xprop could not read the window type");
+    QVERIFY2(!type->contains(QStringLiteral("UTILITY")), qPrintable(*type));
+    QVERIFY(xProperty(bar, "WM_TRANSIENT_FOR").value_or(QString()).contains("not found"));
     QVERIFY(inClientList(bar));
-    QCOMPARE(xProperty(bar, "WM_NAME").section(u'"', 1, 1), QStringLiteral("Venbrook"));
+    QCOMPARE(xProperty(bar, "WM_NAME").value_or(QString()).section(u'"', 1, 1),
+             QStringLiteral("Venbrook"));
 
     // What a taskbar does on a click: ask the window manager to activate it.
     xdotool({"windowactivate", bar});
-    QVERIFY(waitFor([&] { return viewable(bar) && !hasState(bar, "_NET_WM_STATE_HIDDEN"); }));
+    QVERIFY(waitFor(
+        [&] { return viewable(bar) == true && hasState(bar, "_NET_WM_STATE_HIDDEN") == false; }));
     // Back to a tool window without a taskbar entry, still above, where it was.
     QVERIFY(waitFor([&] {
-        return viewable(bar) && xProperty(bar, "_NET_WM_WINDOW_TYPE").contains("UTILITY");
+        return viewable(bar) == true &&
+               xProperty(bar, "_NET_WM_WINDOW_TYPE").value_or(QString()).contains("UTILITY");
     }));
-    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE"); }));
+    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE") == true; }));
     QCOMPARE(geometry(bar).topLeft(), at);
 
     // And it works: a drag still moves it.
@@ -261,8 +284,8 @@ void TestRealProgram::minimizedBarComesBackFromTray()
     trayer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     trayer.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype",
                                             "pixel", "--width", "120", "--height", "32"});
-    if (!trayer.waitForStarted(5000))
-        QSKIP("trayer is not installed");
+    // The test set-up installs trayer: without it this test cannot show anything.
+    QVERIFY2(trayer.waitForStarted(5000), "trayer is not installed (scripts/setup.sh installs it)");
     auto stopTrayer = qScopeGuard([&] {
         trayer.kill();
         trayer.waitForFinished(5000);
@@ -287,8 +310,8 @@ void TestRealProgram::minimizedBarComesBackFromTray()
 
     // Minimized into the tray: no taskbar entry, an icon in the tray instead.
     clickAt(at + kMinimizeLabel);
-    QVERIFY(waitFor([&] { return !viewable(bar); }));
-    QVERIFY(xProperty(bar, "_NET_WM_WINDOW_TYPE").contains(QStringLiteral("UTILITY")));
+    QVERIFY(waitFor([&] { return viewable(bar) == false; }));
+    QVERIFY(xProperty(bar, "_NET_WM_WINDOW_TYPE").value_or(QString()).contains("UTILITY"));
     QString icon;
     QVERIFY(waitFor([&] { return !(icon = trayIcon()).isEmpty(); }));
 
@@ -304,17 +327,18 @@ void TestRealProgram::minimizedBarComesBackFromTray()
         return visibleWindowsOf(app.pid()).size() > before && !menu.isEmpty();
     }));
     clickAt(geometry(menu).topLeft() + QPoint(20, 10));
-    QVERIFY(waitFor([&] { return viewable(bar) && !hasState(bar, "_NET_WM_STATE_HIDDEN"); }));
+    QVERIFY(waitFor(
+        [&] { return viewable(bar) == true && hasState(bar, "_NET_WM_STATE_HIDDEN") == false; }));
     QVERIFY(waitFor([&] { return trayIcon().isEmpty(); })); // nothing left to list
     QCOMPARE(geometry(bar).topLeft(), at);
 
     // A click on the icon itself brings everything back.
     clickAt(at + kMinimizeLabel);
-    QVERIFY(waitFor([&] { return !viewable(bar); }));
+    QVERIFY(waitFor([&] { return viewable(bar) == false; }));
     QVERIFY(waitFor([&] { return !(icon = trayIcon()).isEmpty(); }));
     clickAt(geometry(icon).center(), 1);
-    QVERIFY(waitFor([&] { return viewable(bar); }));
-    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE"); }));
+    QVERIFY(waitFor([&] { return viewable(bar) == true; }));
+    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE") == true; }));
 
     // The tray icon does not keep the program alive.
     clickAt(at + kCloseLabel);

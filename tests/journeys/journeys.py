@@ -100,6 +100,9 @@ LOAD_SKIN_ITEM, MUSIC_PLAYER_ITEM, PLANNER_ITEM, WEB_NEWS_ITEM = 1, 2, 3, 4
 
 SKIN_COLOUR = (0x33, 0x66, 0xCC)
 
+# The player mixes 2048 frames of 16-bit stereo at a time.
+MIXING_BLOCK_BYTES = 2048 * 4
+
 
 def run(*args, timeout=20, input_bytes=None):
     done = subprocess.run(list(args), capture_output=True, timeout=timeout, input=input_bytes)
@@ -132,6 +135,18 @@ def geometry(window):
         return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"]))
     except (KeyError, ValueError):
         return None  # the window went away meanwhile
+
+
+def cpu_ticks(pid):
+    """The CPU time a process has used so far, in clock ticks (user + system)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rpartition(")")[2].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def maps_hold(pid, library):
+    with open("/proc/%d/maps" % pid) as f:
+        return library in f.read()
 
 
 def net_wm_state(window):
@@ -433,18 +448,38 @@ class Journey(unittest.TestCase):
         self.assert_above(bar, "the main bar")
         return bar
 
-    def drag_bar(self, bar, travel):
-        """Drags the bar by its title strip in steps, as a hand would."""
-        bx, by, _, _ = geometry(bar)
-        grab = (bx + round(px(600)), by + round(px(240)))
+    def drag(self, window, travel, watched=(), step_pause=0.05, lands=True):
+        """Drags a window by its title strip in steps, as a hand would. While
+        the button is down, samples where the X server has the watched windows
+        (and the dragged one first); returns those samples, one tuple of (x, y)
+        places per look."""
+        wx, wy, _, _ = geometry(window)
+        grab = (wx + round(px(600)), wy + round(px(240)))
         steps = ["mousemove", "--sync", grab[0], grab[1], "mousedown", 1]
         for i in range(1, 7):
-            steps += ["sleep", "0.05", "mousemove", grab[0] + travel[0] * i // 6,
+            steps += ["sleep", str(step_pause), "mousemove", grab[0] + travel[0] * i // 6,
                       grab[1] + travel[1] * i // 6]
-        steps += ["sleep", "0.1", "mouseup", 1]
-        xdotool(*steps)
-        wait_for(lambda: geometry(bar)[:2] == (bx + travel[0], by + travel[1]),
-                 "the bar to follow the drag")
+        steps += ["sleep", str(max(step_pause, 0.1)), "mouseup", 1]
+        hand = subprocess.Popen(["xdotool"] + [str(a) for a in steps])
+        samples = []
+        while hand.poll() is None:
+            look = tuple((geometry(w) or (None, None))[:2] for w in (window,) + tuple(watched))
+            samples.append(look)
+        self.assertEqual(hand.wait(), 0, "xdotool could not drag")
+        if lands:
+            wait_for(lambda: geometry(window)[:2] == (wx + travel[0], wy + travel[1]),
+                     "the window to follow the drag")
+        return samples
+
+    def drag_bar(self, bar, travel):
+        self.drag(bar, travel)
+
+    def face(self, window, control):
+        """The pixels of a control (twips, relative to the window) as shown now."""
+        x, y, _, _ = geometry(window)
+        left, top, width, height = (round(px(v)) for v in control)
+        pixel = screenshot(x + left, y + top, width, height)
+        return [pixel(i, j) for j in range(height) for i in range(width)]
 
     def assert_clock_ticks(self, bar):
         """The clock's face changes within a few seconds: it shows the seconds."""
@@ -587,10 +622,20 @@ class Journey(unittest.TestCase):
         return app.window(PLAYER, "the music player, back after Set Directory")
 
     def play_and_hear(self, player, sound_file):
-        """Chooses the first file, plays it and hears it; pausing brings silence."""
+        """Chooses the first file, plays it and hears it; pausing brings silence.
+        The audio libraries are loaded only once the file is opened."""
         app = self.app
+        first_row = self.face(player, (PLAYER_FILES[0], PLAYER_FILES[1], PLAYER_FILES[2], 150))
         app.click_first_row(player, PLAYER_FILES)
+        # The click has been handled once the row shows as selected; the player
+        # is up and a file chosen, and still no audio library is loaded.
+        wait_for(lambda: self.face(player, (PLAYER_FILES[0], PLAYER_FILES[1], PLAYER_FILES[2], 150))
+                 != first_row, "the first row to show as selected")
+        self.assertFalse(maps_hold(app.process.pid, "libSDL2"),
+                         "the audio libraries were loaded before a file was opened")
         app.click(player, PLAYER_PLAY)
+        wait_for(lambda: maps_hold(app.process.pid, "libSDL2"),
+                 "the audio libraries to load when the file is opened")
 
         def sound_so_far():
             data = file_bytes(sound_file) or b""
@@ -601,9 +646,13 @@ class Journey(unittest.TestCase):
                  "the sound output to go on growing while playing")
 
         app.click(player, PLAYER_PAUSE)
-        # What was mixed before the press may still be on its way out.
-        time.sleep(0.5)
-        paused_at = len(file_bytes(sound_file))
+        # The pause point: where the output has gone silent for two mixing
+        # blocks, so what was mixed before the press is out.
+        def quiet_tail():
+            data = file_bytes(sound_file) or b""
+            tail = data[-2 * MIXING_BLOCK_BYTES:]
+            return len(data) if len(tail) == 2 * MIXING_BLOCK_BYTES and not tail.strip(b"\0") else 0
+        paused_at = wait_for(quiet_tail, "the output to go silent after Pause")
         # SDL goes on writing the (silent) output of a paused player.
         wait_for(lambda: len(file_bytes(sound_file)) > paused_at + 4 * 44100,
                  "the output to go on while paused")
@@ -633,17 +682,47 @@ class Journey(unittest.TestCase):
             return (x, y) == (bx, by + bh)
         wait_for(docked, "the player to dock under the bar")
 
-        self.drag_bar(bar, (-150, 120))
+        # The player goes along while the bar is dragged, not only at the end.
+        start = geometry(bar)[:2]
+        travel = (-150, 120)
+        bar_height = geometry(bar)[3]
+        samples = self.drag(bar, travel, watched=(player,), step_pause=0.15)
+        on_the_way = {b for b, p in samples
+                      if b not in (start, (start[0] + travel[0], start[1] + travel[1]))
+                      and p == (b[0], b[1] + bar_height)}
+        self.assertGreaterEqual(len(on_the_way), 2, "the player was under the bar at %d places "
+                                "on the way, in %d looks" % (len(on_the_way), len(samples)))
         wait_for(docked, "the docked player to follow the bar")
         self.assert_above(player, "the docked player")
 
-        # X on the bar leaves the player, so the program runs on.
+        # Dragged away by its own title strip, the docked player goes where it
+        # is dragged, and back under the bar when the button comes up.
+        px0, py0, _, _ = geometry(player)
+        away = (120, 160)
+        samples = self.drag(player, away, step_pause=0.15, lands=False)
+        self.assertTrue(((px0 + away[0], py0 + away[1]),) in samples,
+                        "the player did not follow its own drag")
+        wait_for(docked, "the player dragged away to come back under the bar")
+
+        # Nothing runs while nothing moves: the program then uses (almost) no CPU.
+        ticks_per_second = os.sysconf("SC_CLK_TCK")
+        before = cpu_ticks(app.process.pid)
+        idle_from = time.monotonic()
+        time.sleep(2)
+        used = (cpu_ticks(app.process.pid) - before) / ticks_per_second
+        spent = time.monotonic() - idle_from
+        self.assertLess(used, 0.02 * spent, "the idle program used %.0f ms of CPU in %.1f s"
+                        % (used * 1000, spent))
+
+        # X on the bar leaves the player, so the program runs on: the player
+        # still answers a click after the bar is gone.
         app.click(bar, BAR_CLOSE)
         app.gone(BAR, "the main bar after its X")
-        time.sleep(0.5)
+        app.click(player, PLAYER_MINI)
+        wait_for(lambda: geometry(player)[3] == PLAYER[1], "the player to answer Extend")
         self.assertIsNone(app.process.poll(), "the program ended with the music player open")
         app.click(player, PLAYER_CLOSE)
-        app.gone(PLAYER_COMPACT, "the player after its X")
+        app.gone(PLAYER, "the player after its X")
         bar = app.window(BAR, "the main bar, shown again by the player's X")
         self.assert_centred(bar, "the main bar shown again")
         self.close_bar_and_see_program_end(bar)

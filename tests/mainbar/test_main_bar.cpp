@@ -6,6 +6,7 @@
 #include "mainbar/main_bar_window.h"
 #include "mainbar/menu_holder.h"
 #include "shell/window_registry.h"
+#include "support/clock_check.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -125,7 +126,8 @@ void TestMainBar::loadWithoutSettingsFile()
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(bar->geometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(bar->geometry().center().y() - screen.center().y()) <= 1);
-    QVERIFY(label(bar, "Label2")->text() != QStringLiteral("time"));
+    QVERIFY2(test::clockShowsNow(label(bar, "Label2")->text()),
+             qPrintable(label(bar, "Label2")->text()));
     QCOMPARE(hintOf(bar), Form::creditLine());
     QCOMPARE(label(bar, "Label4")->text(), QStringLiteral("Quick Start"));
     QCOMPARE(label(bar, "Label5")->text(), QStringLiteral("Options"));

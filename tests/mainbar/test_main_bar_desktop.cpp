@@ -4,7 +4,9 @@
 #include "mainbar/main_bar_window.h"
 #include "mainbar/menu_holder.h"
 #include "shell/window_registry.h"
+#include "support/catch_up.h"
 #include "support/test_support.h"
+#include "support/x_probe.h"
 
 #include <QMenu>
 #include <QProcess>
@@ -38,9 +40,12 @@ bool moveTo(QPoint global)
     return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
 }
 
+// Where a person sees the control's centre. Not mapToGlobal(): just after the
+// bar is mapped, openbox still places its frame and Qt's idea of the bar's
+// position reads (0, 0) for a moment, while the X server already shows it centred.
 QPoint centreOf(const QWidget *w)
 {
-    return w->mapToGlobal(w->rect().center());
+    return test::onScreen(w, w->rect().center());
 }
 
 } // namespace
@@ -64,24 +69,21 @@ void TestMainBarDesktop::launchFailureOutlivesThePopup()
     auto *options = bar->findChild<ClickLabel *>("Label5");
     auto *hint = bar->findChild<ClickLabel *>("Label3");
 
-    // Just after mapping, the window manager may still be placing the bar, so a
-    // click can land where it was; a person would simply click again.
+    // One click where the bar is shown opens the menu.
     QMenu *menu = registry.find<Form2>()->quickStartMenu();
-    for (int attempt = 0; attempt < 3 && !menu->isVisible(); ++attempt) {
-        QVERIFY(clickAt(centreOf(quickStart)));
-        (void)QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000);
-    }
-    QVERIFY(menu->isVisible());
+    QVERIFY(clickAt(centreOf(quickStart)));
+    QTRY_VERIFY(menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     const QRect item = menu->actionGeometry(registry.find<Form2>()->slotItem(1));
-    QVERIFY(clickAt(menu->mapToGlobal(item.center())));
+    QVERIFY(clickAt(test::onScreen(menu, item.center())));
     QTRY_VERIFY(!menu->isVisible());
     const QString message = QStringLiteral("Could not start: /no/such/venbrook-tool");
     QTRY_COMPARE(hint->text(), message);
 
     // Whatever the closing popup makes the window system send, the message stays
-    // while the pointer rests.
-    QTest::qWait(300);
+    // while the pointer rests: once the X server has handled every request and
+    // the program every event that came back, the message is still there.
+    QVERIFY(test::catchUp());
     QCOMPARE(hint->text(), message);
 
     // Until the mouse moves over the bar again.

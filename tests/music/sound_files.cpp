@@ -1,9 +1,11 @@
 #include "sound_files.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtCore/qtestsupport_core.h>
 #include <QtEndian>
 
 #include <cmath>
@@ -167,6 +169,22 @@ DiskAudio::~DiskAudio()
 qint64 DiskAudio::size() const
 {
     return QFileInfo(m_file).size();
+}
+
+bool DiskAudio::isHeldOpen() const
+{
+    const QString target = QFileInfo(m_file).canonicalFilePath();
+    const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System);
+    for (const QFileInfo &fd : fds)
+        if (!target.isEmpty() && fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+bool DiskAudio::waitForMore(qint64 more, int timeoutMs) const
+{
+    const qint64 target = frames() + more;
+    return QTest::qWaitFor([&] { return frames() >= target; }, timeoutMs);
 }
 
 QByteArray DiskAudio::samples() const

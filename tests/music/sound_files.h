@@ -10,12 +10,17 @@
 
 namespace venbrook::test {
 
+inline constexpr int kFramesPerSecond = 44100;
+
 // A 16-bit stereo 44.1 kHz WAV: toneSeconds of a loud sine, then silenceSeconds of silence.
 QString writeToneWav(const QString &path, double toneSeconds, double silenceSeconds = 0);
 // The same as MP3, made with sox; the empty text when sox cannot make it.
 QString writeToneMp3(const QString &path, double toneSeconds);
 // A General MIDI file of a few piano notes lasting about `seconds`.
 QString writeMidi(const QString &path, double seconds);
+
+// The sample frames the player mixes at a time (its SDL_mixer chunk size).
+inline constexpr int kMixingBlockFrames = 2048;
 
 // Sends the process's audio to a file while it lives. Must exist before the
 // audio output is first opened (it is read when the output opens).
@@ -38,6 +43,15 @@ public:
     // Index of the first loud frame at or after frame `from`, or -1.
     qint64 firstLoudFrameFrom(qint64 from) const;
     qint64 frames() const { return size() / 4; }
+    // Waits until the output has grown by `more` frames past its length now;
+    // false when it did not within timeoutMs.
+    bool waitForMore(qint64 more, int timeoutMs = 5000) const;
+    // Waits until everything the player mixed before this call is in the file:
+    // at most one mixing block is on its way, so two more blocks are enough.
+    bool waitForMixedSoFar() const { return waitForMore(2 * kMixingBlockFrames); }
+    // Whether this process still has the output file open: while it has not,
+    // nothing in it can add sound, however long one waited.
+    bool isHeldOpen() const;
 
 private:
     QByteArray samples() const;
@@ -48,7 +62,5 @@ private:
     std::optional<QByteArray> m_oldDriver;
     std::optional<QByteArray> m_oldFile;
 };
-
-inline constexpr int kFramesPerSecond = 44100;
 
 } // namespace venbrook::test

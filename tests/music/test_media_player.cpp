@@ -63,9 +63,7 @@ void TestMediaPlayer::audioIsOpenOnlyWhileAFileIsLoaded()
     QTRY_VERIFY(audio.loudFrames() > 0);
     player.reset();
     QVERIFY(!MediaPlayer::audioIsOpen());
-    const qint64 size = audio.size();
-    QTest::qWait(300);
-    QCOMPARE(audio.size(), size);
+    QVERIFY2(!audio.isHeldOpen(), "the sound output is still open for writing");
 }
 
 void TestMediaPlayer::unplayableFilesAreRefused_data()
@@ -103,7 +101,8 @@ void TestMediaPlayer::unplayableFilesAreRefused()
     QVERIFY(!player.isPaused());
     QVERIFY(player.loadedPath().isEmpty());
     player.play(); // resuming nothing stays silent
-    QTest::qWait(200);
+    QVERIFY(!MediaPlayer::audioIsOpen());
+    QVERIFY(!audio.isHeldOpen());
     QCOMPARE(audio.loudFrames(), 0);
 }
 
@@ -133,7 +132,7 @@ void TestMediaPlayer::pauseHoldsResumeContinuesStopEnds()
     QVERIFY(player.isPaused());
     QVERIFY(!player.isPlaying());
     QVERIFY(MediaPlayer::audioIsOpen()); // held for the resume
-    QTest::qWait(150);                   // the block already handed to the output
+    QVERIFY(audio.waitForMixedSoFar());  // the block already mixed reaches the output
     const qint64 pausedAt = audio.lastLoudFrame();
     QTRY_VERIFY(audio.frames() > pausedAt + kFramesPerSecond / 4);
     QCOMPARE(audio.lastLoudFrame(), pausedAt);
@@ -160,13 +159,26 @@ void TestMediaPlayer::openAfterPauseStartsTheNewFile()
     QVERIFY(player.isPlaying());
     QTRY_VERIFY(audio.loudFrames() > 0);
     player.pause();
-    const QString second = writeToneWav(path("second.wav"), 10);
+    QVERIFY(audio.waitForMixedSoFar());
+    // A short blip, then silence: the output tells it from the first file's
+    // endless tone, resumed.
+    const QString second = writeToneWav(path("second.wav"), 0.3, 8);
+    const qint64 openedAt = audio.frames();
     QVERIFY(player.open(second));
     QVERIFY(player.isPlaying());
     QCOMPARE(player.loadedPath(), second);
-    QTest::qWait(150);
-    const qint64 pausedAt = audio.lastLoudFrame();
-    QTRY_VERIFY(audio.lastLoudFrame() > pausedAt + kFramesPerSecond / 10);
+    QVERIFY(audio.waitForMore(kFramesPerSecond));
+
+    const qint64 blip = audio.firstLoudFrameFrom(openedAt);
+    QVERIFY2(blip >= 0, "nothing sounded after the open");
+    QVERIFY2(blip < openedAt + 4 * kMixingBlockFrames,
+             qPrintable(QString::number(blip - openedAt)));
+    const qint64 lastLoud = audio.lastLoudFrame();
+    QVERIFY2(
+        lastLoud < blip + kFramesPerSecond * 4 / 10,
+        qPrintable(
+            QStringLiteral("sound went on %1 frames after the blip began").arg(lastLoud - blip)));
+    QVERIFY(lastLoud > blip + kFramesPerSecond * 2 / 10); // the blip itself, whole
 }
 
 QTEST_GUILESS_MAIN(TestMediaPlayer)

@@ -11,6 +11,7 @@
 #include "shell/twips.h"
 #include "shell/window_registry.h"
 #include "sound_files.h"
+#include "support/catch_up.h"
 
 #include <QAction>
 #include <QMenu>
@@ -62,6 +63,8 @@ private slots:
     void playAfterStopStartsFromTheBeginning();
     void playPlaysTheChosenFile_data();
     void playPlaysTheChosenFile();
+    void keyboardChoosesTheFile_data();
+    void keyboardChoosesTheFile();
     void unplayableFileIsTold_data();
     void unplayableFileIsTold();
     void miniShrinksToTheButtonRowAndBack();
@@ -159,7 +162,7 @@ void TestMusicPlayerWindow::pauseHoldsAndPlayResumes()
 
     clickLabel(player, "Label4");
     QCOMPARE(caption(player, "Label8"), QString("Pause"));
-    QTest::qWait(150); // the block already handed to the output
+    QVERIFY(audio.waitForMixedSoFar()); // the block already mixed reaches the output
     const qint64 pausedAt = audio.lastLoudFrame();
     QVERIFY(waitPast(audio, pausedAt, 0.4));
     QCOMPARE(audio.lastLoudFrame(), pausedAt);
@@ -234,7 +237,8 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
     }
     clickLabel(player, "Label4");
     QCOMPARE(caption(player, "Label8"), QString("Pause"));
-    QTest::qWait(150);
+    if (!first.isEmpty()) // else no output is open yet
+        QVERIFY(audio.waitForMixedSoFar());
     const qint64 pausedAt = audio.frames();
 
     if (doubleClick) {
@@ -252,6 +256,54 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
         QVERIFY(waitPast(audio, pausedAt, 0.5));
         QVERIFY(audio.lastLoudFrame() < pausedAt); // went on in the silence after the blip
     }
+}
+
+void TestMusicPlayerWindow::keyboardChoosesTheFile_data()
+{
+    QTest::addColumn<QString>("clicked");  // the row clicked first
+    QTest::addColumn<QList<int>>("keys");  // then typed in the list
+    QTest::addColumn<QString>("chosen");   // shown and played
+    QTest::addColumn<bool>("playsAtOnce"); // the keys alone start it, as a double click
+
+    const QList<int> down{Qt::Key_Down};
+    QTest::newRow("down arrow") << "alpha.wav" << down << "bravo.wav" << false;
+    QTest::newRow("up arrow") << "charlie.wav" << QList<int>{Qt::Key_Up} << "bravo.wav" << false;
+    QTest::newRow("home") << "charlie.wav" << QList<int>{Qt::Key_Home} << "alpha.wav" << false;
+    QTest::newRow("end") << "alpha.wav" << QList<int>{Qt::Key_End} << "delta.wav" << false;
+    QTest::newRow("page down") << "alpha.wav" << QList<int>{Qt::Key_PageDown} << "delta.wav"
+                               << false;
+    QTest::newRow("a letter") << "alpha.wav" << QList<int>{Qt::Key_C} << "charlie.wav" << false;
+    QTest::newRow("down then enter")
+        << "alpha.wav" << QList<int>{Qt::Key_Down, Qt::Key_Return} << "bravo.wav" << true;
+    QTest::newRow("enter on the clicked row")
+        << "charlie.wav" << QList<int>{Qt::Key_Enter} << "charlie.wav" << true;
+}
+
+void TestMusicPlayerWindow::keyboardChoosesTheFile()
+{
+    QFETCH(QString, clicked);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, chosen);
+    QFETCH(bool, playsAtOnce);
+    MusicSetup setup;
+    for (const char *name : {"alpha.wav", "bravo.wav", "charlie.wav", "delta.wav"})
+        QVERIFY(!writeToneWav(setup.file(name), 0.2).isEmpty());
+    DiskAudio audio;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    FileList *files = musicList(player);
+    QVERIFY(clickRow(files, clicked));
+    QCOMPARE(caption(player, "Label2"), clicked);
+
+    for (const int key : keys)
+        QTest::keyClick(files, Qt::Key(key));
+    QCOMPARE(files->selectedFileName(), chosen);
+    QCOMPARE(caption(player, "Label2"), chosen);
+    QCOMPARE(player->mediaPlayer()->isPlaying(), playsAtOnce);
+    if (!playsAtOnce)
+        clickLabel(player, "Label3");
+    QVERIFY(player->mediaPlayer()->isPlaying());
+    QCOMPARE(player->mediaPlayer()->loadedPath(), setup.file(chosen));
 }
 
 void TestMusicPlayerWindow::unplayableFileIsTold_data()
@@ -354,12 +406,12 @@ void TestMusicPlayerWindow::attachFollowsTheBarDetachStaysPut()
     const QPoint left = player->pos();
     bar->move(200, 300);
     QTRY_COMPARE(bar->pos(), QPoint(200, 300));
-    QTest::qWait(50);
+    QVERIFY(catchUp());
     QCOMPARE(player->pos(), left);
 
     // An undocked player leaves a closed bar closed.
     clickLabel(bar, "Label11");
-    QTest::qWait(50);
+    QVERIFY(catchUp());
     QVERIFY(!registry.find<Form1>());
 }
 
@@ -385,7 +437,7 @@ void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
     clickLabel(player, "Label11");
     QCOMPARE(registry.find<Form1>(), hidden);
     QVERIFY(hidden->isVisible());
-    QTest::qWait(20);
+    QVERIFY(catchUp());
     QCOMPARE(loadsOf(loads, Form1::kId), 1);
 }
 
@@ -405,9 +457,7 @@ void TestMusicPlayerWindow::setupEndsPlaybackAndOpensTheSetup()
     Form8 *folderSetup = registry.find<Form8>();
     QVERIFY(folderSetup && folderSetup->isVisible());
     QTRY_VERIFY(!MediaPlayer::audioIsOpen());
-    const qint64 size = audio.size();
-    QTest::qWait(200);
-    QCOMPARE(audio.size(), size);
+    QVERIFY2(!audio.isHeldOpen(), "the sound output is still open for writing");
 }
 
 void TestMusicPlayerWindow::closeReturnsToTheMainBar()

@@ -14,6 +14,7 @@
 #include "shell/messages.h"
 #include "shell/skin.h"
 #include "shell/window_registry.h"
+#include "support/clock_check.h"
 #include "support/test_support.h"
 #include "webnews/web_news_window.h"
 
@@ -205,7 +206,8 @@ void TestSkins::skinRule()
     if (!skinned)
         QCOMPARE(corner, bar->palette().color(QPalette::Window));
     // Whatever the file held, the bar works: its clock has been set.
-    QVERIFY(label(bar, "Label2")->text() != QStringLiteral("time"));
+    QVERIFY2(test::clockShowsNow(label(bar, "Label2")->text()),
+             qPrintable(label(bar, "Label2")->text()));
 }
 
 void TestSkins::pictureDrawnAtOwnSizeFromTopLeft_data()

@@ -267,7 +267,10 @@ void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
     // A failure while a page is still going in replaces all of it.
     emit inet1(form)->finished(QString::fromLatin1(page));
     emit inet1(form)->failed(QStringLiteral("the connection was refused"));
-    QTest::qWait(200);
+    // Ten more turns of the event loop, twice the five pieces of the whole page:
+    // a piece still queued would have been added by then.
+    const int turnsAtFailure = turns;
+    QVERIFY(QTest::qWaitFor([&] { return turns >= turnsAtFailure + 10; }));
     QCOMPARE(text->toPlainText(),
              QStringLiteral("Could not fetch the news: the connection was refused"));
 }
