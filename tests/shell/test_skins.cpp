@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
+
 using namespace venbrook;
 using venbrook::test::TempConfig;
 using venbrook::test::writeFile;
@@ -86,6 +88,8 @@ private slots:
     void skinRule();
     void pictureDrawnAtOwnSizeFromTopLeft_data();
     void pictureDrawnAtOwnSizeFromTopLeft();
+    void largePictureIsCutAtTheWindowsEdges_data();
+    void largePictureIsCutAtTheWindowsEdges();
     void folderWithOnlyMainBitmapSkinsOnlyMainBar();
     void loadSkinOpensFromMenuAndClosesBar();
     void setSkinWritesFolderAndReopensBarWithIt();
@@ -117,6 +121,11 @@ void TestSkins::skinRule_data()
     QTest::newRow("garbage") << QByteArray(4000, 'x') << false;
     QTest::newRow("claims 100000 x 100000") << withClaimedSize(bmp, 100000, 100000) << false;
     QTest::newRow("claims 100000 x 20") << withClaimedSize(bmp, 100000, 20) << false;
+    // Width, height and bits per pixel multiply past 64 bits.
+    QTest::newRow("claims 2147483647 x 2147483647")
+        << withClaimedSize(bmp, 2147483647, 2147483647) << false;
+    QTest::newRow("claims 2147483647 x -2147483648")
+        << withClaimedSize(bmp, 2147483647, -2147483647 - 1) << false;
 }
 
 void TestSkins::skinRule()
@@ -160,7 +169,8 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
     WindowRegistry registry;
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
-    QCOMPARE(bar->skinPicture().size(), size); // neither stretched nor shrunk
+    // Neither stretched nor shrunk; what the window cannot show is not kept.
+    QCOMPARE(bar->skinPicture().size(), size.boundedTo(bar->size()));
     const QImage shot = bar->grab().toImage();
     const QColor plain = bar->palette().color(QPalette::Window);
     QCOMPARE(shot.pixelColor(2, 2), kSkinColour);
@@ -177,6 +187,62 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
         QVERIFY(shot.pixelColor(label(bar, "Label4")->geometry().topLeft() + QPoint(3, 3)) !=
                 kSkinColour);
     }
+}
+
+void TestSkins::largePictureIsCutAtTheWindowsEdges_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QColor rest(10, 20, 200);
+    // Wider than any screen; the top-left 330 x 40 in the skin colour.
+    QImage image(20000, 200, QImage::Format_RGB32);
+    image.fill(rest);
+    for (int y = 0; y < 40; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), 330, kSkinColour.rgb());
+    auto saved = [](const QImage &picture, const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return bytes;
+    };
+    const QList<QRgb> twoColours{kSkinColour.rgb(), rest.rgb()};
+
+    QTest::newRow("24-bit bitmap") << saved(image, "BMP");
+    QByteArray topDown = saved(image.mirrored(), "BMP"); // stored top row first
+    qToLittleEndian<qint32>(-image.height(), topDown.data() + 22);
+    QTest::newRow("top-down bitmap") << topDown;
+    QTest::newRow("8-bit bitmap") << saved(
+        image.convertToFormat(QImage::Format_Indexed8, twoColours), "BMP");
+    QTest::newRow("1-bit bitmap") << saved(image.convertToFormat(QImage::Format_Mono, twoColours),
+                                           "BMP");
+    QTest::newRow("png") << saved(image, "PNG");
+    QTest::newRow("png with alpha") << saved(image.convertToFormat(QImage::Format_ARGB32), "PNG");
+    QTest::newRow("jpeg") << saved(image, "JPEG");
+}
+
+void TestSkins::largePictureIsCutAtTheWindowsEdges()
+{
+    QFETCH(QByteArray, bytes);
+    TempConfig config;
+    QTemporaryDir skins;
+    writeFile(skins.filePath("main.bmp"), bytes);
+    setSkinFolder(config, skins.path());
+
+    WindowRegistry registry;
+    Form1 *bar = registry.show<Form1>();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    // Cut, not refused, and no larger than the window it paints.
+    QCOMPARE(bar->skinPicture().size(), bar->size());
+    const QImage shot = bar->grab().toImage();
+    auto near = [](QColor a, QColor b) { // JPEG is close, not exact
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <
+               40;
+    };
+    // The picture's own top-left corner, the right way up.
+    QVERIFY(near(shot.pixelColor(2, 2), kSkinColour));
+    QVERIFY(near(shot.pixelColor(bar->width() - 1, 2), kSkinColour));
+    QVERIFY(near(shot.pixelColor(2, bar->height() - 1), QColor(10, 20, 200)));
+    QVERIFY(near(shot.pixelColor(bar->width() - 1, bar->height() - 1), QColor(10, 20, 200)));
 }
 
 void TestSkins::folderWithOnlyMainBitmapSkinsOnlyMainBar()
