@@ -10,10 +10,27 @@
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
+#include <QDir>
+
+#include <algorithm>
+
 namespace venbrook {
 
 namespace {
 constexpr qint64 kRecountGapMs = 100;
+constexpr qint64 kRecountCostFactor = 4;
+const QString kMusicPattern = QStringLiteral("*.mp3;*.wav;*.mid");
+
+QString absoluteFolder(const QString &folder)
+{
+    return folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+}
+} // namespace
+
+qint64 recountDelayMs(qint64 lastCostMs, qint64 sinceLastMs)
+{
+    const qint64 gap = std::max(kRecountGapMs, kRecountCostFactor * lastCostMs);
+    return std::max<qint64>(0, gap - sinceLastMs);
 }
 
 Form8::Form8(WindowRegistry &registry)
@@ -33,11 +50,9 @@ Form8::Form8(WindowRegistry &registry)
     m_count = addFaceLabel("Label3", QStringLiteral("0"), 1080, 2040, 855, 255);
     ClickLabel *setDirectory =
         addFaceLabel("Label4", QStringLiteral("Set Directory"), 3240, 2040, 1335, 255);
-    m_files = new FileList(this);
-    place(m_files, "File1", 3120, 2160, 135, 285);
-    m_files->hide();
-    m_files->setPattern(QStringLiteral("*.mp3;*.wav;*.mid"));
-    m_files->setPath(m_folders->path());
+    // The candidate folder's files are only counted, never listed: a folder
+    // of 100,000 songs costs no list of 100,000 rows.
+    m_candidate = absoluteFolder(m_folders->path());
 
     m_recount.setObjectName(QStringLiteral("Timer1"));
     m_recount.setSingleShot(true);
@@ -59,7 +74,7 @@ void Form8::formLoad()
 void Form8::Dir1_Change(const QString &path)
 {
     m_recount.stop();
-    m_files->setPath(path);
+    m_candidate = absoluteFolder(path);
     watchCandidate();
 }
 
@@ -68,14 +83,18 @@ void Form8::watchCandidate()
     const QStringList watched = m_watcher.directories();
     if (!watched.isEmpty())
         m_watcher.removePaths(watched);
-    if (!m_files->path().isEmpty())
-        m_watcher.addPath(m_files->path());
-    showCount();
+    if (!m_candidate.isEmpty())
+        m_watcher.addPath(m_candidate);
+    recount();
 }
 
-void Form8::showCount()
+void Form8::recount()
 {
-    m_count->setText(QString::number(m_files->count()));
+    QElapsedTimer cost;
+    cost.start();
+    m_count->setText(QString::number(countMatchingFiles(m_candidate, kMusicPattern)));
+    m_lastRecountCostMs = cost.elapsed();
+    m_sinceRecount.start();
 }
 
 void Form8::folderChanged()
@@ -83,20 +102,17 @@ void Form8::folderChanged()
     if (m_recount.isActive())
         return; // a recount is already due
     const qint64 since = m_sinceRecount.isValid() ? m_sinceRecount.elapsed() : kRecountGapMs;
-    m_recount.start(int(std::max<qint64>(0, kRecountGapMs - since)));
+    m_recount.start(int(recountDelayMs(m_lastRecountCostMs, since)));
 }
 
 void Form8::Timer1_Timer()
 {
-    m_sinceRecount.start();
-    m_files->refresh();
-    showCount();
+    recount();
 }
 
 void Form8::Label4_Click()
 {
-    if (!Dos322::WriteToINI(keys::sectionOption, keys::musicDir, m_files->path(),
-                            settingsFilePath())) {
+    if (!Dos322::WriteToINI(keys::sectionOption, keys::musicDir, m_candidate, settingsFilePath())) {
         // Stay open with the chosen folder, so the user can try again.
         tellSaveFailed(this, tr("the music folder"));
         return;

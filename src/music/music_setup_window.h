@@ -10,8 +10,13 @@
 
 namespace venbrook {
 
-class FileList;
 class FolderList;
+
+// How long to wait before recounting after the folder changed: at least a
+// short gap, and at least four times what the last count cost, counted from
+// its end, so a large folder that keeps changing takes a fifth of a core at
+// most, never all of it.
+qint64 recountDelayMs(qint64 lastCostMs, qint64 sinceLastMs);
 
 class Form8 : public Form
 {
@@ -23,11 +28,12 @@ public:
     void formLoad() override;
 
     void Dir1_Change(const QString &path);
-    void Timer1_Timer();  // reads the candidate folder again and shows its count
+    void Timer1_Timer();  // counts the candidate folder's music files again
     void Label4_Click();  // Set Directory
     void Label11_Click(); // X
 
-    FileList *musicFiles() const { return m_files; }
+    // The folder that "Set Directory" stores: the folder list's open folder.
+    QString candidateFolder() const { return m_candidate; }
 
 protected:
     void closeRequested() override { Label11_Click(); }
@@ -35,18 +41,19 @@ protected:
 private:
     // Watches the candidate folder for files coming and going, and shows its count.
     void watchCandidate();
-    void showCount();
+    void recount();
     void folderChanged();
 
     FolderList *m_folders;
-    FileList *m_files; // never visible: the candidate folder and its music files
+    QString m_candidate;
     ClickLabel *m_count;
     QLineEdit *m_skinField;
     QFileSystemWatcher m_watcher;
-    // Coalesces a burst of folder changes (a copy of many files) into a
-    // recount at most every kRecountGapMs; a lone change is counted at once.
+    // Coalesces a burst of folder changes (a copy of many files) into one
+    // recount after recountDelayMs(); a lone change is counted at once.
     QTimer m_recount;
-    QElapsedTimer m_sinceRecount;
+    QElapsedTimer m_sinceRecount; // since the last count ended
+    qint64 m_lastRecountCostMs = 0;
 };
 
 } // namespace venbrook
