@@ -5,6 +5,7 @@
 // Usage: bench_music_setup [seconds=6] [files=100000]
 
 #include "music/music_setup_window.h"
+#include "shell/file_list.h"
 #include "shell/folder_list.h"
 #include "shell/window_registry.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -30,13 +32,21 @@ void touch(const QString &path)
     f.open(QIODevice::WriteOnly);
 }
 
+// Turns the event loop for ms, sleeping while nothing is due.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Turns the event loop until done() holds or ms have passed.
 template<typename Done> bool runUntil(Done done, int ms)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        runFor(10);
     return done();
 }
 
@@ -97,11 +107,21 @@ int main(int argc, char **argv)
     sinceProbe.start();
     churner.start(50);
     probe.start(kProbeMs);
-    runUntil([] { return false; }, seconds * 1000);
+    runFor(seconds * 1000);
     churner.stop();
     probe.stop();
     const double cpu = bench::cpuSeconds() - cpu0;
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+
+    // What one count of the folder costs, alone.
+    const double countCpu0 = bench::cpuSeconds();
+    QElapsedTimer countClock;
+    countClock.start();
+    constexpr int kCounts = 5;
+    for (int i = 0; i < kCounts; ++i)
+        countMatchingFiles(music.path(), QStringLiteral("*.mp3;*.wav;*.mid"));
+    const double countMs = double(countClock.nsecsElapsed()) / 1e6 / kCounts;
+    const double countCpuMs = (bench::cpuSeconds() - countCpu0) * 1000.0 / kCounts;
 
     // Once the folder is still, the count settles on the truth.
     const int expected = files + (QFile::exists(churn) ? 1 : 0);
@@ -113,6 +133,7 @@ int main(int argc, char **argv)
     std::printf("a file created or removed every 50 ms for %.1f s: CPU %.2f s (%.0f %% of a core), "
                 "longest event-loop stall %.0f ms\n",
                 wallSeconds, cpu, 100.0 * cpu / wallSeconds, longestStall);
+    std::printf("one count of the folder: %.0f ms (%.0f ms of CPU)\n", countMs, countCpuMs);
     std::printf("count %s %d within %.0f ms of the last change\n", right ? "settled on" : "NOT at",
                 expected, double(settleClock.nsecsElapsed()) / 1e6);
     return 0;

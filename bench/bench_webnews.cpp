@@ -107,8 +107,10 @@ double msBetween(qint64 fromNs, qint64 toNs)
 // The text Text1 holds once the whole page is in.
 QString shownText(const QByteArray &body, const QByteArray &contentType)
 {
-    return venbrook::withOverlongLinesBroken(venbrook::decodeNewsBody(body, contentType),
-                                             venbrook::Form9::kMaxShownLineLength);
+    return venbrook::withLinesCapped(
+        venbrook::withOverlongLinesBroken(venbrook::decodeNewsBody(body, contentType),
+                                          venbrook::Form9::kMaxShownLineLength),
+        venbrook::Form9::kMaxShownLines);
 }
 
 // What Text1's document holds once the whole page is in.
