@@ -15,7 +15,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <png.h>
+
 #include <algorithm>
+#include <vector>
 
 using namespace venbrook;
 using venbrook::test::TempConfig;
@@ -49,6 +52,34 @@ QByteArray withClaimedSize(QByteArray bmp, qint32 width, qint32 height)
     qToLittleEndian<qint32>(width, bmp.data() + 18);
     qToLittleEndian<qint32>(height, bmp.data() + 22);
     return bmp;
+}
+
+// The picture as a PNG whose rows come in seven interlaced passes, which
+// Qt's writer does not make.
+QByteArray interlacedPng(const QImage &picture)
+{
+    QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < rgb.height(); ++y)
+        rows.push_back(rgb.scanLine(y));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 void setSkinFolder(const TempConfig &config, const QString &folder)
@@ -121,6 +152,10 @@ void TestSkins::skinRule_data()
     QTest::newRow("garbage") << QByteArray(4000, 'x') << false;
     QTest::newRow("claims 100000 x 100000") << withClaimedSize(bmp, 100000, 100000) << false;
     QTest::newRow("claims 100000 x 20") << withClaimedSize(bmp, 100000, 20) << false;
+    // Larger than the window, so read a row at a time: still refused when cut.
+    const QByteArray widePng = pictureBytes({20000, 200}, "PNG");
+    QTest::newRow("large png cut after its header") << widePng.left(100) << false;
+    QTest::newRow("large png cut in half") << widePng.left(widePng.size() / 2) << false;
     // Width, height and bits per pixel multiply past 64 bits.
     QTest::newRow("claims 2147483647 x 2147483647")
         << withClaimedSize(bmp, 2147483647, 2147483647) << false;
@@ -216,6 +251,7 @@ void TestSkins::largePictureIsCutAtTheWindowsEdges_data()
     QTest::newRow("1-bit bitmap") << saved(image.convertToFormat(QImage::Format_Mono, twoColours),
                                            "BMP");
     QTest::newRow("png") << saved(image, "PNG");
+    QTest::newRow("interlaced png") << interlacedPng(image);
     QTest::newRow("png with alpha") << saved(image.convertToFormat(QImage::Format_ARGB32), "PNG");
     QTest::newRow("jpeg") << saved(image, "JPEG");
 }
