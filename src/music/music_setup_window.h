@@ -32,9 +32,6 @@ public:
     void Label4_Click();  // Set Directory
     void Label11_Click(); // X
 
-    // The folder that "Set Directory" stores: the folder list's open folder.
-    QString candidateFolder() const { return m_candidate; }
-
 protected:
     void closeRequested() override { Label11_Click(); }
 
@@ -45,7 +42,7 @@ private:
     void folderChanged();
 
     FolderList *m_folders;
-    QString m_candidate;
+    QString m_candidate; // the folder list's open folder, which "Set Directory" stores
     ClickLabel *m_count;
     QLineEdit *m_skinField;
     QFileSystemWatcher m_watcher;
