@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <utility>
 
 namespace venbrook {
 
@@ -54,6 +55,7 @@ Form8::Form8(WindowRegistry &registry)
     // of 100,000 songs costs no list of 100,000 rows.
     m_candidate = absoluteFolder(m_folders->path());
 
+    m_countThread.setMaxThreadCount(1);
     m_recount.setObjectName(QStringLiteral("Timer1"));
     m_recount.setSingleShot(true);
     connect(&m_recount, &QTimer::timeout, this, &Form8::Timer1_Timer);
@@ -90,6 +92,9 @@ void Form8::watchCandidate()
 
 void Form8::recount()
 {
+    // A folder just opened is counted at once; a count still running for the
+    // one before is dropped when it ends.
+    ++m_countGeneration;
     QElapsedTimer cost;
     cost.start();
     m_count->setText(QString::number(countMatchingFiles(m_candidate, kMusicPattern)));
@@ -101,13 +106,48 @@ void Form8::folderChanged()
 {
     if (m_recount.isActive())
         return; // a recount is already due
+    if (m_counting) {
+        m_countAgain = true; // what it finds may be out of date already
+        return;
+    }
     const qint64 since = m_sinceRecount.isValid() ? m_sinceRecount.elapsed() : kRecountGapMs;
     m_recount.start(int(recountDelayMs(m_lastRecountCostMs, since)));
 }
 
 void Form8::Timer1_Timer()
 {
-    recount();
+    startBackgroundCount();
+}
+
+void Form8::startBackgroundCount()
+{
+    if (m_counting) {
+        m_countAgain = true;
+        return;
+    }
+    m_counting = true;
+    m_countThread.start([this, folder = m_candidate, generation = m_countGeneration] {
+        QElapsedTimer cost;
+        cost.start();
+        const qsizetype n = countMatchingFiles(folder, kMusicPattern);
+        const qint64 ms = cost.elapsed();
+        // The window outlives this task: its thread pool waits for it.
+        QMetaObject::invokeMethod(
+            this, [this, generation, n, ms] { backgroundCountDone(generation, n, ms); },
+            Qt::QueuedConnection);
+    });
+}
+
+void Form8::backgroundCountDone(quint64 generation, qsizetype count, qint64 costMs)
+{
+    m_counting = false;
+    if (generation == m_countGeneration) {
+        m_count->setText(QString::number(count));
+        m_lastRecountCostMs = costMs;
+        m_sinceRecount.start();
+    }
+    if (std::exchange(m_countAgain, false))
+        folderChanged();
 }
 
 void Form8::Label4_Click()

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace venbrook {
@@ -40,6 +41,8 @@ private:
     void watchCandidate();
     void recount();
     void folderChanged();
+    void startBackgroundCount();
+    void backgroundCountDone(quint64 generation, qsizetype count, qint64 costMs);
 
     FolderList *m_folders;
     QString m_candidate; // the folder list's open folder, which "Set Directory" stores
@@ -51,6 +54,12 @@ private:
     QTimer m_recount;
     QElapsedTimer m_sinceRecount; // since the last count ended
     qint64 m_lastRecountCostMs = 0;
+    // Counts after a change run on a thread of their own, so a large folder
+    // never holds up the windows; a count for a folder left meanwhile is dropped.
+    quint64 m_countGeneration = 0;
+    bool m_counting = false;
+    bool m_countAgain = false;
+    QThreadPool m_countThread; // last: waits for a running count before the rest goes
 };
 
 } // namespace venbrook
