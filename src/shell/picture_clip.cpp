@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <optional>
@@ -198,8 +199,10 @@ QImage readPictureClipped(QIODevice *device, QSize maxSize)
     const bool larger = whole.width() > maxSize.width() || whole.height() > maxSize.height();
     if (larger && format == "bmp") {
         const auto layout = uncompressedBitmap(device->peek(54));
-        if (layout && !rowsMissing(*layout, device->size())) {
-            QByteArray cut = cutBitmap(device, *layout, keep);
+        QByteArray cut;
+        if (layout && !rowsMissing(*layout, device->size()))
+            cut = cutBitmap(device, *layout, keep);
+        if (!cut.isEmpty()) {
             QBuffer buffer(&cut);
             buffer.open(QIODevice::ReadOnly);
             return QImageReader(&buffer, "bmp").read();
