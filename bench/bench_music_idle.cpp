@@ -21,18 +21,10 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 
 using namespace venbrook;
 
 namespace {
-
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 void runFor(int ms)
 {
@@ -44,11 +36,11 @@ void runFor(int ms)
 // Percent of one core used by this process over `seconds` of idling.
 double idleCpuPercent(int seconds)
 {
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = bench::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     runFor(seconds * 1000);
-    return 100.0 * (cpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) / 1e9);
+    return 100.0 * (bench::cpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) / 1e9);
 }
 
 void click(QWidget *window, const char *name)

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace venbrook::bench {
 
@@ -22,7 +24,45 @@ void dropRaiseWarnings(QtMsgType type, const QMessageLogContext &, const QString
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
+// A "VmRSS:" or "VmHWM:" line of /proc/self/status, in MiB.
+double statusMiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 } // namespace
+
+double residentMiB()
+{
+    return statusMiB("VmRSS:");
+}
+
+double peakResidentMiB()
+{
+    return statusMiB("VmHWM:");
+}
+
+void resetPeakMemory()
+{
+    // Linux: "5" sets the peak back to the memory resident now.
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 void settle()
 {

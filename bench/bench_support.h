@@ -15,6 +15,15 @@ void quietOffscreenWarnings();
 // Stores folder as the music folder in the settings file that XDG_CONFIG_HOME names.
 void storeMusicFolder(const QString &folder);
 
+// Resident memory of this process now, and its peak since the last
+// resetPeakMemory() (or the start), in MiB (Linux; 0 elsewhere).
+double residentMiB();
+double peakResidentMiB();
+void resetPeakMemory();
+
+// CPU time this process has used, in seconds.
+double cpuSeconds();
+
 // Makes the application (offscreen unless a platform is named) and runs every
 // registered benchmark; returns the program's exit code.
 int runBenchmarks(int argc, char **argv);

@@ -35,27 +35,27 @@ constexpr std::array<const char *, 4> kKindNames = {"html lines", "one line",
                                                     "windows-1252 short lines", "newlines only"};
 
 // A page of the given kind, and the Content-Type it is served with.
-std::pair<QByteArray, QByteArray> makePage(Kind kind)
+std::pair<QByteArray, QByteArray> makePage(Kind kind, qsizetype bytes = kPageBytes)
 {
     QByteArray body;
-    body.reserve(kPageBytes + 200);
+    body.reserve(bytes + 200);
     int n = 0;
     switch (kind) {
     case Lines:
-        while (body.size() < kPageBytes)
+        while (body.size() < bytes)
             body += "<p>Venbrook news, item " + QByteArray::number(n++) +
                     ": caf\xc3\xa9 opens at nine, bring a friend.</p>\r\n";
-        return {body.left(kPageBytes), "text/html; charset=utf-8"};
+        return {body.left(bytes), "text/html; charset=utf-8"};
     case OneLine:
-        while (body.size() < kPageBytes)
+        while (body.size() < bytes)
             body += "<span class=\"n\">item " + QByteArray::number(n++) + "</span> ";
-        return {body.left(kPageBytes), "text/html"};
+        return {body.left(bytes), "text/html"};
     case Windows1252:
-        while (body.size() < kPageBytes)
+        while (body.size() < bytes)
             body += "Caf\xe9 news \x93" + QByteArray::number(n++) + "\x94 \x80 5\n";
-        return {body.left(kPageBytes), "text/plain"}; // no charset: guessed
-    case NewlinesOnly:                                // the most lines a page of this size can hold
-        return {QByteArray(kPageBytes, '\n'), "text/plain"};
+        return {body.left(bytes), "text/plain"}; // no charset: guessed
+    case NewlinesOnly:                           // the most lines a page of this size can hold
+        return {QByteArray(bytes, '\n'), "text/plain"};
     }
     return {};
 }
@@ -104,13 +104,37 @@ double msBetween(qint64 fromNs, qint64 toNs)
     return double(toNs - fromNs) / 1e6;
 }
 
+// The text Text1 holds once the whole page is in.
+QString shownText(const QByteArray &body, const QByteArray &contentType)
+{
+    return venbrook::withLinesCapped(
+        venbrook::withOverlongLinesBroken(venbrook::decodeNewsBody(body, contentType),
+                                          venbrook::Form9::kMaxShownLineLength),
+        venbrook::Form9::kMaxShownLines);
+}
+
 // What Text1's document holds once the whole page is in.
 int shownCharacters(const QByteArray &body, const QByteArray &contentType)
 {
     QTextDocument doc;
-    doc.setPlainText(venbrook::withOverlongLinesBroken(venbrook::decodeNewsBody(body, contentType),
-                                                       venbrook::Form9::kMaxShownLineLength));
+    doc.setPlainText(shownText(body, contentType));
     return doc.characterCount();
+}
+
+// How many blocks (lines) Text1 holds once the whole page is in, counted
+// without laying the text out.
+int shownBlocks(const QByteArray &body, const QByteArray &contentType)
+{
+    const QString text = shownText(body, contentType);
+    int blocks = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue; // the pair is one break
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
+            ++blocks;
+    }
+    return blocks;
 }
 
 // Turns the event loop until Text1 holds all of the page; returns the longest
@@ -193,6 +217,64 @@ void BM_PageShownAfterArrival(benchmark::State &state)
 BENCHMARK(BM_PageShownAfterArrival)
     ->DenseRange(Lines, NewlinesOnly)
     ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The largest page the fetcher accepts, of each kind, end to end once: from
+// arrival until Text1 holds all that it shows; "added_MiB" is the peak
+// resident memory during the fetch and the filling over what the process held
+// before "Get Web News".
+void BM_LargestPageCost(benchmark::State &state)
+{
+    const auto kind = static_cast<Kind>(state.range(0));
+    state.SetLabel(kKindNames[kind]);
+    const qsizetype bytes = venbrook::NewsFetcher::kMaxBodyBytes;
+    auto [body, contentType] = makePage(kind, bytes);
+    const int blocks = shownBlocks(body, contentType);
+    PageServer server(httpResponse(body, contentType));
+    body = {};
+
+    venbrook::WindowRegistry registry;
+    venbrook::Form9 *form = registry.show<venbrook::Form9>();
+    auto *fetcher = form->findChild<venbrook::NewsFetcher *>(QStringLiteral("Inet1"));
+    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    fetcher->setUrl(server.url());
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        text->clear();
+        venbrook::bench::settle();
+        const double before = venbrook::bench::residentMiB();
+        venbrook::bench::resetPeakMemory();
+        qint64 arrived = -1;
+        QEventLoop fetched;
+        const auto onShown = QObject::connect(fetcher, &venbrook::NewsFetcher::finished, &fetched,
+                                              [&] { fetched.quit(); });
+        form->Label2_Click();
+        auto *reply = fetcher->findChild<QNetworkReply *>();
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &fetched,
+                         [&](qint64 received, qint64 total) {
+                             if (received == total)
+                                 arrived = clock.nsecsElapsed();
+                         });
+        fetched.exec();
+        QObject::disconnect(onShown);
+        QEventLoop filled;
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, &filled, [&] {
+            if (text->blockCount() == blocks)
+                filled.quit();
+        });
+        turn.start(0);
+        filled.exec();
+        state.SetIterationTime(msBetween(arrived, clock.nsecsElapsed()) / 1000.0);
+        state.counters["added_MiB"] = venbrook::bench::peakResidentMiB() - before;
+        state.counters["blocks"] = text->blockCount();
+    }
+}
+BENCHMARK(BM_LargestPageCost)
+    ->DenseRange(Lines, NewlinesOnly)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -59,6 +59,11 @@ quint32 bigEndian32(const QByteArray &b, int at)
            quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
 }
 
+// Chunks of other kinds than tracks a MIDI file may hold before its last
+// track. Real files have none or a few; a file of nothing but empty chunks
+// would otherwise be walked 8 bytes at a time, for as long as it is.
+constexpr int kMaxOtherMidiChunks = 16;
+
 // SDL_mixer's MIDI players accept a file that has a MIDI header and nothing
 // else, and then play silence as if all were well. A standard MIDI file is
 // taken only when its header and every track it announces are whole.
@@ -71,6 +76,7 @@ bool midiIsWhole(QFile &file)
     if (tracks == 0)
         return false;
     qint64 at = 8 + qint64(bigEndian32(head, 4));
+    int others = 0;
     for (int found = 0; found < tracks;) {
         if (!file.seek(at))
             return false;
@@ -83,6 +89,8 @@ bool midiIsWhole(QFile &file)
             return false;
         if (chunk.startsWith("MTrk"))
             ++found;
+        else if (++others > kMaxOtherMidiChunks)
+            return false;
     }
     return true;
 }

@@ -10,10 +10,28 @@
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
+#include <QDir>
+
+#include <algorithm>
+#include <utility>
+
 namespace venbrook {
 
 namespace {
 constexpr qint64 kRecountGapMs = 100;
+constexpr qint64 kRecountCostFactor = 4;
+const QString kMusicPattern = QStringLiteral("*.mp3;*.wav;*.mid");
+
+QString absoluteFolder(const QString &folder)
+{
+    return folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+}
+} // namespace
+
+qint64 recountDelayMs(qint64 lastCostMs, qint64 sinceLastMs)
+{
+    const qint64 gap = std::max(kRecountGapMs, kRecountCostFactor * lastCostMs);
+    return std::max<qint64>(0, gap - sinceLastMs);
 }
 
 Form8::Form8(WindowRegistry &registry)
@@ -33,12 +51,11 @@ Form8::Form8(WindowRegistry &registry)
     m_count = addFaceLabel("Label3", QStringLiteral("0"), 1080, 2040, 855, 255);
     ClickLabel *setDirectory =
         addFaceLabel("Label4", QStringLiteral("Set Directory"), 3240, 2040, 1335, 255);
-    m_files = new FileList(this);
-    place(m_files, "File1", 3120, 2160, 135, 285);
-    m_files->hide();
-    m_files->setPattern(QStringLiteral("*.mp3;*.wav;*.mid"));
-    m_files->setPath(m_folders->path());
+    // The candidate folder's files are only counted, never listed: a folder
+    // of 100,000 songs costs no list of 100,000 rows.
+    m_candidate = absoluteFolder(m_folders->path());
 
+    m_countThread.setMaxThreadCount(1);
     m_recount.setObjectName(QStringLiteral("Timer1"));
     m_recount.setSingleShot(true);
     connect(&m_recount, &QTimer::timeout, this, &Form8::Timer1_Timer);
@@ -59,7 +76,7 @@ void Form8::formLoad()
 void Form8::Dir1_Change(const QString &path)
 {
     m_recount.stop();
-    m_files->setPath(path);
+    m_candidate = absoluteFolder(path);
     watchCandidate();
 }
 
@@ -68,36 +85,76 @@ void Form8::watchCandidate()
     const QStringList watched = m_watcher.directories();
     if (!watched.isEmpty())
         m_watcher.removePaths(watched);
-    if (!m_files->path().isEmpty())
-        m_watcher.addPath(m_files->path());
-    showCount();
+    if (!m_candidate.isEmpty())
+        m_watcher.addPath(m_candidate);
+    recount();
 }
 
-void Form8::showCount()
+void Form8::recount()
 {
-    m_count->setText(QString::number(m_files->count()));
+    // A folder just opened is counted at once; a count still running for the
+    // one before is dropped when it ends.
+    ++m_countGeneration;
+    QElapsedTimer cost;
+    cost.start();
+    m_count->setText(QString::number(countMatchingFiles(m_candidate, kMusicPattern)));
+    m_lastRecountCostMs = cost.elapsed();
+    m_sinceRecount.start();
 }
 
 void Form8::folderChanged()
 {
     if (m_recount.isActive())
         return; // a recount is already due
+    if (m_counting) {
+        m_countAgain = true; // what it finds may be out of date already
+        return;
+    }
     const qint64 since = m_sinceRecount.isValid() ? m_sinceRecount.elapsed() : kRecountGapMs;
-    m_recount.start(int(std::max<qint64>(0, kRecountGapMs - since)));
+    m_recount.start(int(recountDelayMs(m_lastRecountCostMs, since)));
 }
 
 void Form8::Timer1_Timer()
 {
-    m_sinceRecount.start();
-    m_files->refresh();
-    showCount();
+    startBackgroundCount();
+}
+
+void Form8::startBackgroundCount()
+{
+    if (m_counting) {
+        m_countAgain = true;
+        return;
+    }
+    m_counting = true;
+    m_countThread.start([this, folder = m_candidate, generation = m_countGeneration] {
+        QElapsedTimer cost;
+        cost.start();
+        const qsizetype n = countMatchingFiles(folder, kMusicPattern);
+        const qint64 ms = cost.elapsed();
+        // The window outlives this task: its thread pool waits for it.
+        QMetaObject::invokeMethod(
+            this, [this, generation, n, ms] { backgroundCountDone(generation, n, ms); },
+            Qt::QueuedConnection);
+    });
+}
+
+void Form8::backgroundCountDone(quint64 generation, qsizetype count, qint64 costMs)
+{
+    m_counting = false;
+    if (generation == m_countGeneration) {
+        m_count->setText(QString::number(count));
+        m_lastRecountCostMs = costMs;
+        m_sinceRecount.start();
+    }
+    if (std::exchange(m_countAgain, false))
+        folderChanged();
 }
 
 void Form8::Label4_Click()
 {
     const QString file = settingsFilePath();
     if (const WriteResult saved =
-            writeFolderSetting(keys::sectionOption, keys::musicDir, m_files->path(), file);
+            writeFolderSetting(keys::sectionOption, keys::musicDir, m_candidate, file);
         !saved) {
         // Stay open with the chosen folder, so the user can try again.
         tellSaveFailed(this, tr("the music folder"), file, saved);

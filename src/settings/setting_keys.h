@@ -14,6 +14,8 @@ inline const QString sectionOptionAsWrittenBySkin = QStringLiteral("Option");
 inline const QString skin = QStringLiteral("SKIN");
 inline const QString skinAsWritten = QStringLiteral("Skin");
 inline const QString musicDir = QStringLiteral("MUSICDIR");
+// The news page's address, when the user names one in place of the built-in.
+inline const QString newsUrl = QStringLiteral("NEWSURL");
 
 // Slot n (1 to 4): the command line "QSn" and the menu name "QSnN".
 inline QString quickStartCommand(int slot)

@@ -1,9 +1,34 @@
 #include "shell/file_list.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace venbrook {
+
+namespace {
+
+// Semicolon-separated wildcards, as both the list and the count read them.
+QStringList nameFilters(const QString &pattern)
+{
+    return pattern.split(u';', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+qsizetype countMatchingFiles(const QString &folder, const QString &pattern)
+{
+    if (folder.isEmpty())
+        return 0;
+    // The same rule as the list: files only, hidden ones left out, any letter case.
+    QDirIterator it(folder, nameFilters(pattern), QDir::Files);
+    qsizetype n = 0;
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
 
 FileList::FileList(QWidget *parent) : QListWidget(parent)
 {
@@ -81,7 +106,7 @@ QStringList FileList::listFolder() const
         return out;
     }
     dir.setFilter(QDir::Files);
-    dir.setNameFilters(m_pattern.split(u';', Qt::SkipEmptyParts));
+    dir.setNameFilters(nameFilters(m_pattern));
     return dir.entryList();
 }
 

@@ -6,6 +6,11 @@
 
 namespace venbrook {
 
+// How many of folder's files match pattern (as FileList::setPattern takes
+// it), counted by name alone: nothing is sorted or kept. 0 when the folder
+// does not exist.
+qsizetype countMatchingFiles(const QString &folder, const QString &pattern);
+
 class FileList : public QListWidget
 {
     Q_OBJECT

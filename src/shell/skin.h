@@ -13,8 +13,8 @@ QString readSkinFolder();
 // are, so "/skins" and "/main.bmp" give "/skins/main.bmp". Empty when no folder is set.
 QString skinBitmapPath(const QString &folder, const QString &bitmapName);
 
-// The picture at path, or a null pixmap when it is missing or not a readable
-// picture of sensible size.
-QPixmap loadSkinPicture(const QString &path);
+// The picture at path cut to its top-left part of at most windowSize, or a
+// null pixmap when it is missing or not a readable picture.
+QPixmap loadSkinPicture(const QString &path, QSize windowSize);
 
 } // namespace venbrook

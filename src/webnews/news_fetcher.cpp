@@ -4,6 +4,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 
 namespace venbrook {
 
@@ -86,11 +87,23 @@ QUrl newsPageUrl()
     return url;
 }
 
+QUrl newsUrlFromSetting(const QString &stored)
+{
+    const QUrl url(stored.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url;
+}
+
 NewsFetcher::NewsFetcher(QObject *parent)
     : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_url(newsPageUrl())
 {
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &NewsFetcher::onStalled);
+    m_deadlineTimer.setSingleShot(true);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &NewsFetcher::onDeadline);
 }
 
 NewsFetcher::~NewsFetcher()
@@ -98,11 +111,23 @@ NewsFetcher::~NewsFetcher()
     cancel();
 }
 
-bool NewsFetcher::start()
+void NewsFetcher::addCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_extraCaCertificates += certificates;
+    // A connection made under the old trust is not used again.
+    m_manager->clearConnectionCache();
+}
+
+bool NewsFetcher::start(const QUrl &url)
 {
     if (isRunning())
         return false;
-    QNetworkRequest request(m_url);
+    QNetworkRequest request(url);
+    if (!m_extraCaCertificates.isEmpty()) {
+        QSslConfiguration tls = request.sslConfiguration();
+        tls.addCaCertificates(m_extraCaCertificates);
+        request.setSslConfiguration(tls);
+    }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
@@ -114,6 +139,7 @@ bool NewsFetcher::start()
     connect(m_reply, &QNetworkReply::redirected, this, [this] { m_stallTimer.start(); });
     connect(m_reply, &QNetworkReply::finished, this, &NewsFetcher::onFinished);
     m_stallTimer.start(m_stallTimeout);
+    m_deadlineTimer.start(m_totalDeadline);
     return true;
 }
 
@@ -129,6 +155,7 @@ void NewsFetcher::cancel()
 QNetworkReply *NewsFetcher::takeReply()
 {
     m_stallTimer.stop();
+    m_deadlineTimer.stop();
     QNetworkReply *reply = m_reply.data();
     m_reply.clear();
     if (reply)
@@ -214,6 +241,11 @@ void NewsFetcher::onFinished()
 void NewsFetcher::onStalled()
 {
     fail(QStringLiteral("the server sent nothing for ") + secondsText(m_stallTimeout));
+}
+
+void NewsFetcher::onDeadline()
+{
+    fail(QStringLiteral("the page did not arrive within ") + secondsText(m_totalDeadline));
 }
 
 } // namespace venbrook

@@ -3,9 +3,11 @@
 // redirects and size, so nothing a server does can hang or swamp the program.
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QTimer>
 #include <QUrl>
 
@@ -18,11 +20,17 @@ namespace venbrook {
 // The address of the news page on the maker's web host.
 QUrl newsPageUrl();
 
+// The address the user stored in place of the built-in one, read strictly:
+// an http or https address with a host, else an invalid QUrl.
+QUrl newsUrlFromSetting(const QString &stored);
+
 class NewsFetcher : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kStallTimeout{15000};
+    // However steadily a server trickles, a fetch ends by then.
+    static constexpr std::chrono::milliseconds kTotalDeadline{60000};
     static constexpr int kMaxRedirects = 5;
     static constexpr qint64 kMaxBodyBytes = 10 * 1024 * 1024;
 
@@ -35,12 +43,20 @@ public:
     // How long the server may send nothing before the fetch fails.
     std::chrono::milliseconds stallTimeout() const { return m_stallTimeout; }
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
+    // How long a whole fetch may take, redirects included.
+    std::chrono::milliseconds totalDeadline() const { return m_totalDeadline; }
+    void setTotalDeadline(std::chrono::milliseconds deadline) { m_totalDeadline = deadline; }
+
+    // Authorities trusted for https besides the system's (a test's own server).
+    void addCaCertificates(const QList<QSslCertificate> &certificates);
 
     bool isRunning() const { return !m_reply.isNull(); }
 
     // Starts a fetch of url(); false (and nothing happens) while one runs.
     // Ends later with exactly one of finished() or failed().
-    bool start();
+    bool start() { return start(m_url); }
+    // The same for another address, once; url() stays as it is.
+    bool start(const QUrl &url);
     // Drops a running fetch; neither finished() nor failed() follows.
     void cancel();
 
@@ -54,6 +70,7 @@ private:
     void onReadyRead();
     void onFinished();
     void onStalled();
+    void onDeadline();
     QNetworkReply *takeReply();
     void fail(const QString &reason);
     bool appendBody();
@@ -64,7 +81,10 @@ private:
     QByteArray m_body;
     quint64 m_fetchNumber = 0;
     QTimer m_stallTimer;
+    QTimer m_deadlineTimer;
     std::chrono::milliseconds m_stallTimeout = kStallTimeout;
+    std::chrono::milliseconds m_totalDeadline = kTotalDeadline;
+    QList<QSslCertificate> m_extraCaCertificates;
 };
 
 } // namespace venbrook

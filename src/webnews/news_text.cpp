@@ -136,6 +136,51 @@ QString withOverlongLinesBroken(const QString &text, qsizetype maxLength)
     return out;
 }
 
+QString withLinesCapped(const QString &text, qsizetype maxLines)
+{
+    maxLines = std::max<qsizetype>(maxLines, 1);
+    const qsizetype n = text.size();
+    // Just after each line break; a CR LF pair counts once.
+    auto breakEnd = [&](qsizetype i) -> qsizetype {
+        if (!isLineBreak(text[i]))
+            return -1;
+        return (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? i + 2 : i + 1;
+    };
+    qsizetype cut = -1;
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < n && cut < 0;) {
+        const qsizetype end = breakEnd(i);
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        if (++lines == maxLines)
+            cut = end;
+        i = end;
+    }
+    if (cut < 0 || cut == n)
+        return text;
+
+    qsizetype more = 0;
+    qsizetype lastEnd = cut;
+    for (qsizetype i = cut; i < n;) {
+        const qsizetype end = breakEnd(i);
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        ++more;
+        lastEnd = end;
+        i = end;
+    }
+    if (lastEnd < n)
+        ++more; // a last line without a break of its own
+    const QString note =
+        more == 1 ? QStringLiteral("[1 more line of the page is not shown]")
+                  : QStringLiteral("[%1 more lines of the page are not shown]").arg(more);
+    return text.left(cut) + note;
+}
+
 qsizetype nextPieceEnd(QStringView text, qsizetype from, qsizetype maxChars, qsizetype maxLines)
 {
     maxChars = std::max<qsizetype>(maxChars, 2);

@@ -22,6 +22,12 @@ QString decodeNewsBody(const QByteArray &body, const QByteArray &contentType);
 // (no copy) when no line is that long.
 QString withOverlongLinesBroken(const QString &text, qsizetype maxLength);
 
+// The first maxLines lines of text (between \n, \r, CR LF or U+2029, each
+// with its line break), then one line saying how many more the page holds;
+// the text itself when it has no more lines than that. A page of millions of
+// short lines would otherwise cost the text box a gigabyte and half a minute.
+QString withLinesCapped(const QString &text, qsizetype maxLines);
+
 // Where the piece of text that starts at from should end so that it holds at
 // most maxChars characters and maxLines line breaks: just after a line break
 // when there is one (never between the CR and LF of a pair), else at

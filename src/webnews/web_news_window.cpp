@@ -1,6 +1,9 @@
 #include "webnews/web_news_window.h"
 
 #include "mainbar/main_bar_window.h"
+#include "settings/ini.h"
+#include "settings/paths.h"
+#include "settings/setting_keys.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 #include "webnews/news_fetcher.h"
@@ -54,7 +57,21 @@ void Form9::formLoad()
 void Form9::Label2_Click()
 {
     // A press while a fetch runs starts nothing new.
-    m_fetcher->start();
+    if (m_fetcher->isRunning())
+        return;
+    // Read at each press, so an address the user just stored counts at once.
+    const QString stored =
+        Dos322::GetFromINI(keys::sectionOption, keys::newsUrl, settingsFilePath());
+    if (stored.trimmed().isEmpty()) {
+        m_fetcher->start();
+        return;
+    }
+    const QUrl url = newsUrlFromSetting(stored);
+    if (!url.isValid()) {
+        showFailure(QStringLiteral("the news address is not an http or https address"));
+        return;
+    }
+    m_fetcher->start(url);
 }
 
 void Form9::Label11_Click()
@@ -68,7 +85,7 @@ void Form9::Label11_Click()
 void Form9::showNews(const QString &text)
 {
     stopShowing();
-    m_page = withOverlongLinesBroken(text, kMaxShownLineLength);
+    m_page = withLinesCapped(withOverlongLinesBroken(text, kMaxShownLineLength), kMaxShownLines);
     m_shown = nextPieceEnd(m_page, 0, kPieceChars, kPieceLines);
     m_text->setPlainText(m_page.left(m_shown));
     if (m_shown < m_page.size()) {

@@ -18,6 +18,8 @@ public:
     static constexpr int kId = 9;
     // Longer lines are shown in pieces: the text box lays out each line whole.
     static constexpr qsizetype kMaxShownLineLength = 32 * 1024;
+    // Lines shown of one page at most; a last line says how many more it has.
+    static constexpr qsizetype kMaxShownLines = 100000;
     // A long page goes into Text1 this much per turn of the event loop.
     static constexpr qsizetype kPieceChars = 64 * 1024;
     static constexpr qsizetype kPieceLines = 2048;

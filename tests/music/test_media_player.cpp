@@ -23,6 +23,7 @@ private slots:
     void audioIsOpenOnlyWhileAFileIsLoaded();
     void unplayableFilesAreRefused_data();
     void unplayableFilesAreRefused();
+    void midiOfManyEmptyChunksIsRefused();
     void failedOpenStopsWhatPlayedBefore();
     void pauseHoldsResumeContinuesStopEnds();
     void openAfterPauseStartsTheNewFile();
@@ -104,6 +105,29 @@ void TestMediaPlayer::unplayableFilesAreRefused()
     QVERIFY(!MediaPlayer::audioIsOpen());
     QVERIFY(!audio.isHeldOpen());
     QCOMPARE(audio.loudFrames(), 0);
+}
+
+void TestMediaPlayer::midiOfManyEmptyChunksIsRefused()
+{
+    // A whole track after 100,000 empty chunks of no known kind: the check
+    // gives up long before the track instead of walking the whole file.
+    const QString good = writeMidi(path("good.mid"), 0.5);
+    QFile file(good);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    const qsizetype header = 14; // "MThd", its length, format, tracks, division
+    QByteArray bytes = whole.left(header);
+    for (int n = 0; n < 100000; ++n)
+        bytes.append("JUNK\0\0\0\0", 8);
+    bytes.append(whole.mid(header));
+    writeFile(path("padded.mid"), bytes);
+
+    DiskAudio audio;
+    MediaPlayer player;
+    QVERIFY(player.open(good));
+    QVERIFY(!player.open(path("padded.mid")));
+    QCOMPARE(player.errorString(), QStringLiteral("Broken MIDI file"));
+    QVERIFY(!player.isPlaying());
 }
 
 void TestMediaPlayer::failedOpenStopsWhatPlayedBefore()

@@ -58,6 +58,8 @@ private slots:
     void setDirectoryWithoutMovingStoresTheWorkingFolder();
     void countFollowsTheOpenFolderNotTheHighlightedOne();
     void countFollowsFilesAddedAndRemoved();
+    void recountsAreSpacedByTheirCost_data();
+    void recountsAreSpacedByTheirCost();
     void closeStoresNothing();
     void failedSaveIsToldAndTheWindowStays();
 };
@@ -166,6 +168,28 @@ void TestMusicSetupWindow::countFollowsFilesAddedAndRemoved()
     // A folder that is removed holds nothing.
     QVERIFY(QDir(setup.music.path()).removeRecursively());
     QTRY_COMPARE(count(folderSetup), QString("0"));
+}
+
+void TestMusicSetupWindow::recountsAreSpacedByTheirCost_data()
+{
+    QTest::addColumn<qint64>("lastCostMs");
+    QTest::addColumn<qint64>("sinceMs"); // since the last count ended
+    QTest::addColumn<qint64>("delayMs");
+
+    QTest::newRow("cheap count, long ago: at once") << qint64(1) << qint64(5000) << qint64(0);
+    QTest::newRow("cheap count, just now: the short gap") << qint64(1) << qint64(0) << qint64(100);
+    QTest::newRow("cheap count, part of the gap gone") << qint64(3) << qint64(60) << qint64(40);
+    QTest::newRow("costly count: four times its cost") << qint64(500) << qint64(0) << qint64(2000);
+    QTest::newRow("costly count, part waited") << qint64(500) << qint64(1500) << qint64(500);
+    QTest::newRow("costly count, all waited") << qint64(500) << qint64(2500) << qint64(0);
+}
+
+void TestMusicSetupWindow::recountsAreSpacedByTheirCost()
+{
+    QFETCH(qint64, lastCostMs);
+    QFETCH(qint64, sinceMs);
+    QFETCH(qint64, delayMs);
+    QCOMPARE(recountDelayMs(lastCostMs, sinceMs), delayMs);
 }
 
 void TestMusicSetupWindow::closeStoresNothing()

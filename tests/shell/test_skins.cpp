@@ -24,9 +24,13 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <png.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace venbrook;
 using venbrook::test::FileSizeLimit;
@@ -62,6 +66,34 @@ QByteArray withClaimedSize(QByteArray bmp, qint32 width, qint32 height)
     qToLittleEndian<qint32>(width, bmp.data() + 18);
     qToLittleEndian<qint32>(height, bmp.data() + 22);
     return bmp;
+}
+
+// The picture as a PNG whose rows come in seven interlaced passes, which
+// Qt's writer does not make.
+QByteArray interlacedPng(const QImage &picture)
+{
+    QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < rgb.height(); ++y)
+        rows.push_back(rgb.scanLine(y));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 void setSkinFolder(const TempConfig &config, const QString &folder)
@@ -151,6 +183,8 @@ private slots:
     void skinRule();
     void pictureDrawnAtOwnSizeFromTopLeft_data();
     void pictureDrawnAtOwnSizeFromTopLeft();
+    void largePictureIsCutAtTheWindowsEdges_data();
+    void largePictureIsCutAtTheWindowsEdges();
     void folderWithOnlyMainBitmapSkinsOnlyMainBar();
     void loadSkinOpensFromMenuAndClosesBar();
     void setSkinWritesFolderAndReopensBarWithIt();
@@ -184,6 +218,15 @@ void TestSkins::skinRule_data()
     QTest::newRow("garbage") << QByteArray(4000, 'x') << false;
     QTest::newRow("claims 100000 x 100000") << withClaimedSize(bmp, 100000, 100000) << false;
     QTest::newRow("claims 100000 x 20") << withClaimedSize(bmp, 100000, 20) << false;
+    // Larger than the window, so read a row at a time: still refused when cut.
+    const QByteArray widePng = pictureBytes({20000, 200}, "PNG");
+    QTest::newRow("large png cut after its header") << widePng.left(100) << false;
+    QTest::newRow("large png cut in half") << widePng.left(widePng.size() / 2) << false;
+    // Width, height and bits per pixel multiply past 64 bits.
+    QTest::newRow("claims 2147483647 x 2147483647")
+        << withClaimedSize(bmp, 2147483647, 2147483647) << false;
+    QTest::newRow("claims 2147483647 x -2147483648")
+        << withClaimedSize(bmp, 2147483647, -2147483647 - 1) << false;
 }
 
 void TestSkins::skinRule()
@@ -228,7 +271,8 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
     WindowRegistry registry;
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
-    QCOMPARE(bar->skinPicture().size(), size); // neither stretched nor shrunk
+    // Neither stretched nor shrunk; what the window cannot show is not kept.
+    QCOMPARE(bar->skinPicture().size(), size.boundedTo(bar->size()));
     const QImage shot = bar->grab().toImage();
     const QColor plain = bar->palette().color(QPalette::Window);
     QCOMPARE(shot.pixelColor(2, 2), kSkinColour);
@@ -245,6 +289,63 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
         QVERIFY(shot.pixelColor(label(bar, "Label4")->geometry().topLeft() + QPoint(3, 3)) !=
                 kSkinColour);
     }
+}
+
+void TestSkins::largePictureIsCutAtTheWindowsEdges_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QColor rest(10, 20, 200);
+    // Wider than any screen; the top-left 330 x 40 in the skin colour.
+    QImage image(20000, 200, QImage::Format_RGB32);
+    image.fill(rest);
+    for (int y = 0; y < 40; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), 330, kSkinColour.rgb());
+    auto saved = [](const QImage &picture, const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return bytes;
+    };
+    const QList<QRgb> twoColours{kSkinColour.rgb(), rest.rgb()};
+
+    QTest::newRow("24-bit bitmap") << saved(image, "BMP");
+    QByteArray topDown = saved(image.mirrored(), "BMP"); // stored top row first
+    qToLittleEndian<qint32>(-image.height(), topDown.data() + 22);
+    QTest::newRow("top-down bitmap") << topDown;
+    QTest::newRow("8-bit bitmap") << saved(
+        image.convertToFormat(QImage::Format_Indexed8, twoColours), "BMP");
+    QTest::newRow("1-bit bitmap") << saved(image.convertToFormat(QImage::Format_Mono, twoColours),
+                                           "BMP");
+    QTest::newRow("png") << saved(image, "PNG");
+    QTest::newRow("interlaced png") << interlacedPng(image);
+    QTest::newRow("png with alpha") << saved(image.convertToFormat(QImage::Format_ARGB32), "PNG");
+    QTest::newRow("jpeg") << saved(image, "JPEG");
+}
+
+void TestSkins::largePictureIsCutAtTheWindowsEdges()
+{
+    QFETCH(QByteArray, bytes);
+    TempConfig config;
+    QTemporaryDir skins;
+    writeFile(skins.filePath("main.bmp"), bytes);
+    setSkinFolder(config, skins.path());
+
+    WindowRegistry registry;
+    Form1 *bar = registry.show<Form1>();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    // Cut, not refused, and no larger than the window it paints.
+    QCOMPARE(bar->skinPicture().size(), bar->size());
+    const QImage shot = bar->grab().toImage();
+    auto near = [](QColor a, QColor b) { // JPEG is close, not exact
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <
+               40;
+    };
+    // The picture's own top-left corner, the right way up.
+    QVERIFY(near(shot.pixelColor(2, 2), kSkinColour));
+    QVERIFY(near(shot.pixelColor(bar->width() - 1, 2), kSkinColour));
+    QVERIFY(near(shot.pixelColor(2, bar->height() - 1), QColor(10, 20, 200)));
+    QVERIFY(near(shot.pixelColor(bar->width() - 1, bar->height() - 1), QColor(10, 20, 200)));
 }
 
 void TestSkins::folderWithOnlyMainBitmapSkinsOnlyMainBar()

@@ -1,21 +1,71 @@
 #include "http_test_server.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTimer>
+
 namespace venbrook::test {
 
-HttpTestServer::HttpTestServer()
+HttpTestServer::HttpTestServer() : m_server(std::make_unique<QTcpServer>())
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::onConnection);
-    m_server.listen(QHostAddress::LocalHost);
+    // Emitted once a connection is ready to use: for TLS, after the handshake.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &HttpTestServer::onConnection);
+    m_server->listen(QHostAddress::LocalHost);
+}
+
+HttpTestServer::HttpTestServer(const QSslConfiguration &tls)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    m_server = std::move(server);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &HttpTestServer::onConnection);
+    m_server->listen(QHostAddress::LocalHost);
+}
+
+QSslConfiguration HttpTestServer::selfSignedTls(const QString &folder)
+{
+    const QString keyFile = QDir(folder).filePath(QStringLiteral("key.pem"));
+    const QString certFile = QDir(folder).filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1", "-keyout", keyFile, "-out", certFile});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return {};
+    QFile key(keyFile);
+    QFile cert(certFile);
+    if (!key.open(QIODevice::ReadOnly) || !cert.open(QIODevice::ReadOnly))
+        return {};
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(&cert, QSsl::Pem));
+    tls.setPrivateKey(QSslKey(&key, QSsl::Ec, QSsl::Pem));
+    return tls;
 }
 
 QUrl HttpTestServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+    const bool tls = qobject_cast<const QSslServer *>(m_server.get()) != nullptr;
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port())
+                    .arg(path));
 }
 
 void HttpTestServer::route(const QByteArray &path, const QByteArray &raw, bool stallAfter)
 {
     m_routes.insert(path, Route{raw, stallAfter});
+}
+
+void HttpTestServer::trickle(const QByteArray &path, const QByteArray &head,
+                             std::chrono::milliseconds every)
+{
+    m_routes.insert(path, Route{head, true, every});
 }
 
 int HttpTestServer::openConnections() const
@@ -43,7 +93,7 @@ QByteArray HttpTestServer::page(const QByteArray &body, const QByteArray &conten
 
 void HttpTestServer::onConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         m_sockets.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -66,6 +116,11 @@ void HttpTestServer::onReadable(QTcpSocket *socket)
     const Route route = m_routes.value(path, Route{response(404, "Not Found", {}, "no such page")});
     if (!route.raw.isEmpty())
         socket->write(route.raw);
+    if (route.trickleEvery.count() > 0) {
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+        timer->start(route.trickleEvery);
+    }
     if (!route.stallAfter)
         socket->disconnectFromHost();
 }

@@ -7,9 +7,14 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+
+#include <chrono>
+#include <memory>
 
 namespace venbrook::test {
 
@@ -18,14 +23,22 @@ class HttpTestServer : public QObject
     Q_OBJECT
 public:
     HttpTestServer();
+    // The same over TLS, with tls's certificate and key: https addresses.
+    explicit HttpTestServer(const QSslConfiguration &tls);
+
+    // A certificate for 127.0.0.1, made by openssl in folder, and its key,
+    // as a server's TLS set-up; null when openssl could not make one.
+    static QSslConfiguration selfSignedTls(const QString &folder);
 
     QUrl url(const QString &path) const;
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_server->serverPort(); }
 
     // Answers path with raw bytes, then closes the connection, or keeps it
     // open and silent when stallAfter is set. An empty answer with stallAfter
     // is a server that accepts and never answers.
     void route(const QByteArray &path, const QByteArray &raw, bool stallAfter = false);
+    // Answers path with head, then one more byte every interval, for ever.
+    void trickle(const QByteArray &path, const QByteArray &head, std::chrono::milliseconds every);
 
     // Requests seen for path so far.
     int requests(const QByteArray &path) const { return m_requests.value(path); }
@@ -43,12 +56,13 @@ private:
     {
         QByteArray raw;
         bool stallAfter = false;
+        std::chrono::milliseconds trickleEvery{0};
     };
 
     void onConnection();
     void onReadable(QTcpSocket *socket);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     QHash<QByteArray, Route> m_routes;
     QHash<QByteArray, int> m_requests;
     QHash<QTcpSocket *, QByteArray> m_pending;

@@ -6,6 +6,7 @@
 #include "webnews/news_text.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -35,11 +36,17 @@ private slots:
     void decodesByBomThenCharsetThenUtf8ThenWindows1252();
     void overlongLinesAreSplitForShowing_data();
     void overlongLinesAreSplitForShowing();
+    void longPagesAreCutAfterSoManyLines_data();
+    void longPagesAreCutAfterSoManyLines();
     void piecesEndAfterWholeLineBreaks_data();
     void piecesEndAfterWholeLineBreaks();
     void fetchEndsOnceWithPageOrReason_data();
     void fetchEndsOnceWithPageOrReason();
     void refusedConnectionFails();
+    void trickleEndsAtTheTotalDeadline();
+    void httpsPageOnlyFromATrustedServer();
+    void storedNewsAddressIsReadStrictly_data();
+    void storedNewsAddressIsReadStrictly();
     void startWhileRunningStartsNothing();
     void cancelAndDestructionAbortSilently();
 
@@ -90,6 +97,7 @@ void TestNewsFetcher::newsPageAddressIsFixed()
     QVERIFY(!url.hasQuery());
     QCOMPARE(NewsFetcher().url(), url);
     QCOMPARE(NewsFetcher().stallTimeout(), 15s);
+    QCOMPARE(NewsFetcher().totalDeadline(), 60s);
 }
 
 void TestNewsFetcher::decodesByBomThenCharsetThenUtf8ThenWindows1252_data()
@@ -158,6 +166,33 @@ void TestNewsFetcher::overlongLinesAreSplitForShowing()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(venbrook::withOverlongLinesBroken(text, 4), shown);
+}
+
+void TestNewsFetcher::longPagesAreCutAfterSoManyLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // with at most 2 lines of the page
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("two lines") << QString("a\nb") << QString("a\nb");
+    QTest::newRow("two lines, last one ended") << QString("a\r\nb\r\n") << QString("a\r\nb\r\n");
+    QTest::newRow("one more") << QString("a\nb\nc")
+                              << QString("a\nb\n[1 more line of the page is not shown]");
+    QTest::newRow("CR LF counts once, each line kept exact")
+        << QString(" a \r\n\tb\r\nc\r\nd\r\n")
+        << QString(" a \r\n\tb\r\n[2 more lines of the page are not shown]");
+    QTest::newRow("every kind of break")
+        << QStringLiteral("a\rb\u2029c\nd")
+        << QStringLiteral("a\rb\u2029[2 more lines of the page are not shown]");
+    QTest::newRow("nothing but breaks")
+        << QString("\n\n\n\n\n") << QString("\n\n[3 more lines of the page are not shown]");
+}
+
+void TestNewsFetcher::longPagesAreCutAfterSoManyLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(venbrook::withLinesCapped(text, 2), shown);
 }
 
 void TestNewsFetcher::piecesEndAfterWholeLineBreaks_data()
@@ -275,6 +310,81 @@ void TestNewsFetcher::refusedConnectionFails()
     QVERIFY(fetcher.start());
     QTRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("the connection was refused"));
+}
+
+void TestNewsFetcher::trickleEndsAtTheTotalDeadline()
+{
+    // A byte well within every stall time-out, for a page that never ends.
+    m_server.trickle("/trickle", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 100ms);
+    NewsFetcher fetcher;
+    fetcher.setUrl(m_server.url("/trickle"));
+    fetcher.setStallTimeout(800ms);
+    fetcher.setTotalDeadline(1500ms);
+    QSignalSpy finished(&fetcher, &NewsFetcher::finished);
+    QSignalSpy failed(&fetcher, &NewsFetcher::failed);
+
+    QVERIFY(fetcher.start());
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             QStringLiteral("the page did not arrive within 1.5 seconds"));
+    QVERIFY(!fetcher.isRunning());
+    QCOMPARE(finished.size(), 0);
+    QTRY_COMPARE(m_server.openConnections(), 0);
+}
+
+void TestNewsFetcher::httpsPageOnlyFromATrustedServer()
+{
+    QTemporaryDir folder;
+    const QSslConfiguration tls = HttpTestServer::selfSignedTls(folder.path());
+    QVERIFY(!tls.localCertificate().isNull());
+    HttpTestServer server(tls);
+    server.route("/news", HttpTestServer::page("secure caf\xc3\xa9", "text/plain"));
+    QVERIFY(server.url("/news").toString().startsWith("https://127.0.0.1:"));
+
+    NewsFetcher fetcher;
+    fetcher.setUrl(server.url("/news"));
+    QSignalSpy finished(&fetcher, &NewsFetcher::finished);
+    QSignalSpy failed(&fetcher, &NewsFetcher::failed);
+    // A certificate nobody vouches for: no page, nothing asked of the server.
+    QVERIFY(fetcher.start());
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(server.requests("/news"), 0);
+
+    fetcher.addCaCertificates({tls.localCertificate()});
+    QVERIFY(fetcher.start());
+    QTRY_VERIFY2(finished.size() == 1, qPrintable(failed.last().at(0).toString()));
+    QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("secure café"));
+    QCOMPARE(failed.size(), 1);
+}
+
+void TestNewsFetcher::storedNewsAddressIsReadStrictly_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("url"); // empty: not an address to fetch
+
+    QTest::newRow("http") << "http://news.example.org/today.html"
+                          << "http://news.example.org/today.html";
+    QTest::newRow("https with port and query") << "https://127.0.0.1:8443/n?x=1"
+                                               << "https://127.0.0.1:8443/n?x=1";
+    QTest::newRow("scheme in capitals, spaces around") << "  HTTP://news.example.org/  "
+                                                       << "http://news.example.org/";
+    QTest::newRow("ftp") << "ftp://news.example.org/n.txt" << QString();
+    QTest::newRow("file") << "file:///etc/passwd" << QString();
+    QTest::newRow("no scheme") << "news.example.org/today.html" << QString();
+    QTest::newRow("no host") << "http:///today.html" << QString();
+    QTest::newRow("javascript") << "javascript:alert(1)" << QString();
+    QTest::newRow("space in host") << "http://news example.org/" << QString();
+}
+
+void TestNewsFetcher::storedNewsAddressIsReadStrictly()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, url);
+    const QUrl read = venbrook::newsUrlFromSetting(stored);
+    QCOMPARE(read.isValid(), !url.isEmpty());
+    if (!url.isEmpty())
+        QCOMPARE(read.toString(), url);
 }
 
 void TestNewsFetcher::startWhileRunningStartsNothing()

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -55,6 +56,9 @@ private slots:
     void bigPageArrivesWholeAndFailureStopsIt();
     void pressDuringFetchStartsNothingAndTheClockRuns();
     void closingDuringFetchAbortsAndShowsTheMainBar();
+    void pageOfTooManyLinesEndsWithALineSayingSo();
+    void storedNewsAddressIsFetchedAtEachPress();
+    void storedHttpsAddressIsFetched();
 
 private:
     Form9 *openNews(const QString &path);
@@ -63,6 +67,11 @@ private:
     void press(Form9 *form);
     // Presses "Get Web News" and waits for the fetch to end.
     void fetch(Form9 *form);
+
+    void storeNewsAddress(const QString &address)
+    {
+        m_config->writeSettings("[OPTION]\r\nNEWSURL=" + address.toUtf8() + "\r\n");
+    }
 
     HttpTestServer m_server;
     std::unique_ptr<test::TempConfig> m_config;
@@ -333,6 +342,73 @@ void TestWebNewsWindow::closingDuringFetchAbortsAndShowsTheMainBar()
     QVERIFY(again && again->isVisible());
     QVERIFY(text1(again)->toPlainText().isEmpty());
     QVERIFY(!inet1(again)->isRunning());
+}
+
+void TestWebNewsWindow::pageOfTooManyLinesEndsWithALineSayingSo()
+{
+    // Nothing but line breaks, three more than the window shows.
+    m_server.route("/breaks",
+                   HttpTestServer::page(QByteArray(Form9::kMaxShownLines + 3, '\n'), "text/plain"));
+    Form9 *form = openNews("/breaks");
+    QPlainTextEdit *text = text1(form);
+    fetch(form);
+    QTRY_COMPARE(text->document()->lastBlock().text(),
+                 QStringLiteral("[3 more lines of the page are not shown]"));
+    QCOMPARE(text->blockCount(), int(Form9::kMaxShownLines) + 1);
+    QVERIFY(text->document()->firstBlock().text().isEmpty());
+}
+
+void TestWebNewsWindow::storedNewsAddressIsFetchedAtEachPress()
+{
+    m_server.route("/stored", HttpTestServer::page("the stored page", "text/plain"));
+    // The fetcher's own address stands for the built-in one.
+    Form9 *form = openNews("/crlf");
+    QPlainTextEdit *text = text1(form);
+    fetch(form);
+    QCOMPARE(text->toPlainText(), QStringLiteral("first\nsecond\n\nfourth"));
+
+    storeNewsAddress(m_server.url("/stored").toString());
+    fetch(form);
+    QCOMPARE(text->toPlainText(), QStringLiteral("the stored page"));
+    QCOMPARE(inet1(form)->url(), m_server.url("/crlf"));
+
+    // Anything but an http or https address: the failure line, and no fetch.
+    for (const QString &bad :
+         {QStringLiteral("ftp://127.0.0.1:%1/stored"), QStringLiteral("file:///stored"),
+          QStringLiteral("not an address")}) {
+        const int before = m_server.requests("/stored");
+        storeNewsAddress(bad.arg(m_server.port()));
+        press(form);
+        QVERIFY(!inet1(form)->isRunning());
+        QCOMPARE(text->toPlainText(),
+                 QStringLiteral(
+                     "Could not fetch the news: the news address is not an http or https address"));
+        QTest::qWait(50);
+        QCOMPARE(m_server.requests("/stored"), before);
+    }
+
+    // An empty value counts as no address stored: the built-in one again.
+    storeNewsAddress({});
+    fetch(form);
+    QCOMPARE(text->toPlainText(), QStringLiteral("first\nsecond\n\nfourth"));
+}
+
+void TestWebNewsWindow::storedHttpsAddressIsFetched()
+{
+    QTemporaryDir folder;
+    const QSslConfiguration tls = HttpTestServer::selfSignedTls(folder.path());
+    QVERIFY(!tls.localCertificate().isNull());
+    HttpTestServer server(tls);
+    server.route("/news", HttpTestServer::page("<p>over TLS</p>"));
+    storeNewsAddress(server.url("/news").toString());
+
+    Form9 *form = openNews("/stall");
+    const int stalls = m_server.requests("/stall");
+    inet1(form)->addCaCertificates({tls.localCertificate()});
+    fetch(form);
+    QCOMPARE(text1(form)->toPlainText(), QStringLiteral("<p>over TLS</p>"));
+    QCOMPARE(server.requests("/news"), 1);
+    QCOMPARE(m_server.requests("/stall"), stalls);
 }
 
 QTEST_MAIN(TestWebNewsWindow)
