@@ -1,0 +1,176 @@
+#include "app/single_instance.h"
+
+#include "settings/paths.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace venbrook::start {
+
+namespace {
+
+// The folder's canonical spelling, also for a folder that does not exist yet:
+// the deepest existing parent is resolved and the rest appended, so the key
+// stays the same once the program has created the folder.
+QString stableSpelling(const QString &folder)
+{
+    QString path = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    QString rest;
+    while (!QFileInfo::exists(path)) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (slash <= 0)
+            return QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+        rest.prepend(path.sliced(slash));
+        path.truncate(slash);
+    }
+    return QFileInfo(path).canonicalFilePath() + rest;
+}
+
+} // namespace
+
+QString instanceBasePath(const QString &runtimeFolder, const QString &configFolder)
+{
+    const QByteArray hash =
+        QCryptographicHash::hash(stableSpelling(configFolder).toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    return QDir(runtimeFolder).filePath(QStringLiteral("venbrook-") + QString::fromLatin1(hash));
+}
+
+QString instanceBasePath()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return instanceBasePath(runtime, configFolderPath());
+}
+
+SingleInstance::SingleInstance(const QString &basePath) : m_basePath(basePath) {}
+
+SingleInstance::~SingleInstance()
+{
+    // The socket first: a later start that finds no lock must find no socket.
+    m_server.reset();
+    m_lock.reset();
+}
+
+QString SingleInstance::lockPath() const
+{
+    return m_basePath + QStringLiteral(".lock");
+}
+
+QString SingleInstance::socketPath() const
+{
+    return m_basePath + QStringLiteral(".socket");
+}
+
+SingleInstance::Role SingleInstance::claim(int timeoutMs)
+{
+    m_role = claimRole(timeoutMs);
+    return m_role;
+}
+
+SingleInstance::Role SingleInstance::claimRole(int timeoutMs)
+{
+    if (m_basePath.isEmpty()) {
+        m_error = QStringLiteral("no runtime folder");
+        return Role::Unchecked;
+    }
+    m_lock = std::make_unique<QLockFile>(lockPath());
+    // Only a dead holder makes a lock stale, never its age: the program runs
+    // for days.
+    m_lock->setStaleLockTime(0);
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (m_lock->tryLock(0))
+            return Role::First;
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            m_error = m_lock->error() == QLockFile::PermissionError
+                          ? QStringLiteral("cannot create %1: permission denied").arg(lockPath())
+                          : QStringLiteral("cannot create %1").arg(lockPath());
+            m_lock.reset();
+            return Role::Unchecked;
+        }
+        // Held by a running program, which listens once it is up.
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(socketPath());
+        if (socket->waitForConnected(100)) {
+            m_client = socket.release();
+            m_client->setParent(this);
+            m_lock.reset();
+            return Role::Second;
+        }
+        if (deadline.hasExpired()) {
+            m_error = QStringLiteral("the running Venbrook (%1) does not answer").arg(lockPath());
+            m_lock.reset();
+            return Role::NoAnswer;
+        }
+        QThread::msleep(20);
+    }
+}
+
+bool SingleInstance::handOver(int timeoutMs)
+{
+    if (!m_client)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    m_client->write(kRequest);
+    QByteArray reply;
+    while (!reply.endsWith('\n') && !deadline.hasExpired()) {
+        if (m_client->bytesToWrite() > 0)
+            m_client->waitForBytesWritten(int(deadline.remainingTime()));
+        if (m_client->waitForReadyRead(int(deadline.remainingTime())))
+            reply += m_client->readAll();
+        else if (m_client->state() != QLocalSocket::ConnectedState)
+            break;
+    }
+    if (reply != kAnswer) {
+        m_error = QStringLiteral("the running Venbrook did not answer");
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstance::listen()
+{
+    if (!m_lock || !m_lock->isLocked())
+        return false;
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::answer);
+    if (m_server->listen(socketPath()))
+        return true;
+    // A socket left by a crashed program: ours now, since we hold the lock.
+    QLocalServer::removeServer(socketPath());
+    if (m_server->listen(socketPath()))
+        return true;
+    m_error = QStringLiteral("cannot listen on %1: %2").arg(socketPath(), m_server->errorString());
+    m_server.reset();
+    return false;
+}
+
+void SingleInstance::answer()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const auto readRequest = [this, socket] {
+            if (!socket->canReadLine())
+                return;
+            const QByteArray line = socket->readLine();
+            if (line == kRequest) {
+                emit activationRequested();
+                socket->write(kAnswer);
+            }
+            socket->disconnectFromServer();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, readRequest);
+        readRequest();
+    }
+}
+
+} // namespace venbrook::start
