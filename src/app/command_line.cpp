@@ -16,6 +16,8 @@ const QString kAutostart = QStringLiteral("autostart");
 
 void describe(QCommandLineParser &parser)
 {
+    // -platform reads as one unknown option, not as eight unknown letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Venbrook, a small desktop companion: a bar with a clock, a quick-start "
                        "menu, a music player, a planner and a news reader.\n"
