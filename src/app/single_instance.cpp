@@ -10,6 +10,17 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#else
+#include <QLockFile>
+#endif
+
 namespace venbrook::start {
 
 namespace {
@@ -32,6 +43,68 @@ QString stableSpelling(const QString &folder)
 }
 
 } // namespace
+
+// The lock itself. On Unix an flock on the lock file: the system lets go of it
+// when the process ends, however it ends, so a crashed program never leaves a
+// lock behind, and taking it writes nothing to disk (QLockFile syncs its file,
+// 10 ms on a busy disk). The file stays when the program ends: removing it
+// while a later start has it open would let two programs each lock a file of
+// that name.
+class InstanceLock
+{
+public:
+    enum class Result { Taken, Held, Failed };
+
+    explicit InstanceLock(const QString &path) : m_path(path) {}
+    ~InstanceLock()
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+
+    Result tryTake(QString *error)
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd < 0)
+            m_fd =
+                ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            m_taken = true;
+        else if (m_fd >= 0 && errno == EWOULDBLOCK)
+            return Result::Held;
+        else
+            *error = QStringLiteral("cannot lock %1: %2")
+                         .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+#else
+        m_lock.setStaleLockTime(0); // only a dead holder makes it stale, never its age
+        if (m_lock.tryLock(0))
+            m_taken = true;
+        else if (m_lock.error() == QLockFile::LockFailedError)
+            return Result::Held;
+        else
+            *error = QStringLiteral("cannot lock %1").arg(m_path);
+#endif
+        return m_taken ? Result::Taken : Result::Failed;
+    }
+
+    bool taken() const
+    {
+        return m_taken;
+    }
+
+private:
+    QString m_path;
+    bool m_taken = false;
+#ifdef Q_OS_UNIX
+    int m_fd = -1;
+#else
+    QLockFile m_lock{m_path};
+#endif
+};
 
 QString instanceBasePath(const QString &runtimeFolder, const QString &configFolder)
 {
@@ -81,18 +154,13 @@ SingleInstance::Role SingleInstance::claimRole(int timeoutMs)
         m_error = QStringLiteral("no runtime folder");
         return Role::Unchecked;
     }
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // Only a dead holder makes a lock stale, never its age: the program runs
-    // for days.
-    m_lock->setStaleLockTime(0);
+    m_lock = std::make_unique<InstanceLock>(lockPath());
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        if (m_lock->tryLock(0))
+        const InstanceLock::Result result = m_lock->tryTake(&m_error);
+        if (result == InstanceLock::Result::Taken)
             return Role::First;
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            m_error = m_lock->error() == QLockFile::PermissionError
-                          ? QStringLiteral("cannot create %1: permission denied").arg(lockPath())
-                          : QStringLiteral("cannot create %1").arg(lockPath());
+        if (result == InstanceLock::Result::Failed) {
             m_lock.reset();
             return Role::Unchecked;
         }
@@ -138,10 +206,12 @@ bool SingleInstance::handOver(int timeoutMs)
 
 bool SingleInstance::listen()
 {
-    if (!m_lock || !m_lock->isLocked())
+    if (!m_lock || !m_lock->taken())
         return false;
     m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // No access options: the runtime folder is the user's alone (mode 0700,
+    // which Qt checks), and with them Qt builds the socket in a temporary
+    // folder and moves it, which costs milliseconds.
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::answer);
     if (m_server->listen(socketPath()))
         return true;

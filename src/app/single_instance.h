@@ -3,11 +3,10 @@
 // same two files. The first start holds a lock file in the runtime folder and
 // listens on a local socket beside it; a later start finds the lock held,
 // asks the running program over the socket to bring its main bar forward, and
-// ends. A lock left by a crashed program is stale (its process is gone) and is
-// taken over.
+// ends. A crashed program holds no lock: the system lets go of it with the
+// process.
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -25,6 +24,8 @@ QString instanceBasePath(const QString &runtimeFolder, const QString &configFold
 // The same for this user's settings folder; empty if there is no usable
 // runtime folder.
 QString instanceBasePath();
+
+class InstanceLock;
 
 class SingleInstance : public QObject
 {
@@ -70,7 +71,7 @@ private:
 
     QString m_basePath;
     Role m_role = Role::Unchecked;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     class QLocalSocket *m_client = nullptr;
     QString m_error;

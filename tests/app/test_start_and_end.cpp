@@ -58,17 +58,6 @@ Run runProgram(const QStringList &args, const QString &configHome)
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
-// A process id that is certainly not running: a child that has ended.
-qint64 deadPid()
-{
-    QProcess p;
-    p.start(QStringLiteral("true"));
-    p.waitForStarted();
-    const qint64 pid = p.processId();
-    p.waitForFinished();
-    return pid;
-}
-
 } // namespace
 
 class TestStartAndEnd : public QObject
@@ -442,13 +431,12 @@ void TestStartAndEnd::secondStartHandsOver()
     QVERIFY(handedOver);
     QCOMPARE(asked.count(), 1);
 
-    // Once the first program has ended, it has left nothing behind, and the
-    // next start is the first again.
-    QVERIFY(QFile::exists(first->lockPath()));
+    // Once the first program has ended, its socket is gone (the lock file
+    // stays, unlocked), and the next start is the first again.
     QVERIFY(QFile::exists(first->socketPath()));
     first.reset();
     QCOMPARE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-             QStringList());
+             QStringList{QStringLiteral("venbrook-test.lock")});
     SingleInstance next(base);
     QCOMPARE(next.claim(0), SingleInstance::Role::First);
 }
@@ -457,18 +445,27 @@ void TestStartAndEnd::staleLockAndSocketAreTakenOver()
 {
     QTemporaryDir runtime;
     const QString base = runtime.filePath(QStringLiteral("venbrook-test"));
-    // What a crashed program leaves: its lock, naming a process that is gone,
-    // and its socket file.
-    writeFile(base + QStringLiteral(".lock"), QByteArray::number(deadPid()) + "\nvenbrook\n" +
-                                                  QSysInfo::machineHostName().toUtf8() + "\n");
+    // Another process holds the lock (flock(1) standing in for a program that
+    // hangs before it listens): a start waits, then gives up saying so.
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), base + QStringLiteral(".lock"), QStringLiteral("sh"),
+                  QStringLiteral("-c"), QStringLiteral("echo locked; exec sleep 60")});
+    QVERIFY(holder.waitForReadyRead(10000)); // it holds the lock now
+    {
+        SingleInstance blocked(base);
+        QCOMPARE(blocked.claim(300), SingleInstance::Role::NoAnswer);
+        QVERIFY(blocked.error().contains(QStringLiteral("does not answer")));
+    }
+    // What a crash leaves: the lock file, and a socket file nobody listens on.
     {
         QLocalServer crashed;
-        crashed.setSocketOptions(QLocalServer::UserAccessOption);
         QVERIFY(crashed.listen(base + QStringLiteral(".socket")));
-        // A crash removes nothing: keep the file when this server goes.
         QVERIFY(QFile::rename(base + QStringLiteral(".socket"), base + QStringLiteral(".keep")));
     }
     QVERIFY(QFile::rename(base + QStringLiteral(".keep"), base + QStringLiteral(".socket")));
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
 
     SingleInstance next(base);
     QElapsedTimer timer;
@@ -476,21 +473,6 @@ void TestStartAndEnd::staleLockAndSocketAreTakenOver()
     QCOMPARE(next.claim(5000), SingleInstance::Role::First);
     QVERIFY2(timer.elapsed() < 2000, "waited for a program that is gone");
     QVERIFY2(next.listen(), qPrintable(next.error()));
-
-    // A lock as old as a program that runs for days is not stale while its
-    // program lives: this process holds it now.
-    QFile lock(next.lockPath());
-    QVERIFY(lock.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
-    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-3),
-                             QFileDevice::FileModificationTime));
-    lock.close();
-    QThread *later = QThread::create([&] {
-        SingleInstance instance(base);
-        QCOMPARE(instance.claim(2000), SingleInstance::Role::Second);
-    });
-    later->start();
-    QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 10000);
-    delete later;
 }
 
 void TestStartAndEnd::unusableRuntimeFolderStartsUnchecked()
