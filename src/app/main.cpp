@@ -40,14 +40,11 @@ int main(int argc, char *argv[])
     }
 
     SingleInstance instance(instanceBasePath());
-    switch (instance.claim()) {
+    switch (instance.claimOrHandOver()) {
     case SingleInstance::Role::First:
         break;
     case SingleInstance::Role::Second:
-        if (instance.handOver())
-            return 0;
-        printLine(QStringLiteral("venbrook: ") + instance.error());
-        return 1;
+        return 0;
     case SingleInstance::Role::NoAnswer:
         printLine(QStringLiteral("venbrook: ") + instance.error());
         return 1;
@@ -94,5 +91,7 @@ int main(int argc, char *argv[])
                      [&registry] { venbrook::Form1::bringForward(registry); });
     if (instance.role() == SingleInstance::Role::First && !instance.listen())
         printLine(QStringLiteral("venbrook: ") + instance.error());
-    return app.exec();
+    const int code = app.exec();
+    instance.close();
+    return code;
 }

@@ -127,9 +127,7 @@ SingleInstance::SingleInstance(const QString &basePath) : m_basePath(basePath) {
 
 SingleInstance::~SingleInstance()
 {
-    // The socket first: a later start that finds no lock must find no socket.
-    m_server.reset();
-    m_lock.reset();
+    close();
 }
 
 QString SingleInstance::lockPath() const
@@ -154,6 +152,8 @@ SingleInstance::Role SingleInstance::claimRole(int timeoutMs)
         m_error = QStringLiteral("no runtime folder");
         return Role::Unchecked;
     }
+    delete m_client;
+    m_client = nullptr;
     m_lock = std::make_unique<InstanceLock>(lockPath());
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
@@ -180,6 +180,26 @@ SingleInstance::Role SingleInstance::claimRole(int timeoutMs)
         }
         QThread::msleep(20);
     }
+}
+
+SingleInstance::Role SingleInstance::claimOrHandOver()
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (claim() != Role::Second)
+            return m_role;
+        if (handOver())
+            return m_role;
+    }
+    m_role = Role::NoAnswer;
+    return m_role;
+}
+
+void SingleInstance::close()
+{
+    // The socket first: a later start that finds the lock free must find no
+    // one listening.
+    m_server.reset();
+    m_lock.reset();
 }
 
 bool SingleInstance::handOver(int timeoutMs)

@@ -49,6 +49,14 @@ public:
     // once it has said so.
     bool handOver(int timeoutMs = 5000);
 
+    // claim() and, for Second, handOver(): Second once the running program
+    // has answered. A program that ends meanwhile (it holds the lock but
+    // answers no more) is tried once more, and this start may become First.
+    Role claimOrHandOver();
+
+    // Stops listening and lets go of the lock, as the program ends.
+    void close();
+
     // First: listens for later starts (needs the application object), each of
     // which emits activationRequested.
     bool listen();

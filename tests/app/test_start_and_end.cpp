@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +85,7 @@ private slots:
     void instanceKeyFollowsSettingsAndRuntimeFolders();
     void secondStartHandsOver();
     void staleLockAndSocketAreTakenOver();
+    void programEndingDuringHandOverLeavesTheStartFirst();
     void unusableRuntimeFolderStartsUnchecked();
 
     void barXEndsProgramWithOnlyHiddenWindowsLeft();
@@ -473,6 +475,38 @@ void TestStartAndEnd::staleLockAndSocketAreTakenOver()
     QCOMPARE(next.claim(5000), SingleInstance::Role::First);
     QVERIFY2(timer.elapsed() < 2000, "waited for a program that is gone");
     QVERIFY2(next.listen(), qPrintable(next.error()));
+}
+
+void TestStartAndEnd::programEndingDuringHandOverLeavesTheStartFirst()
+{
+    // A program that is ending: it holds the lock and takes the connection,
+    // then goes without answering. The new start runs instead.
+    QTemporaryDir runtime;
+    const QString base = runtime.filePath(QStringLiteral("venbrook-test"));
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), base + QStringLiteral(".lock"), QStringLiteral("sh"),
+                  QStringLiteral("-c"), QStringLiteral("echo locked; exec sleep 60")});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QLocalServer ending;
+    QVERIFY(ending.listen(base + QStringLiteral(".socket")));
+    connect(&ending, &QLocalServer::newConnection, this, [&] {
+        QLocalSocket *socket = ending.nextPendingConnection();
+        ending.close();
+        holder.kill();
+        holder.waitForFinished();
+        socket->abort();
+    });
+
+    SingleInstance::Role role = SingleInstance::Role::Unchecked;
+    QThread *start = QThread::create([&] {
+        SingleInstance instance(base);
+        role = instance.claimOrHandOver();
+    });
+    start->start();
+    QTRY_VERIFY_WITH_TIMEOUT(start->isFinished(), 15000);
+    delete start;
+    QCOMPARE(role, SingleInstance::Role::First);
 }
 
 void TestStartAndEnd::unusableRuntimeFolderStartsUnchecked()
