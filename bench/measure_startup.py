@@ -134,7 +134,10 @@ def peak_rss_kib(pid):
 
 def run_once(watcher, program, measure_idle):
     config = tempfile.TemporaryDirectory()
-    env = dict(os.environ, XDG_CONFIG_HOME=config.name, SDL_AUDIODRIVER="dummy")
+    # Its own settings and runtime folders: a fresh first start each time,
+    # never a hand-over to a program left from another run.
+    env = dict(os.environ, XDG_CONFIG_HOME=config.name, XDG_RUNTIME_DIR=config.name,
+               SDL_AUDIODRIVER="dummy")
     env.pop("QT_QPA_PLATFORM", None)
     watcher.drain()
     started = time.monotonic()

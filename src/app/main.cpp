@@ -1,5 +1,10 @@
-// Venbrook: starts the main bar and runs until no window is left.
+// Venbrook: reads the command line, hands over to a running Venbrook if there
+// is one, picks the window system, then starts the main bar and runs until no
+// window is left.
 
+#include "app/command_line.h"
+#include "app/platform.h"
+#include "app/single_instance.h"
 #include "mainbar/main_bar_window.h"
 #include "shell/app_icon.h"
 #include "shell/window_registry.h"
@@ -7,10 +12,64 @@
 #include <QApplication>
 #include <QFont>
 
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void printLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("venbrook"));
+    using namespace venbrook::start;
+    QCoreApplication::setApplicationName(QStringLiteral("venbrook"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VENBROOK_VERSION));
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = parseCommandLine(arguments);
+    if (commandLine.action != CommandLine::Action::Run) {
+        QCoreApplication app(argc, argv);
+        return runCommand(commandLine);
+    }
+
+    SingleInstance instance(instanceBasePath());
+    switch (instance.claimOrHandOver()) {
+    case SingleInstance::Role::First:
+        break;
+    case SingleInstance::Role::Second:
+        return 0;
+    case SingleInstance::Role::NoAnswer:
+        printLine(QStringLiteral("venbrook: ") + instance.error());
+        return 1;
+    case SingleInstance::Role::Unchecked:
+        printLine(QStringLiteral("venbrook: cannot check for a running Venbrook (") +
+                  instance.error() + QStringLiteral("); starting anyway"));
+        break;
+    }
+
+    // Asked for as an argument rather than through QT_QPA_PLATFORM, so the
+    // programs the quick-start menu launches inherit the session unchanged.
+    const PlatformChoice platform =
+        choosePlatform(PlatformEnvironment::current(),
+                       [](const QString &display) { return xDisplayReachable(display); });
+    if (!platform.notice.isEmpty())
+        printLine(platform.notice);
+    std::vector<char *> args(argv, argv + argc);
+    QByteArray platformName = platform.platform.toLatin1();
+    char platformOption[] = "-platform";
+    if (!platformName.isEmpty())
+        args.insert(args.begin() + 1, {platformOption, platformName.data()});
+    int argCount = int(args.size());
+    args.push_back(nullptr);
+
+    QApplication app(argCount, args.data());
     QApplication::setApplicationDisplayName(QStringLiteral("Venbrook"));
     QApplication::setWindowIcon(venbrook::programIcon());
     // The windows are laid out for a small dialog font; a larger desktop
@@ -27,5 +86,12 @@ int main(int argc, char *argv[])
     QObject::connect(&registry, &venbrook::WindowRegistry::lastFormUnloaded, &app,
                      &QApplication::quit, Qt::QueuedConnection);
     registry.show<venbrook::Form1>();
-    return app.exec();
+    // A later start that comes before this waits for it.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &registry,
+                     [&registry] { venbrook::Form1::bringForward(registry); });
+    if (instance.role() == SingleInstance::Role::First && !instance.listen())
+        printLine(QStringLiteral("venbrook: ") + instance.error());
+    const int code = app.exec();
+    instance.close();
+    return code;
 }

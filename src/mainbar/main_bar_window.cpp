@@ -2,6 +2,7 @@
 
 #include "mainbar/clock.h"
 #include "mainbar/menu_holder.h"
+#include "shell/minimizer.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
@@ -91,6 +92,20 @@ void Form1::Label11_Click()
     WindowRegistry &reg = registry();
     for (int id = 1; id <= 5; ++id)
         reg.unload(id);
+    // "X" exits: a planner re-created hidden by the add-date window would
+    // otherwise keep the program running with nothing on screen.
+    reg.unloadAllIfNoneReachable();
+}
+
+Form1 *Form1::bringForward(WindowRegistry &registry)
+{
+    Form1 *bar = registry.find<Form1>();
+    if (bar && registry.minimizer()->minimizedWindows().contains(bar))
+        registry.minimizer()->restore(bar);
+    else
+        bar = registry.show<Form1>();
+    bar->activateWindow();
+    return bar;
 }
 
 } // namespace venbrook

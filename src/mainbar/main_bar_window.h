@@ -16,6 +16,10 @@ public:
 
     void formLoad() override;
 
+    // A later start of the program asked for the bar: shows it where the
+    // user sees it, restoring it if minimized and loading it anew if closed.
+    static Form1 *bringForward(WindowRegistry &registry);
+
     // Shows a launch failure on the hint line until the mouse next moves over the bar.
     void reportLaunchFailure(const QString &command);
 

@@ -2,7 +2,6 @@
 
 #include "planner/planner_list.h"
 #include "planner/planner_window.h"
-#include "shell/minimizer.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
@@ -11,22 +10,6 @@
 #include <limits>
 
 namespace venbrook {
-
-namespace {
-
-// Whether the user can reach some window: one on screen, or one minimized
-// (which the user can always restore).
-bool anyWindowReachable(WindowRegistry &registry)
-{
-    for (int id = WindowRegistry::kFirstId; id <= WindowRegistry::kLastId; ++id) {
-        const QWidget *w = registry.window(id);
-        if (w && w->isVisible())
-            return true;
-    }
-    return !registry.minimizer()->minimizedWindows().isEmpty();
-}
-
-} // namespace
 
 Form11::Form11(WindowRegistry &registry)
     : Form(registry, FrameSpec{4575,
@@ -88,7 +71,7 @@ void Form11::Label5_Click()
 
     // A planner that came back hidden is shown when nothing else is on screen:
     // the program never keeps running with no window the user can see.
-    if (!planner->isVisible() && !anyWindowReachable(reg))
+    if (!planner->isVisible() && !reg.anyReachable())
         reg.show<Form10>();
 }
 

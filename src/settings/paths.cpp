@@ -5,9 +5,7 @@
 
 namespace venbrook {
 
-namespace {
-
-QString configFolder()
+QString configFolderPath()
 {
     // Named explicitly so the folder is "venbrook" whatever the application
     // object's name is (tests run under their own names).
@@ -15,16 +13,14 @@ QString configFolder()
         .filePath(QStringLiteral("venbrook"));
 }
 
-} // namespace
-
 QString settingsFilePath()
 {
-    return QDir(configFolder()).filePath(QStringLiteral("venbrook.ini"));
+    return QDir(configFolderPath()).filePath(QStringLiteral("venbrook.ini"));
 }
 
 QString planFilePath()
 {
-    return QDir(configFolder()).filePath(QStringLiteral("venbrookplan.ini"));
+    return QDir(configFolderPath()).filePath(QStringLiteral("venbrookplan.ini"));
 }
 
 } // namespace venbrook

@@ -5,6 +5,9 @@
 
 namespace venbrook {
 
+// The per-user configuration folder that holds both files.
+QString configFolderPath();
+
 // The settings file: venbrook.ini in the per-user configuration folder.
 QString settingsFilePath();
 

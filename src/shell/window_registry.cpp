@@ -49,6 +49,33 @@ bool WindowRegistry::isLoaded(int id) const
     return id >= kFirstId && id <= kLastId && !m_forms[id].isNull();
 }
 
+bool WindowRegistry::isReachable(int id) const
+{
+    const QWidget *w = window(id);
+    if (!w)
+        return false;
+    // A minimized window stays visible to Qt; the minimizer's list is asked
+    // too, as it is what the user restores from.
+    return w->isVisible() ||
+           (m_minimizer && m_minimizer->minimizedWindows().contains(const_cast<QWidget *>(w)));
+}
+
+bool WindowRegistry::anyReachable() const
+{
+    for (int id = kFirstId; id <= kLastId; ++id)
+        if (isReachable(id))
+            return true;
+    return false;
+}
+
+void WindowRegistry::unloadAllIfNoneReachable()
+{
+    if (anyReachable())
+        return;
+    for (int id = kFirstId; id <= kLastId; ++id)
+        unload(id);
+}
+
 int WindowRegistry::loadedCount() const
 {
     int n = 0;

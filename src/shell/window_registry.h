@@ -2,7 +2,8 @@
 // The eleven windows as single instances addressed by name, and their lifetime:
 // a reference creates and loads a missing window without showing it; showing
 // an existing window neither creates nor loads it; unloading destroys it; the
-// program ends when no window exists, hidden ones and the menu holder included.
+// program ends when no window exists, hidden ones and the menu holder included,
+// and never runs on with none that the user can see or get back.
 
 #include <QObject>
 #include <QPointer>
@@ -62,6 +63,16 @@ public:
     void unload(int id);
 
     bool isLoaded(int id) const;
+    // Whether the user can see window id or get it back: it exists and is
+    // shown, minimized included. A hidden window and the never-shown menu
+    // holder are not reachable.
+    bool isReachable(int id) const;
+    bool anyReachable() const;
+    // Ends a program that nothing reachable is left of: when no window can be
+    // seen or got back, unloads the hidden ones too, so the program ends
+    // instead of running with nothing the user could see. What a hidden window
+    // holds unsaved goes with it, as its own "X" would have discarded it.
+    void unloadAllIfNoneReachable();
     int loadedCount() const;
     QWidget *window(int id) const;
 

@@ -1,0 +1,113 @@
+#include "app/autostart.h"
+
+#include "settings/text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+namespace venbrook::start {
+
+QString autostartEntryPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("autostart/venbrook.desktop"));
+}
+
+QString quoteExecArgument(const QString &argument)
+{
+    // Reserved characters need double quotes, inside which ", `, $ and \ take
+    // a backslash; then the key's own string escaping doubles each backslash,
+    // and a field code's % is written %%.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool quote = argument.isEmpty();
+    for (const QChar c : argument)
+        quote = quote || reserved.contains(c);
+    QString out;
+    for (const QChar c : argument) {
+        if (quote && (c == u'"' || c == u'`' || c == u'$' || c == u'\\'))
+            out += u'\\';
+        out += c;
+    }
+    if (quote)
+        out = u'"' + out + u'"';
+    out.replace(u'\\', QStringLiteral("\\\\"));
+    out.replace(u'%', QStringLiteral("%%"));
+    return out;
+}
+
+QString autostartExec(const QString &runningProgram, const QString &onPath)
+{
+    const QString running = QFileInfo(runningProgram).canonicalFilePath();
+    if (!onPath.isEmpty() && !running.isEmpty() && QFileInfo(onPath).canonicalFilePath() == running)
+        return QStringLiteral("venbrook");
+    return quoteExecArgument(running.isEmpty() ? runningProgram : running);
+}
+
+QByteArray autostartEntry(const QString &exec)
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Venbrook\n"
+           "Comment=Start Venbrook with the desktop session\n"
+           "Exec=" +
+           exec.toUtf8() +
+           "\n"
+           "Icon=venbrook\n"
+           "Terminal=false\n";
+}
+
+bool entryEnabled(const QByteArray &entry)
+{
+    for (const QByteArray &line : entry.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0 && line.first(eq).trimmed() == "Hidden" &&
+            line.sliced(eq + 1).trimmed() == "true")
+            return false;
+    }
+    return true;
+}
+
+AutostartResult autostartStatus(const QString &entryPath)
+{
+    QFile file(entryPath);
+    if (!file.exists())
+        return {true, QStringLiteral("Autostart is off.")};
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("cannot read %1: %2").arg(entryPath, file.errorString())};
+    const QByteArray entry = file.read(64 * 1024);
+    if (!entryEnabled(entry))
+        return {true, QStringLiteral("Autostart is off (%1 is hidden).").arg(entryPath)};
+    return {true, QStringLiteral("Autostart is on: %1").arg(entryPath)};
+}
+
+AutostartResult setAutostart(bool on, const QString &entryPath, const QString &exec)
+{
+    if (!on) {
+        if (!QFileInfo::exists(entryPath) && !QFileInfo(entryPath).isSymLink())
+            return {true, QStringLiteral("Autostart is already off.")};
+        QFile file(entryPath);
+        if (!file.remove())
+            return {false,
+                    QStringLiteral("cannot remove %1: %2").arg(entryPath, file.errorString())};
+        return {true, QStringLiteral("Autostart is off: removed %1").arg(entryPath)};
+    }
+    const QString folder = QFileInfo(entryPath).absolutePath();
+    if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir())
+        return {false,
+                QStringLiteral("cannot write %1: %2 is not a folder").arg(entryPath, folder)};
+    errno = 0;
+    if (!writeFileAtomically(entryPath, autostartEntry(exec))) {
+        const int error = errno;
+        return {false, QStringLiteral("cannot write %1: %2")
+                           .arg(entryPath, error ? QString::fromLocal8Bit(std::strerror(error))
+                                                 : QStringLiteral("the write failed"))};
+    }
+    return {true, QStringLiteral("Autostart is on: wrote %1 (Exec=%2)").arg(entryPath, exec)};
+}
+
+} // namespace venbrook::start

@@ -1,0 +1,37 @@
+#pragma once
+// The user's autostart entry: a desktop entry in $XDG_CONFIG_HOME/autostart
+// that the session starts at login (the freedesktop autostart rule).
+
+#include <QByteArray>
+#include <QString>
+
+namespace venbrook::start {
+
+// $XDG_CONFIG_HOME/autostart/venbrook.desktop.
+QString autostartEntryPath();
+
+// The Exec value that starts the program that writes the entry: "venbrook"
+// when the program found on PATH (onPath, empty if none) is this one, else
+// this program's absolute path, quoted as desktop entries require.
+QString autostartExec(const QString &runningProgram, const QString &onPath);
+
+// One argument quoted for a desktop entry's Exec key.
+QString quoteExecArgument(const QString &argument);
+
+// The whole entry.
+QByteArray autostartEntry(const QString &exec);
+
+// Whether an entry with this text starts the program: a Hidden=true entry is
+// one the user turned off.
+bool entryEnabled(const QByteArray &entry);
+
+struct AutostartResult
+{
+    bool ok = false;
+    QString message; // what was done, or why it failed
+};
+
+AutostartResult autostartStatus(const QString &entryPath);
+AutostartResult setAutostart(bool on, const QString &entryPath, const QString &exec);
+
+} // namespace venbrook::start

@@ -1,0 +1,266 @@
+#include "app/single_instance.h"
+
+#include "settings/paths.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#else
+#include <QLockFile>
+#endif
+
+namespace venbrook::start {
+
+namespace {
+
+// The folder's canonical spelling, also for a folder that does not exist yet:
+// the deepest existing parent is resolved and the rest appended, so the key
+// stays the same once the program has created the folder.
+QString stableSpelling(const QString &folder)
+{
+    QString path = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    QString rest;
+    while (!QFileInfo::exists(path)) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (slash <= 0)
+            return QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+        rest.prepend(path.sliced(slash));
+        path.truncate(slash);
+    }
+    return QFileInfo(path).canonicalFilePath() + rest;
+}
+
+} // namespace
+
+// The lock itself. On Unix an flock on the lock file: the system lets go of it
+// when the process ends, however it ends, so a crashed program never leaves a
+// lock behind, and taking it writes nothing to disk (QLockFile syncs its file,
+// 10 ms on a busy disk). The file stays when the program ends: removing it
+// while a later start has it open would let two programs each lock a file of
+// that name.
+class InstanceLock
+{
+public:
+    enum class Result { Taken, Held, Failed };
+
+    explicit InstanceLock(const QString &path) : m_path(path) {}
+    ~InstanceLock()
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+
+    Result tryTake(QString *error)
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd < 0)
+            m_fd =
+                ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            m_taken = true;
+        else if (m_fd >= 0 && errno == EWOULDBLOCK)
+            return Result::Held;
+        else
+            *error = QStringLiteral("cannot lock %1: %2")
+                         .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+#else
+        m_lock.setStaleLockTime(0); // only a dead holder makes it stale, never its age
+        if (m_lock.tryLock(0))
+            m_taken = true;
+        else if (m_lock.error() == QLockFile::LockFailedError)
+            return Result::Held;
+        else
+            *error = QStringLiteral("cannot lock %1").arg(m_path);
+#endif
+        return m_taken ? Result::Taken : Result::Failed;
+    }
+
+    bool taken() const
+    {
+        return m_taken;
+    }
+
+private:
+    QString m_path;
+    bool m_taken = false;
+#ifdef Q_OS_UNIX
+    int m_fd = -1;
+#else
+    QLockFile m_lock{m_path};
+#endif
+};
+
+QString instanceBasePath(const QString &runtimeFolder, const QString &configFolder)
+{
+    const QByteArray hash =
+        QCryptographicHash::hash(stableSpelling(configFolder).toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    return QDir(runtimeFolder).filePath(QStringLiteral("venbrook-") + QString::fromLatin1(hash));
+}
+
+QString instanceBasePath()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return instanceBasePath(runtime, configFolderPath());
+}
+
+SingleInstance::SingleInstance(const QString &basePath) : m_basePath(basePath) {}
+
+SingleInstance::~SingleInstance()
+{
+    close();
+}
+
+QString SingleInstance::lockPath() const
+{
+    return m_basePath + QStringLiteral(".lock");
+}
+
+QString SingleInstance::socketPath() const
+{
+    return m_basePath + QStringLiteral(".socket");
+}
+
+SingleInstance::Role SingleInstance::claim(int timeoutMs)
+{
+    m_role = claimRole(timeoutMs);
+    return m_role;
+}
+
+SingleInstance::Role SingleInstance::claimRole(int timeoutMs)
+{
+    if (m_basePath.isEmpty()) {
+        m_error = QStringLiteral("no runtime folder");
+        return Role::Unchecked;
+    }
+    delete m_client;
+    m_client = nullptr;
+    m_lock = std::make_unique<InstanceLock>(lockPath());
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const InstanceLock::Result result = m_lock->tryTake(&m_error);
+        if (result == InstanceLock::Result::Taken)
+            return Role::First;
+        if (result == InstanceLock::Result::Failed) {
+            m_lock.reset();
+            return Role::Unchecked;
+        }
+        // Held by a running program, which listens once it is up.
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(socketPath());
+        if (socket->waitForConnected(100)) {
+            m_client = socket.release();
+            m_client->setParent(this);
+            m_lock.reset();
+            return Role::Second;
+        }
+        if (deadline.hasExpired()) {
+            m_error = QStringLiteral("the running Venbrook (%1) does not answer").arg(lockPath());
+            m_lock.reset();
+            return Role::NoAnswer;
+        }
+        QThread::msleep(20);
+    }
+}
+
+SingleInstance::Role SingleInstance::claimOrHandOver()
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (claim() != Role::Second)
+            return m_role;
+        if (handOver())
+            return m_role;
+    }
+    m_role = Role::NoAnswer;
+    return m_role;
+}
+
+void SingleInstance::close()
+{
+    // The socket first: a later start that finds the lock free must find no
+    // one listening.
+    m_server.reset();
+    m_lock.reset();
+}
+
+bool SingleInstance::handOver(int timeoutMs)
+{
+    if (!m_client)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    m_client->write(kRequest);
+    QByteArray reply;
+    while (!reply.endsWith('\n') && !deadline.hasExpired()) {
+        if (m_client->bytesToWrite() > 0)
+            m_client->waitForBytesWritten(int(deadline.remainingTime()));
+        if (m_client->waitForReadyRead(int(deadline.remainingTime())))
+            reply += m_client->readAll();
+        else if (m_client->state() != QLocalSocket::ConnectedState)
+            break;
+    }
+    if (reply != kAnswer) {
+        m_error = QStringLiteral("the running Venbrook did not answer");
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstance::listen()
+{
+    if (!m_lock || !m_lock->taken())
+        return false;
+    m_server = std::make_unique<QLocalServer>();
+    // No access options: the runtime folder is the user's alone (mode 0700,
+    // which Qt checks), and with them Qt builds the socket in a temporary
+    // folder and moves it, which costs milliseconds.
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::answer);
+    if (m_server->listen(socketPath()))
+        return true;
+    // A socket left by a crashed program: ours now, since we hold the lock.
+    QLocalServer::removeServer(socketPath());
+    if (m_server->listen(socketPath()))
+        return true;
+    m_error = QStringLiteral("cannot listen on %1: %2").arg(socketPath(), m_server->errorString());
+    m_server.reset();
+    return false;
+}
+
+void SingleInstance::answer()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const auto readRequest = [this, socket] {
+            if (!socket->canReadLine())
+                return;
+            const QByteArray line = socket->readLine();
+            if (line == kRequest) {
+                emit activationRequested();
+                socket->write(kAnswer);
+            }
+            socket->disconnectFromServer();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, readRequest);
+        readRequest();
+    }
+}
+
+} // namespace venbrook::start

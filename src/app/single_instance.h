@@ -1,0 +1,88 @@
+#pragma once
+// One Venbrook per user and settings folder, so two programs never write the
+// same two files. The first start holds a lock file in the runtime folder and
+// listens on a local socket beside it; a later start finds the lock held,
+// asks the running program over the socket to bring its main bar forward, and
+// ends. A crashed program holds no lock: the system lets go of it with the
+// process.
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace venbrook::start {
+
+// The path, without extension, of the lock and the socket for the settings
+// folder configFolder: in runtimeFolder (the user's own, mode 0700), named
+// after a hash of the folder so that a program with another settings folder (a
+// test's) is another instance, and the socket path stays short whatever the
+// folder's length. Two spellings of one folder (a symbolic link) name one key.
+QString instanceBasePath(const QString &runtimeFolder, const QString &configFolder);
+
+// The same for this user's settings folder; empty if there is no usable
+// runtime folder.
+QString instanceBasePath();
+
+class InstanceLock;
+
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Role {
+        First,     // holds the lock: run, then listen()
+        Second,    // another program holds it and answers: handOver(), then end
+        Unchecked, // the lock could not be used (see error()): run without it
+        NoAnswer,  // another program holds it but never answered (see error())
+    };
+
+    explicit SingleInstance(const QString &basePath);
+    ~SingleInstance() override;
+
+    // Takes the lock, or finds the program that holds it; a program that is
+    // still starting is waited for up to timeoutMs to listen.
+    Role claim(int timeoutMs = 5000);
+
+    // Second: asks the running program to bring its main bar forward; true
+    // once it has said so.
+    bool handOver(int timeoutMs = 5000);
+
+    // claim() and, for Second, handOver(): Second once the running program
+    // has answered. A program that ends meanwhile (it holds the lock but
+    // answers no more) is tried once more, and this start may become First.
+    Role claimOrHandOver();
+
+    // Stops listening and lets go of the lock, as the program ends.
+    void close();
+
+    // First: listens for later starts (needs the application object), each of
+    // which emits activationRequested.
+    bool listen();
+
+    Role role() const { return m_role; }
+    QString error() const { return m_error; }
+    QString lockPath() const;
+    QString socketPath() const;
+
+    // The line a later start sends, and the running program's answer.
+    static constexpr char kRequest[] = "show\n";
+    static constexpr char kAnswer[] = "shown\n";
+
+signals:
+    void activationRequested();
+
+private:
+    Role claimRole(int timeoutMs);
+    void answer();
+
+    QString m_basePath;
+    Role m_role = Role::Unchecked;
+    std::unique_ptr<InstanceLock> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    class QLocalSocket *m_client = nullptr;
+    QString m_error;
+};
+
+} // namespace venbrook::start

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""How Venbrook starts and ends on a real desktop (Xvfb with openbox): a second
+start hands over to the running program, a crashed program's lock stops no one,
+the bar's "X" never leaves an invisible program behind, and a scaled screen
+shows the bar at twice its size.
+
+Each test gives its programs their own settings and runtime folders, so that
+tests running side by side, and a Venbrook of the person running them, never
+hand over to each other. Run under tests/desktop/with-desktop.sh; the build
+folder comes from the first argument or VENBROOK_BUILD_DIR.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "journeys"))
+import journeys  # noqa: E402
+from journeys import (ADD_DATE, ADD_DATE_ADD, BAR, BAR_CLOSE, BAR_OPTIONS, LOAD_SKIN,  # noqa: E402
+                      LOAD_SKIN_ITEM, PLANNER, PLANNER_ADD, PLANNER_CLOSE, PLANNER_ITEM,
+                      SKIN_COLOUR, Venbrook, geometry, px, run, screenshot, wait_for, xdotool)
+
+BAR_MINIMIZE = (4080, 120, 255, 255)
+
+
+def viewable(window):
+    return b"IsViewable" in run("xwininfo", "-id", window)
+
+
+class StartAndEnd(unittest.TestCase):
+    # The journeys' fixture and checks, without their journeys.
+    setUp = journeys.Journey.setUp
+    start = journeys.Journey.start
+    skin_folder = journeys.Journey.skin_folder
+    assert_centred = journeys.Journey.assert_centred
+    assert_above = journeys.Journey.assert_above
+    first_bar = journeys.Journey.first_bar
+
+    def second_start(self, root=None):
+        """Starts the program again with the first one's folders; returns its exit code."""
+        second = Venbrook(root or self.root, self.work)
+        self.addCleanup(second.stop)
+        try:
+            return second.process.wait(15)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the second start still runs after 15 s")
+
+    def bars_on_screen(self):
+        """Every visible bar-sized window titled Venbrook, of any program."""
+        titled = xdotool("search", "--all", "--onlyvisible", "--name", "^Venbrook$").split()
+        return [w for w in titled if (geometry(w) or (0, 0, 0, 0))[2:] == BAR]
+
+    def test_second_start_brings_minimized_bar_back(self):
+        app = self.start()
+        bar = self.first_bar()
+        app.click(bar, BAR_MINIMIZE)
+        wait_for(lambda: not viewable(bar), "the bar to be minimized")
+
+        self.assertEqual(self.second_start(), 0, "the second start did not end with 0")
+        wait_for(lambda: viewable(bar), "the running program's bar to come back")
+        self.assertIsNone(app.process.poll(), "the running program ended")
+        self.assertEqual(self.bars_on_screen(), [bar], "not exactly the one bar on screen")
+        self.assert_above(bar, "the bar brought back")
+
+    def test_second_start_loads_a_closed_bar(self):
+        # Load Skin closes the bar; the program lives on in the Load Skin window.
+        app = self.start()
+        bar = self.first_bar()
+        app.choose(bar, BAR_OPTIONS, LOAD_SKIN_ITEM, "Load Skin")
+        app.window(LOAD_SKIN, "the Load Skin window")
+        app.gone(BAR, "the bar after Load Skin")
+
+        self.assertEqual(self.second_start(), 0, "the second start did not end with 0")
+        bar = app.window(BAR, "the bar loaded anew for the second start")
+        self.assert_centred(bar, "the bar loaded anew")
+        self.assert_above(bar, "the bar loaded anew")
+        self.assertEqual(len(app.windows_of_size(LOAD_SKIN)), 1, "the Load Skin window went away")
+        self.assertEqual(self.bars_on_screen(), [bar], "not exactly the one bar on screen")
+
+    def test_crashed_program_does_not_stop_next_start(self):
+        crashed = self.start()
+        self.first_bar()
+        crashed.process.send_signal(signal.SIGKILL)
+        crashed.process.wait(10)
+        runtime = os.path.join(self.root, "runtime")
+        self.assertTrue(any(name.endswith(".lock") for name in os.listdir(runtime)),
+                        "the crash left no lock behind to test with")
+
+        app = self.start()
+        bar = self.first_bar()
+        # It holds the lock and answers now: a third start hands over to it.
+        app.click(bar, BAR_MINIMIZE)
+        wait_for(lambda: not viewable(bar), "the bar to be minimized")
+        self.assertEqual(self.second_start(), 0, "the third start did not hand over")
+        wait_for(lambda: viewable(bar), "the bar to come back for the third start")
+
+    def test_other_settings_folder_is_another_program(self):
+        # Same runtime folder, another settings folder (as a test has): two programs.
+        self.start()
+        first = self.first_bar()
+        other_root = os.path.join(self.root, "other")
+        os.makedirs(other_root)
+        other = Venbrook(other_root, self.work,
+                         {"XDG_RUNTIME_DIR": os.path.join(self.root, "runtime")})
+        self.addCleanup(other.stop)
+        second = other.window(BAR, "the second program's bar")
+        self.assertNotEqual(first, second)
+        self.assertIsNone(other.process.poll(), "the second program ended")
+
+    def test_bar_x_ends_program_with_hidden_planner(self):
+        # Planner, "Add"; the planner's "X" brings the bar back; "Add" in the
+        # add-date window re-creates the planner hidden, as the bar is on
+        # screen; then the bar's "X" must end the program, not leave it
+        # running with nothing on screen.
+        app = self.start()
+        bar = self.first_bar()
+        app.choose(bar, BAR_OPTIONS, PLANNER_ITEM, "Planner")
+        planner = app.window(PLANNER, "the planner")
+        app.click(planner, PLANNER_ADD)
+        add = app.window(ADD_DATE, "the add-date window")
+        app.click(planner, PLANNER_CLOSE)
+        app.gone(PLANNER, "the planner after its X")
+        bar = app.window(BAR, "the bar shown by the planner's X")
+        app.click(add, ADD_DATE_ADD)
+        app.gone(ADD_DATE, "the add-date window after Add")
+        self.assertEqual(app.windows_of_size(PLANNER), [], "the planner came back on screen")
+
+        app.click(bar, BAR_CLOSE)
+        self.assertEqual(app.wait_until_ended("the bar's X"), 0, "the program did not end cleanly")
+
+    def test_scaled_screen_shows_bar_at_twice_its_size(self):
+        skin = self.skin_folder()
+        settings = os.path.join(self.root, "config", "venbrook", "venbrook.ini")
+        os.makedirs(os.path.dirname(settings))
+        with open(settings, "wb") as f:
+            f.write(b"[OPTION]\r\nSKIN=" + skin.encode() + b"\r\n")
+        app = self.start({"QT_SCALE_FACTOR": "2"})
+        big = (BAR[0] * 2, BAR[1] * 2)
+        bar = app.window(big, "the bar at twice its size")
+        self.assert_centred(bar, "the scaled bar")
+        self.assert_above(bar, "the scaled bar")
+
+        x, y, w, h = geometry(bar)
+
+        def at(twips_x, twips_y):
+            return round(2 * px(twips_x)), round(2 * px(twips_y))
+        pixel = screenshot(x, y, w, h)
+        # The skin over the whole window: corners, and the gaps between the
+        # controls where they lie in proportion.
+        bare = [(2, 2), (w - 3, h - 3), (2, h - 3), (w - 3, 2), at(1147, 600), at(3000, 600),
+                at(60, 1150)]
+        for spot in bare:
+            self.assertEqual(pixel(*spot), SKIN_COLOUR, "no skin at %s of the scaled bar" % (spot,))
+        # The face labels, at twice their places and sizes: their own colour
+        # fills them, edge to edge, with skin just beyond.
+        for left, top, width, height in [(120, 480, 975, 255), (1200, 480, 975, 255),
+                                         (3600, 480, 975, 255), (120, 840, 4455, 255)]:
+            for spot in [at(left + width / 2, top + height / 2), at(left + 30, top + height / 2),
+                         at(left + width - 30, top + height / 2)]:
+                self.assertNotEqual(pixel(*spot), SKIN_COLOUR,
+                                    "a control is not where it belongs at %s" % (spot,))
+        # And they work there: "Options" pops up its menu.
+        before = set(app.visible_windows())
+        cx, cy = at(1200 + 975 / 2, 480 + 255 / 2)
+        xdotool("mousemove", "--sync", x + cx, y + cy, "click", 1)
+        wait_for(lambda: set(app.visible_windows()) - before, "the options menu of the scaled bar")
+
+
+def main():
+    args = sys.argv[1:]
+    if args and os.path.isdir(args[0]):
+        journeys._build_dir = os.path.abspath(args.pop(0))
+    else:
+        journeys._build_dir = os.environ.get("VENBROOK_BUILD_DIR", "")
+    if not os.access(os.path.join(journeys._build_dir, "venbrook"), os.X_OK):
+        sys.exit("no venbrook program in the build folder %r" % journeys._build_dir)
+    if not os.environ.get("DISPLAY"):
+        sys.exit("no DISPLAY: run under tests/desktop/with-desktop.sh")
+    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
