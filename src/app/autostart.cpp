@@ -7,9 +7,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
-
 namespace venbrook::start {
 
 QString autostartEntryPath()
@@ -100,13 +97,11 @@ AutostartResult setAutostart(bool on, const QString &entryPath, const QString &e
     if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir())
         return {false,
                 QStringLiteral("cannot write %1: %2 is not a folder").arg(entryPath, folder)};
-    errno = 0;
-    if (!writeFileAtomically(entryPath, autostartEntry(exec))) {
-        const int error = errno;
-        return {false, QStringLiteral("cannot write %1: %2")
-                           .arg(entryPath, error ? QString::fromLocal8Bit(std::strerror(error))
-                                                 : QStringLiteral("the write failed"))};
-    }
+    if (const WriteResult written = writeFileAtomically(entryPath, autostartEntry(exec)); !written)
+        return {false,
+                QStringLiteral("cannot write %1: %2")
+                    .arg(entryPath, written.reason.isEmpty() ? QStringLiteral("the write failed")
+                                                             : written.reason)};
     return {true, QStringLiteral("Autostart is on: wrote %1 (Exec=%2)").arg(entryPath, exec)};
 }
 

@@ -376,6 +376,16 @@ void TestStartAndEnd::autostartFailureSaysWhy()
         QVERIFY2(r.message.contains(QStringLiteral("Permission denied")), qPrintable(r.message));
         QCOMPARE(readFile(entry), QByteArray("old entry"));
     }
+    {
+        // A full disk mid-write: the old entry stays, and the system's reason is told.
+        venbrook::test::FileSizeLimit limit(4);
+        QVERIFY(limit.isSet());
+        const AutostartResult r = setAutostart(true, entry, QStringLiteral("venbrook"));
+        limit.restore();
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(QStringLiteral("File too large")), qPrintable(r.message));
+        QCOMPARE(readFile(entry), QByteArray("old entry"));
+    }
     // A folder in place of the entry cannot be removed as a file.
     QVERIFY(QFile::remove(entry));
     QVERIFY(QDir().mkpath(entry + QStringLiteral("/inside")));
