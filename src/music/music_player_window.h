@@ -3,6 +3,7 @@
 // can shrink to its button row and dock under the main bar.
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -17,7 +18,7 @@ class Form7 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 7;
+    static constexpr int kId = WindowId::MusicPlayer;
     explicit Form7(WindowRegistry &registry);
 
     void formLoad() override;

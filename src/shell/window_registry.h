@@ -5,6 +5,8 @@
 // program ends when no window exists, hidden ones and the menu holder included,
 // and never runs on with none that the user can see or get back.
 
+#include "shell/window_id.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -19,8 +21,8 @@ class WindowRegistry : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kFirstId = 1;
-    static constexpr int kLastId = 11;
+    static constexpr int kFirstId = WindowId::MainBar;
+    static constexpr int kLastId = WindowId::AddDate;
 
     explicit WindowRegistry(QObject *parent = nullptr);
     ~WindowRegistry() override;
@@ -73,6 +75,13 @@ public:
     // instead of running with nothing the user could see. What a hidden window
     // holds unsaved goes with it, as its own "X" would have discarded it.
     void unloadAllIfNoneReachable();
+    // Whether the main bar's "X" closes window id: the bar itself, the menu
+    // holder and the quick-start windows.
+    static bool closesWithMainBar(int id);
+    // The main bar's "X": unloads the windows that close with it (one that is
+    // not open is not created just to be closed), then ends the program unless
+    // another window can still be seen or got back.
+    void closeMainBar();
     int loadedCount() const;
     QWidget *window(int id) const;
 
