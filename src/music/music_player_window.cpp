@@ -1,6 +1,5 @@
 #include "music/music_player_window.h"
 
-#include "mainbar/main_bar_window.h"
 #include "music/media_player.h"
 #include "music/music_setup_window.h"
 #include "music/player_state.h"
@@ -69,11 +68,11 @@ Form7::Form7(WindowRegistry &registry)
     // A docked player stays under the main bar even when the bar is closed
     // (the next step creates it again, hidden) or created anew.
     connect(&registry, &WindowRegistry::formUnloaded, this, [this](int id) {
-        if (id == Form1::kId && isDocked())
+        if (id == this->registry().homeId() && isDocked())
             m_dockTimer.start();
     });
     connect(&registry, &WindowRegistry::formLoaded, this, [this](int id) {
-        if (id == Form1::kId && isDocked())
+        if (id == this->registry().homeId() && isDocked())
             m_dockTimer.start();
     });
 
@@ -169,12 +168,14 @@ void Form7::Timer1_Timer()
     if (!isDocked() || registry().find<Form7>() != this)
         return; // undocked, or being unloaded: never bring the bar back then
     // A reference: a main bar that was closed is created again, hidden.
-    Form1 *bar = registry().form<Form1>();
+    QWidget *bar = registry().home();
+    if (!bar)
+        return;
     followBar(bar);
     move(bar->x(), bar->y() + bar->height());
 }
 
-void Form7::followBar(Form1 *bar)
+void Form7::followBar(QWidget *bar)
 {
     if (bar == m_bar)
         return;
@@ -213,7 +214,7 @@ void Form7::Label11_Click()
 {
     WindowRegistry &reg = registry();
     reg.unload<Form7>();
-    reg.show<Form1>();
+    reg.showHome();
 }
 
 void Form7::showUnplayable(const QString &name, const QString &reason)

@@ -11,7 +11,6 @@
 namespace venbrook {
 
 class FileList;
-class Form1;
 class MediaPlayer;
 
 class Form7 : public Form
@@ -44,7 +43,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void followBar(Form1 *bar);
+    void followBar(QWidget *bar);
     void showUnplayable(const QString &name, const QString &reason);
     void clearUnplayable();
 
@@ -60,7 +59,7 @@ private:
     QTimer m_dockTimer;
     // The main bar whose moves the player follows. Held as a QWidget: the
     // filter still sees the bar's last events while ~QWidget runs, when it is
-    // no longer a Form1.
+    // no longer the bar's own class.
     QPointer<QWidget> m_bar;
 };
 

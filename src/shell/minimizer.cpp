@@ -1,12 +1,12 @@
 #include "shell/minimizer.h"
 
 #include "shell/app_icon.h"
-#include "shell/form.h"
 #include "shell/menu_text.h"
 
 #include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QVariant>
 #include <QWindow>
 
 namespace venbrook {
@@ -30,9 +30,8 @@ Minimizer::~Minimizer()
 
 QString Minimizer::menuCaption(const QWidget *window)
 {
-    if (const auto *form = qobject_cast<const Form *>(window))
-        return form->titleStrip()->text();
-    return window->windowTitle();
+    const QVariant caption = window->property(kCaptionProperty);
+    return caption.isValid() ? caption.toString() : window->windowTitle();
 }
 
 bool Minimizer::trayWanted() const

@@ -113,6 +113,13 @@ QWidget *WindowRegistry::window(int id) const
     return isLoaded(id) ? m_forms[id].data() : nullptr;
 }
 
+QWidget *WindowRegistry::showHome()
+{
+    QWidget *w = home();
+    showWindow(w);
+    return w;
+}
+
 Minimizer *WindowRegistry::minimizer()
 {
     if (!m_minimizer)

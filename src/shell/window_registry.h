@@ -58,6 +58,21 @@ public:
 
     template<class T> void unload() { unload(T::kId); }
 
+    // The home window, which the other windows go back to on "X". Set once at
+    // start, so that no window needs to know which one it is.
+    template<class T> void setHome()
+    {
+        m_homeId = T::kId;
+        m_makeHome = [](WindowRegistry &registry) -> QWidget * { return registry.form<T>(); };
+    }
+    // The home window's id; 0 while none is set.
+    int homeId() const { return m_homeId; }
+    // A reference to the home window: created and loaded, hidden, if it does
+    // not exist. Null while none is set.
+    QWidget *home() { return m_makeHome ? m_makeHome(*this) : nullptr; }
+    // Shows the home window, creating and loading it first if needed.
+    QWidget *showHome();
+
     // Destroys window id if it exists. Safe from inside the window's own
     // handlers: the object goes away once control is back in the event loop.
     // Whether the program ends is decided there too, so a handler may unload
@@ -107,6 +122,8 @@ private:
     QList<QPointer<QWidget>> m_unloading;
     bool m_endCheckQueued = false;
     Minimizer *m_minimizer = nullptr;
+    int m_homeId = 0;
+    QWidget *(*m_makeHome)(WindowRegistry &) = nullptr;
 };
 
 } // namespace venbrook

@@ -1,6 +1,5 @@
-#include "shell/load_skin_window.h"
+#include "loadskin/load_skin_window.h"
 
-#include "mainbar/main_bar_window.h"
 #include "settings/ini.h"
 #include "settings/paths.h"
 #include "settings/setting_keys.h"
@@ -48,7 +47,7 @@ void Form6::Label4_Click()
             return;
     }
     WindowRegistry &reg = registry();
-    reg.show<Form1>();
+    reg.showHome();
     reg.unload<Form6>();
 }
 
@@ -56,7 +55,7 @@ void Form6::Label3_Click()
 {
     WindowRegistry &reg = registry();
     reg.unload<Form6>();
-    reg.show<Form1>();
+    reg.showHome();
 }
 
 } // namespace venbrook
