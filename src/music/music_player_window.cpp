@@ -3,9 +3,7 @@
 #include "music/media_player.h"
 #include "music/music_setup_window.h"
 #include "music/player_state.h"
-#include "settings/ini.h"
-#include "settings/paths.h"
-#include "settings/setting_keys.h"
+#include "settings/folder_settings.h"
 #include "shell/file_list.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
@@ -99,7 +97,7 @@ void Form7::formLoad()
 {
     Dos322::SetOnTop(this);
     // An empty setting or a folder that is gone gives an empty list.
-    m_files->setPath(Dos322::GetFromINI(keys::sectionOption, keys::musicDir, settingsFilePath()));
+    m_files->setPath(readMusicFolder());
     applySkin(m_skinField, QStringLiteral("/musicplayer.bmp"));
 }
 

@@ -1,5 +1,6 @@
 #include "shell/form.h"
 
+#include "settings/folder_settings.h"
 #include "shell/minimizer.h"
 #include "shell/skin.h"
 #include "shell/window_ops.h"
