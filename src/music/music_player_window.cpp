@@ -218,8 +218,8 @@ void Form7::Label11_Click()
 void Form7::showUnplayable(const QString &name, const QString &reason)
 {
     // The file name stays as chosen; the label tells that it could not be played.
-    const QString what =
-        name.isEmpty() ? tr("No file is chosen.") : tr("Could not play %1").arg(name);
+    const QString what = name.isEmpty() ? QStringLiteral("No file is chosen.")
+                                        : QStringLiteral("Could not play %1").arg(name);
     const QString tip = QStringLiteral("<p style='white-space:pre'>%1<br>%2</p>")
                             .arg(what.toHtmlEscaped(), reason.toHtmlEscaped());
     m_fileName->setToolTip(tip);

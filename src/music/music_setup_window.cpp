@@ -154,7 +154,7 @@ void Form8::Label4_Click()
     const QString file = settingsFilePath();
     if (const WriteResult saved = writeMusicFolder(m_candidate); !saved) {
         // Stay open with the chosen folder, so the user can try again.
-        tellSaveFailed(this, tr("the music folder"), file, saved);
+        tellSaveFailed(this, QStringLiteral("the music folder"), file, saved);
         return;
     }
     WindowRegistry &reg = registry();

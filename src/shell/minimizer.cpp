@@ -24,6 +24,8 @@ Minimizer::Minimizer(QObject *parent, Mode mode) : QObject(parent), m_mode(mode)
 
 Minimizer::~Minimizer()
 {
+    // The tray icon, a child, would outlive m_menu (members die before
+    // children) while still holding it as its context menu: it goes first.
     delete m_tray;
     m_tray = nullptr;
 }
