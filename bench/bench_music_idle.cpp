@@ -98,6 +98,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 10;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     registry.show<Form1>();
     Form7 *player = registry.show<Form7>();
     click(player, "Label6"); // compact

@@ -7,6 +7,7 @@
 //   OUTPUT-FOLDER/icons/hicolor/<n>x<n>/apps/venbrook.png
 //   OUTPUT-FOLDER/skins/<name>/<window>.bmp
 
+#include "loadskin/load_skin_window.h"
 #include "mainbar/main_bar_window.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
@@ -16,7 +17,6 @@
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "shell/app_icon.h"
-#include "shell/load_skin_window.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"
 

@@ -85,6 +85,7 @@ int main(int argc, char *argv[])
     venbrook::WindowRegistry registry;
     QObject::connect(&registry, &venbrook::WindowRegistry::lastFormUnloaded, &app,
                      &QApplication::quit, Qt::QueuedConnection);
+    registry.setHome<venbrook::Form1>();
     registry.show<venbrook::Form1>();
     // A later start that comes before this waits for it.
     QObject::connect(&instance, &SingleInstance::activationRequested, &registry,

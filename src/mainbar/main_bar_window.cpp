@@ -87,14 +87,7 @@ void Form1::Label5_Click()
 
 void Form1::Label11_Click()
 {
-    // Only the bar and the quick-start windows; a window that is not open is
-    // not created just to be closed.
-    WindowRegistry &reg = registry();
-    for (int id = 1; id <= 5; ++id)
-        reg.unload(id);
-    // "X" exits: a planner re-created hidden by the add-date window would
-    // otherwise keep the program running with nothing on screen.
-    reg.unloadAllIfNoneReachable();
+    registry().closeMainBar();
 }
 
 Form1 *Form1::bringForward(WindowRegistry &registry)

@@ -2,6 +2,7 @@
 // Form1, the main bar: the program's hub, with the clock, the hint line and the two menu buttons.
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 #include <QTimer>
 
@@ -11,7 +12,7 @@ class Form1 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 1;
+    static constexpr int kId = WindowId::MainBar;
     explicit Form1(WindowRegistry &registry);
 
     void formLoad() override;

@@ -1,12 +1,12 @@
 #include "mainbar/menu_holder.h"
 
+#include "loadskin/load_skin_window.h"
 #include "mainbar/launcher.h"
 #include "mainbar/main_bar_window.h"
 #include "music/music_player_window.h"
 #include "planner/planner_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
-#include "shell/load_skin_window.h"
 #include "shell/menu_text.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"

@@ -1,6 +1,8 @@
 #pragma once
 // Form2, the menu holder: never shown; owns the quick-start and options popup menus.
 
+#include "shell/window_id.h"
+
 #include <QWidget>
 
 #include <array>
@@ -16,7 +18,7 @@ class Form2 : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 2;
+    static constexpr int kId = WindowId::MenuHolder;
     explicit Form2(WindowRegistry &registry);
 
     void formLoad() {}

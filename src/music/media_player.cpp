@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+// The SDL and SDL_mixer functions called here are link-time stand-ins that
+// load the audio libraries on demand, at the first call: see
+// src/app/sdl_on_demand.cpp.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -202,11 +205,11 @@ bool MediaPlayer::open(const QString &path)
 
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        m_error = tr("No such file");
+        m_error = QStringLiteral("No such file");
     else if (!info.isFile())
-        m_error = tr("Not a file");
+        m_error = QStringLiteral("Not a file");
     else if (isBrokenMidi(path))
-        m_error = tr("Broken MIDI file");
+        m_error = QStringLiteral("Broken MIDI file");
     if (!m_error.isEmpty()) {
         closeAudioIfIdle();
         return false;

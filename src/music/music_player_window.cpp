@@ -1,12 +1,9 @@
 #include "music/music_player_window.h"
 
-#include "mainbar/main_bar_window.h"
 #include "music/media_player.h"
 #include "music/music_setup_window.h"
 #include "music/player_state.h"
-#include "settings/ini.h"
-#include "settings/paths.h"
-#include "settings/setting_keys.h"
+#include "settings/folder_settings.h"
 #include "shell/file_list.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
@@ -69,11 +66,11 @@ Form7::Form7(WindowRegistry &registry)
     // A docked player stays under the main bar even when the bar is closed
     // (the next step creates it again, hidden) or created anew.
     connect(&registry, &WindowRegistry::formUnloaded, this, [this](int id) {
-        if (id == Form1::kId && isDocked())
+        if (id == this->registry().homeId() && isDocked())
             m_dockTimer.start();
     });
     connect(&registry, &WindowRegistry::formLoaded, this, [this](int id) {
-        if (id == Form1::kId && isDocked())
+        if (id == this->registry().homeId() && isDocked())
             m_dockTimer.start();
     });
 
@@ -100,7 +97,7 @@ void Form7::formLoad()
 {
     Dos322::SetOnTop(this);
     // An empty setting or a folder that is gone gives an empty list.
-    m_files->setPath(Dos322::GetFromINI(keys::sectionOption, keys::musicDir, settingsFilePath()));
+    m_files->setPath(readMusicFolder());
     applySkin(m_skinField, QStringLiteral("/musicplayer.bmp"));
 }
 
@@ -169,12 +166,14 @@ void Form7::Timer1_Timer()
     if (!isDocked() || registry().find<Form7>() != this)
         return; // undocked, or being unloaded: never bring the bar back then
     // A reference: a main bar that was closed is created again, hidden.
-    Form1 *bar = registry().form<Form1>();
+    QWidget *bar = registry().home();
+    if (!bar)
+        return;
     followBar(bar);
     move(bar->x(), bar->y() + bar->height());
 }
 
-void Form7::followBar(Form1 *bar)
+void Form7::followBar(QWidget *bar)
 {
     if (bar == m_bar)
         return;
@@ -213,14 +212,14 @@ void Form7::Label11_Click()
 {
     WindowRegistry &reg = registry();
     reg.unload<Form7>();
-    reg.show<Form1>();
+    reg.showHome();
 }
 
 void Form7::showUnplayable(const QString &name, const QString &reason)
 {
     // The file name stays as chosen; the label tells that it could not be played.
-    const QString what =
-        name.isEmpty() ? tr("No file is chosen.") : tr("Could not play %1").arg(name);
+    const QString what = name.isEmpty() ? QStringLiteral("No file is chosen.")
+                                        : QStringLiteral("Could not play %1").arg(name);
     const QString tip = QStringLiteral("<p style='white-space:pre'>%1<br>%2</p>")
                             .arg(what.toHtmlEscaped(), reason.toHtmlEscaped());
     m_fileName->setToolTip(tip);

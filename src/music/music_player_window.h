@@ -3,6 +3,7 @@
 // can shrink to its button row and dock under the main bar.
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -10,14 +11,13 @@
 namespace venbrook {
 
 class FileList;
-class Form1;
 class MediaPlayer;
 
 class Form7 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 7;
+    static constexpr int kId = WindowId::MusicPlayer;
     explicit Form7(WindowRegistry &registry);
 
     void formLoad() override;
@@ -43,7 +43,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void followBar(Form1 *bar);
+    void followBar(QWidget *bar);
     void showUnplayable(const QString &name, const QString &reason);
     void clearUnplayable();
 
@@ -59,7 +59,7 @@ private:
     QTimer m_dockTimer;
     // The main bar whose moves the player follows. Held as a QWidget: the
     // filter still sees the bar's last events while ~QWidget runs, when it is
-    // no longer a Form1.
+    // no longer the bar's own class.
     QPointer<QWidget> m_bar;
 };
 

@@ -1,9 +1,8 @@
 #include "music/music_setup_window.h"
 
 #include "music/music_player_window.h"
-#include "settings/ini.h"
+#include "settings/folder_settings.h"
 #include "settings/paths.h"
-#include "settings/setting_keys.h"
 #include "shell/file_list.h"
 #include "shell/folder_list.h"
 #include "shell/messages.h"
@@ -153,11 +152,9 @@ void Form8::backgroundCountDone(quint64 generation, qsizetype count, qint64 cost
 void Form8::Label4_Click()
 {
     const QString file = settingsFilePath();
-    if (const WriteResult saved =
-            writeFolderSetting(keys::sectionOption, keys::musicDir, m_candidate, file);
-        !saved) {
+    if (const WriteResult saved = writeMusicFolder(m_candidate); !saved) {
         // Stay open with the chosen folder, so the user can try again.
-        tellSaveFailed(this, tr("the music folder"), file, saved);
+        tellSaveFailed(this, QStringLiteral("the music folder"), file, saved);
         return;
     }
     WindowRegistry &reg = registry();

@@ -3,6 +3,7 @@
 // holds, and store it as the music folder.
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
@@ -23,7 +24,7 @@ class Form8 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 8;
+    static constexpr int kId = WindowId::MusicSetup;
     explicit Form8(WindowRegistry &registry);
 
     void formLoad() override;

@@ -3,6 +3,7 @@
 // appends them to the planner as one entry.
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 namespace venbrook {
 
@@ -10,7 +11,7 @@ class Form11 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 11;
+    static constexpr int kId = WindowId::AddDate;
     explicit Form11(WindowRegistry &registry);
 
     void formLoad() override;

@@ -1,6 +1,5 @@
 #include "planner/planner_window.h"
 
-#include "mainbar/main_bar_window.h"
 #include "planner/add_date_window.h"
 #include "planner/planner_list.h"
 #include "settings/list_file.h"
@@ -116,7 +115,7 @@ void Form10::Label11_Click()
 {
     WindowRegistry &reg = registry();
     reg.unload<Form10>();
-    Dos322::SetOnTop(reg.show<Form1>());
+    Dos322::SetOnTop(reg.showHome());
 }
 
 } // namespace venbrook

@@ -2,6 +2,7 @@
 // Form10, the planner: the list of dated notes, with "Add", "Save" and "Delete".
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 class QListWidget;
 
@@ -11,7 +12,7 @@ class Form10 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 10;
+    static constexpr int kId = WindowId::Planner;
     explicit Form10(WindowRegistry &registry);
 
     void formLoad() override;

@@ -2,6 +2,7 @@
 // Form4, the program browser: picks a program file for one quick-start slot.
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 namespace venbrook {
 
@@ -12,7 +13,7 @@ class Form4 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 4;
+    static constexpr int kId = WindowId::ProgramBrowser;
     explicit Form4(WindowRegistry &registry);
 
     void formLoad() override;

@@ -2,6 +2,7 @@
 // Form5, the quick-start names window: edits the names the quick-start menu shows.
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 #include <array>
 
@@ -11,7 +12,7 @@ class Form5 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 5;
+    static constexpr int kId = WindowId::QuickStartNames;
     explicit Form5(WindowRegistry &registry);
 
     void formLoad() override;

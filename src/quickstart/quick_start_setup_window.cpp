@@ -1,6 +1,5 @@
 #include "quickstart/quick_start_setup_window.h"
 
-#include "mainbar/main_bar_window.h"
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/slot_store.h"
@@ -74,7 +73,7 @@ void Form3::Label11_Click()
 {
     WindowRegistry &reg = registry();
     reg.unload<Form3>();
-    reg.show<Form1>();
+    reg.showHome();
 }
 
 void Form3::searchClick(int slot)

@@ -3,6 +3,7 @@
 // the program browser and the names window.
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 #include <array>
 
@@ -12,7 +13,7 @@ class Form3 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 3;
+    static constexpr int kId = WindowId::QuickStartSetup;
     explicit Form3(WindowRegistry &registry);
 
     void formLoad() override;

@@ -1,5 +1,7 @@
 #include "shell/form.h"
 
+#include "settings/folder_settings.h"
+#include "shell/minimizer.h"
 #include "shell/skin.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
@@ -50,6 +52,7 @@ Form::Form(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registr
     setFixedSize(twSize(spec.widthTw, spec.heightTw));
 
     m_title = addFaceLabel("Label1", spec.title, 120, 120, spec.titleWidthTw, 255);
+    setProperty(Minimizer::kCaptionProperty, m_title->text());
     // Stacked above the title strip, so they get the clicks over its right end.
     m_minimize = makeCornerLabel(this, spec.minimize, QStringLiteral("-"));
     m_close = makeCornerLabel(this, spec.close, QStringLiteral("X"));

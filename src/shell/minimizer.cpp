@@ -1,12 +1,12 @@
 #include "shell/minimizer.h"
 
 #include "shell/app_icon.h"
-#include "shell/form.h"
 #include "shell/menu_text.h"
 
 #include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QVariant>
 #include <QWindow>
 
 namespace venbrook {
@@ -24,15 +24,16 @@ Minimizer::Minimizer(QObject *parent, Mode mode) : QObject(parent), m_mode(mode)
 
 Minimizer::~Minimizer()
 {
+    // The tray icon, a child, would outlive m_menu (members die before
+    // children) while still holding it as its context menu: it goes first.
     delete m_tray;
     m_tray = nullptr;
 }
 
 QString Minimizer::menuCaption(const QWidget *window)
 {
-    if (const auto *form = qobject_cast<const Form *>(window))
-        return form->titleStrip()->text();
-    return window->windowTitle();
+    const QVariant caption = window->property(kCaptionProperty);
+    return caption.isValid() ? caption.toString() : window->windowTitle();
 }
 
 bool Minimizer::trayWanted() const

@@ -42,7 +42,10 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QMenu *trayMenu() const { return m_menu.get(); }
 
-    // The text that names window in the tray menu: its title strip's caption.
+    // The text that names window in the tray menu: its kCaptionProperty when
+    // it has one (a window frame sets its title strip's caption there), else
+    // its window title.
+    static constexpr const char *kCaptionProperty = "venbrookMenuCaption";
     static QString menuCaption(const QWidget *window);
 
 signals:

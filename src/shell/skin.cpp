@@ -1,20 +1,12 @@
 #include "shell/skin.h"
 
-#include "settings/ini.h"
 #include "settings/list_file.h"
-#include "settings/paths.h"
-#include "settings/setting_keys.h"
 
 #include "shell/picture_clip.h"
 
 #include <QFile>
 
 namespace venbrook {
-
-QString readSkinFolder()
-{
-    return Dos322::GetFromINI(keys::sectionOption, keys::skin, settingsFilePath());
-}
 
 QString skinBitmapPath(const QString &folder, const QString &bitmapName)
 {

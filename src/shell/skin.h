@@ -6,9 +6,6 @@
 
 namespace venbrook {
 
-// The stored skin folder, or the empty text.
-QString readSkinFolder();
-
 // The picture path for a window: the folder and the bitmap name joined as they
 // are, so "/skins" and "/main.bmp" give "/skins/main.bmp". Empty when no folder is set.
 QString skinBitmapPath(const QString &folder, const QString &bitmapName);

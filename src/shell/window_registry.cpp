@@ -76,6 +76,30 @@ void WindowRegistry::unloadAllIfNoneReachable()
         unload(id);
 }
 
+bool WindowRegistry::closesWithMainBar(int id)
+{
+    switch (id) {
+    case WindowId::MainBar:
+    case WindowId::MenuHolder:
+    case WindowId::QuickStartSetup:
+    case WindowId::ProgramBrowser:
+    case WindowId::QuickStartNames:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WindowRegistry::closeMainBar()
+{
+    for (int id = kFirstId; id <= kLastId; ++id)
+        if (closesWithMainBar(id))
+            unload(id);
+    // A planner re-created hidden by the add-date window would otherwise keep
+    // the program running with nothing on screen.
+    unloadAllIfNoneReachable();
+}
+
 int WindowRegistry::loadedCount() const
 {
     int n = 0;
@@ -87,6 +111,13 @@ int WindowRegistry::loadedCount() const
 QWidget *WindowRegistry::window(int id) const
 {
     return isLoaded(id) ? m_forms[id].data() : nullptr;
+}
+
+QWidget *WindowRegistry::showHome()
+{
+    QWidget *w = home();
+    showWindow(w);
+    return w;
 }
 
 Minimizer *WindowRegistry::minimizer()

@@ -5,6 +5,8 @@
 // program ends when no window exists, hidden ones and the menu holder included,
 // and never runs on with none that the user can see or get back.
 
+#include "shell/window_id.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -19,8 +21,8 @@ class WindowRegistry : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kFirstId = 1;
-    static constexpr int kLastId = 11;
+    static constexpr int kFirstId = WindowId::MainBar;
+    static constexpr int kLastId = WindowId::AddDate;
 
     explicit WindowRegistry(QObject *parent = nullptr);
     ~WindowRegistry() override;
@@ -56,6 +58,21 @@ public:
 
     template<class T> void unload() { unload(T::kId); }
 
+    // The home window, which the other windows go back to on "X". Set once at
+    // start, so that no window needs to know which one it is.
+    template<class T> void setHome()
+    {
+        m_homeId = T::kId;
+        m_makeHome = [](WindowRegistry &registry) -> QWidget * { return registry.form<T>(); };
+    }
+    // The home window's id; 0 while none is set.
+    int homeId() const { return m_homeId; }
+    // A reference to the home window: created and loaded, hidden, if it does
+    // not exist. Null while none is set.
+    QWidget *home() { return m_makeHome ? m_makeHome(*this) : nullptr; }
+    // Shows the home window, creating and loading it first if needed.
+    QWidget *showHome();
+
     // Destroys window id if it exists. Safe from inside the window's own
     // handlers: the object goes away once control is back in the event loop.
     // Whether the program ends is decided there too, so a handler may unload
@@ -73,6 +90,13 @@ public:
     // instead of running with nothing the user could see. What a hidden window
     // holds unsaved goes with it, as its own "X" would have discarded it.
     void unloadAllIfNoneReachable();
+    // Whether the main bar's "X" closes window id: the bar itself, the menu
+    // holder and the quick-start windows.
+    static bool closesWithMainBar(int id);
+    // The main bar's "X": unloads the windows that close with it (one that is
+    // not open is not created just to be closed), then ends the program unless
+    // another window can still be seen or got back.
+    void closeMainBar();
     int loadedCount() const;
     QWidget *window(int id) const;
 
@@ -98,6 +122,8 @@ private:
     QList<QPointer<QWidget>> m_unloading;
     bool m_endCheckQueued = false;
     Minimizer *m_minimizer = nullptr;
+    int m_homeId = 0;
+    QWidget *(*m_makeHome)(WindowRegistry &) = nullptr;
 };
 
 } // namespace venbrook

@@ -1,6 +1,5 @@
 #include "webnews/web_news_window.h"
 
-#include "mainbar/main_bar_window.h"
 #include "settings/ini.h"
 #include "settings/paths.h"
 #include "settings/setting_keys.h"
@@ -79,7 +78,7 @@ void Form9::Label11_Click()
     m_fetcher->cancel();
     WindowRegistry &reg = registry();
     reg.unload<Form9>();
-    reg.show<Form1>();
+    reg.showHome();
 }
 
 void Form9::showNews(const QString &text)

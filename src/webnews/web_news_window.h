@@ -2,6 +2,7 @@
 // Form9, the web news window: fetches the maker's news page and shows it as plain text.
 
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 #include <QTimer>
 
@@ -15,7 +16,7 @@ class Form9 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 9;
+    static constexpr int kId = WindowId::WebNews;
     // Longer lines are shown in pieces: the text box lays out each line whole.
     static constexpr qsizetype kMaxShownLineLength = 32 * 1024;
     // Lines shown of one page at most; a last line says how many more it has.

@@ -534,6 +534,7 @@ void TestStartAndEnd::barXEndsProgramWithOnlyHiddenWindowsLeft()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
     Form1 *bar = registry.show<Form1>();
     registry.form<Form10>(); // re-created hidden, as the add-date window's "Add" does
@@ -550,6 +551,7 @@ void TestStartAndEnd::barXKeepsProgramWhileAWindowIsReachable()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     registry.minimizer()->setMode(Minimizer::Mode::Tray);
     QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
     Form1 *bar = registry.show<Form1>();
@@ -568,6 +570,7 @@ void TestStartAndEnd::bringForwardRestoresOrLoadsTheBar()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     registry.minimizer()->setMode(Minimizer::Mode::Tray);
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));

@@ -118,6 +118,7 @@ void TestMainBar::loadWithoutSettingsFile()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = showBar(registry);
     QVERIFY(bar);
     QVERIFY(!QFile::exists(config.settingsFile()));
@@ -146,6 +147,7 @@ void TestMainBar::loadReadsNamesAndShowsThemAsTyped()
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1N=R&D tools\r\nQS2N=<b>Editor</b>\r\nQS4N=&&x\r\n");
     WindowRegistry registry;
+    registry.setHome<Form1>();
     registry.form<Form1>();
     Form2 *holder = registry.find<Form2>();
     QCOMPARE(slotCaptions(holder), (QStringList{"R&D tools", "<b>Editor</b>", QString(), "&&x"}));
@@ -185,6 +187,7 @@ void TestMainBar::hintLine()
     QFETCH(QString, hint);
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = showBar(registry);
     QVERIFY(bar);
     pointAt(bar, QStringLiteral("@-60,-60"));
@@ -198,6 +201,7 @@ void TestMainBar::clockShowsTimeAndWaitsForNextChange()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     const QTime started = QTime::currentTime();
     Form1 *bar = registry.form<Form1>();
     ClickLabel *clock = label(bar, "Label2");
@@ -266,6 +270,7 @@ void TestMainBar::exitClosesOnlyTheBarAndQuickStartWindows()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = showBar(registry);
     QVERIFY(bar);
     registry.form<Other<3>>();
@@ -292,6 +297,7 @@ void TestMainBar::exitWithNothingElseOpenEndsProgram()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = showBar(registry);
     QVERIFY(bar);
     QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
@@ -305,6 +311,7 @@ void TestMainBar::newMenuHolderShowsDashesUntilRefresh()
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1N=One\r\nQS3N=Three\r\n");
     WindowRegistry registry;
+    registry.setHome<Form1>();
     registry.form<Form1>();
     registry.unload<Form2>();
     Form2 *holder = registry.form<Form2>();
@@ -326,6 +333,7 @@ void TestMainBar::plannerItemClosesMenuHolder()
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1N=One\r\n");
     WindowRegistry registry;
+    registry.setHome<Form1>();
     showBar(registry);
     QPointer<Form2> holder = registry.find<Form2>();
     holder->optionMenu()->findChild<QAction *>("plan")->trigger();
@@ -340,6 +348,7 @@ void TestMainBar::popupsBelongToMenuHolder()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = showBar(registry);
     QVERIFY(bar);
     registry.unload<Form2>();
@@ -373,6 +382,7 @@ void TestMainBar::launchStartsCommandEachTime()
     // A program found on the search path; quotes keep the spaced argument whole.
     config.writeSettings("[QS]\r\nQS2=touch \"" + made.toUtf8() + "\"\r\n");
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = showBar(registry);
     Form2 *holder = registry.find<Form2>();
     holder->slotItem(2)->trigger();
@@ -415,6 +425,8 @@ void TestMainBar::launchFailure()
     config.writeSettings("[QS]\r\n" + command + "\r\n");
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form1 *bar = showBar(registry);
     QVERIFY(bar);
     pointAt(bar, QStringLiteral("@-60,-60"));
@@ -438,6 +450,7 @@ void TestMainBar::menuItemClosingBarFromItsPopupIsSafe()
     // "Load Skin" runs from the bar's own popup and closes the bar.
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     QPointer<Form1> bar = showBar(registry);
     QVERIFY(bar);
     QTest::mouseClick(label(bar, "Label5"), Qt::LeftButton);

@@ -63,6 +63,7 @@ void TestMainBarDesktop::launchFailureOutlivesThePopup()
     test::TempConfig config;
     config.writeSettings("[QS]\r\nQS1N=Broken\r\nQS1=/no/such/venbrook-tool\r\n");
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     auto *quickStart = bar->findChild<ClickLabel *>("Label4");

@@ -82,6 +82,7 @@ void TestMusicDesktop::dockedPlayerFollowsADraggedBar()
 {
     MusicSetup setup;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     Form7 *player = registry.show<Form7>();
@@ -130,6 +131,7 @@ void TestMusicDesktop::dockedPlayerDraggedAwayReturnsUnderTheBar()
 {
     MusicSetup setup;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     Form7 *player = registry.show<Form7>();

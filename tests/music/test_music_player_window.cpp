@@ -95,6 +95,8 @@ void TestMusicPlayerWindow::loadListsTheMusicFolder()
     setup.storeMusicFolder(setting.replace("<music>", setup.music.path()));
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QCOMPARE(rows(musicList(player)), listed);
     QCOMPARE(caption(player, "Label2"), QString());
@@ -112,6 +114,7 @@ void TestMusicPlayerWindow::namesAreShownAsPlainText()
     const QString name = QStringLiteral("<b>bold<b> & co.wav");
     writeToneWav(setup.file(name), 0.1);
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), name));
     QCOMPARE(caption(player, "Label2"), name);
@@ -141,6 +144,7 @@ void TestMusicPlayerWindow::playSoundsEachFormat()
 
     DiskAudio audio;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), name));
     clickLabel(player, "Label3");
@@ -155,6 +159,7 @@ void TestMusicPlayerWindow::pauseHoldsAndPlayResumes()
     writeToneWav(setup.file("tone.wav"), 10);
     DiskAudio audio;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), "tone.wav"));
     clickLabel(player, "Label3");
@@ -180,6 +185,7 @@ void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
     writeToneWav(setup.file("blip.wav"), 0.3, 8);
     DiskAudio audio;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), "blip.wav"));
     clickLabel(player, "Label3");
@@ -225,6 +231,7 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
     writeToneWav(setup.file("blip.wav"), 0.3, 8);
     DiskAudio audio;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     FileList *files = musicList(player);
 
@@ -290,6 +297,7 @@ void TestMusicPlayerWindow::keyboardChoosesTheFile()
         QVERIFY(!writeToneWav(setup.file(name), 0.2).isEmpty());
     DiskAudio audio;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     FileList *files = musicList(player);
     QVERIFY(clickRow(files, clicked));
@@ -327,6 +335,7 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
     writeFile(setup.file("gone.mp3"), "x");
     DiskAudio audio;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     FileList *files = musicList(player);
     QFile::remove(setup.file("gone.mp3"));
@@ -360,6 +369,7 @@ void TestMusicPlayerWindow::miniShrinksToTheButtonRowAndBack()
 {
     MusicSetup setup;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     const QPoint at = player->pos();
     FileList *files = musicList(player);
@@ -381,6 +391,7 @@ void TestMusicPlayerWindow::attachFollowsTheBarDetachStaysPut()
 {
     MusicSetup setup;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     Form7 *player = registry.show<Form7>();
     const auto under = [bar] { return QPoint(bar->x(), bar->y() + bar->height()); };
@@ -419,6 +430,7 @@ void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
 {
     MusicSetup setup;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     Form7 *player = registry.show<Form7>();
     clickLabel(player, "Label9");
@@ -447,6 +459,7 @@ void TestMusicPlayerWindow::setupEndsPlaybackAndOpensTheSetup()
     writeToneWav(setup.file("tone.wav"), 10);
     DiskAudio audio;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), "tone.wav"));
     clickLabel(player, "Label3");
@@ -464,6 +477,7 @@ void TestMusicPlayerWindow::closeReturnsToTheMainBar()
 {
     MusicSetup setup;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(!registry.find<Form1>());
     clickLabel(player, "Label11");
@@ -475,6 +489,7 @@ void TestMusicPlayerWindow::menuItemShowsOnePlayerBesideTheBar()
 {
     MusicSetup setup;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QSignalSpy loads(&registry, &WindowRegistry::formLoaded);
     QAction *item = registry.form<Form2>()->optionMenu()->findChild<QAction *>("musicplayer");

@@ -108,6 +108,7 @@ void TestPlannerWindows::init()
 {
     m_config = std::make_unique<TempConfig>();
     m_registry = std::make_unique<WindowRegistry>();
+    m_registry->setHome<Form1>();
     m_messages.clear();
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
 }

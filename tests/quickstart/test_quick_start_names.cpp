@@ -99,6 +99,8 @@ void TestQuickStartNames::saveNamesWritesOnlyTheNames()
         config.writeSettings(before);
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form3 *setup = registry.show<Form3>();
     setup->commandBox(1)->setText("/bin/unsaved");
     QVERIFY(clickLabel(setup, "Label12"));
@@ -122,6 +124,7 @@ void TestQuickStartNames::closeLeavesSettingsAlone()
     const QByteArray saved("[QS]\r\nQS2N=Mail\r\n");
     config.writeSettings(saved);
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form5 *names = openNames(registry);
     typeNames(names, {"a", "b", "c", "d"});
     QVERIFY(clickLabel(names, "Label3"));
@@ -137,6 +140,7 @@ void TestQuickStartNames::namesReachMenuOfReloadedBar()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     registry.show<Form1>();
     Form2 *menus = registry.form<Form2>();
     menus->quickStartMenu()->findChild<QAction *>("qs_setup")->trigger();
@@ -162,6 +166,7 @@ void TestQuickStartNames::failedSaveKeepsWindowAndNames()
     QVERIFY(config.writeSettings(old));
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form5 *names = openNames(registry);
     typeNames(names, {"One", "Two", "Three", "Four"});
 
@@ -187,6 +192,7 @@ void TestQuickStartNames::focusRunsUpwardsFromSlot4()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form5 *names = openNames(registry);
     QCOMPARE(tabOrder(names), (QStringList{"Text4", "Text3", "Text2", "Text1"}));
 }

@@ -84,6 +84,8 @@ void TestQuickStartSetup::qsSetupClosesBarAndLoadsCommands()
         config.writeSettings(settings);
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     QPointer<Form1> bar = registry.show<Form1>();
     triggerSetupItem(registry);
 
@@ -101,6 +103,7 @@ void TestQuickStartSetup::saveWritesAllFourInSlotOrder()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form3 *setup = registry.show<Form3>();
     QVERIFY(clickLabel(setup, "Label13"));
     QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=\r\nQS2=\r\nQS3=\r\nQS4=\r\n"));
@@ -139,6 +142,8 @@ void TestQuickStartSetup::editsSurviveTrips()
     config.writeSettings("[QS]\r\nQS1=/bin/one\r\nQS2=/bin/two\r\n");
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form3 *setup = registry.show<Form3>();
     setup->commandBox(2)->setText("/bin/edited");
     setup->commandBox(4)->setText("/bin/new");
@@ -164,6 +169,7 @@ void TestQuickStartSetup::closeLosesEditsAndShowsNewBar()
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1=/bin/saved\r\n");
     WindowRegistry registry;
+    registry.setHome<Form1>();
     registry.show<Form1>();
     triggerSetupItem(registry);
     QPointer<Form3> setup = registry.find<Form3>();
@@ -183,6 +189,7 @@ void TestQuickStartSetup::focusRunsThroughSlotsInOrder()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form3 *setup = registry.show<Form3>();
     QCOMPARE(tabOrder(setup), (QStringList{"Text1", "Text2", "Text3", "Text4"}));
 }
@@ -194,6 +201,7 @@ void TestQuickStartSetup::failedSaveIsTold()
     QVERIFY(config.writeSettings(old));
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form3 *setup = registry.show<Form3>();
     const QStringList typed{"/bin/new1", "/bin/new2", "/bin/new3", "/bin/new4"};
     for (int slot = 1; slot <= 4; ++slot)

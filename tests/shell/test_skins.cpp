@@ -1,6 +1,7 @@
 // Skins: the rule every window's load runs, how the picture is drawn, and the
 // Load Skin window that chooses the folder.
 
+#include "loadskin/load_skin_window.h"
 #include "mainbar/main_bar_window.h"
 #include "mainbar/menu_holder.h"
 #include "music/music_player_window.h"
@@ -10,7 +11,6 @@
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
-#include "shell/load_skin_window.h"
 #include "shell/messages.h"
 #include "shell/skin.h"
 #include "shell/window_registry.h"
@@ -240,6 +240,8 @@ void TestSkins::skinRule()
     setSkinFolder(config, skins.path());
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     QCOMPARE(bar->findChild<QLineEdit *>("Text1")->text(), skins.path());
@@ -269,6 +271,8 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
     setSkinFolder(config, skins.path());
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     // Neither stretched nor shrunk; what the window cannot show is not kept.
@@ -332,6 +336,8 @@ void TestSkins::largePictureIsCutAtTheWindowsEdges()
     setSkinFolder(config, skins.path());
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     // Cut, not refused, and no larger than the window it paints.
@@ -357,6 +363,8 @@ void TestSkins::folderWithOnlyMainBitmapSkinsOnlyMainBar()
     setSkinFolder(config, skins.path());
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form1 *bar = registry.form<Form1>();
     Form6 *loadSkin = registry.form<Form6>();
     QVERIFY(!bar->skinPicture().isNull());
@@ -374,6 +382,7 @@ void TestSkins::loadSkinOpensFromMenuAndClosesBar()
 {
     TempConfig config;
     WindowRegistry registry;
+    registry.setHome<Form1>();
     registry.show<Form1>();
     Form2 *holder = registry.find<Form2>();
     QVERIFY(holder);
@@ -403,6 +412,8 @@ void TestSkins::setSkinWritesFolderAndReopensBarWithIt()
     writeFile(skins.filePath("main.bmp"), pictureBytes({400, 200}, "BMP"));
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     QPointer<Form1> oldBar = registry.show<Form1>();
     QVERIFY(oldBar->skinPicture().isNull());
     registry.find<Form2>()->load_Skin_Click();
@@ -433,6 +444,7 @@ void TestSkins::setSkinOnHiddenBarOnlyShowsIt()
     QTemporaryDir skins;
     writeFile(skins.filePath("main.bmp"), pictureBytes({400, 200}, "BMP"));
     WindowRegistry registry;
+    registry.setHome<Form1>();
     Form6 *loadSkin = registry.show<Form6>();
     Form1 *hiddenBar = registry.form<Form1>();
     loadSkin->folderList()->setPath(skins.path());
@@ -452,6 +464,8 @@ void TestSkins::setSkinThatCannotBeSavedIsTold()
     setMessageHookForTesting([&](const QString &text) { told << text; });
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form6 *loadSkin = registry.show<Form6>();
     loadSkin->folderList()->setPath(skins.path());
     // Less room than either file needs: the save fails at its final flush,
@@ -479,6 +493,8 @@ void TestSkins::closeKeepsSettingAndReopensBar()
     const QByteArray before = config.settingsBytes();
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     registry.show<Form1>();
     registry.find<Form2>()->load_Skin_Click();
     deletePending();
@@ -516,6 +532,8 @@ void TestSkins::shippedSkinDressesEveryWindow()
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     for (const SkinnedWindow &window : kSkinnedWindows) {
         const QByteArray what = QByteArray(window.bitmap) + " in " + folder.toUtf8();
         Form *form = window.load(registry);

@@ -2,12 +2,12 @@
 // a path that would read back cut. Saving either is refused and told, and the
 // window stays open with the choice.
 
+#include "loadskin/load_skin_window.h"
 #include "mainbar/main_bar_window.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
 #include "shell/click_label.h"
 #include "shell/folder_list.h"
-#include "shell/load_skin_window.h"
 #include "shell/messages.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
@@ -69,6 +69,8 @@ void TestUnstorableFolders::refusedAndWindowKeepsTheChoice()
     setMessageHookForTesting([&messages](const QString &text) { messages.append(text); });
 
     WindowRegistry registry;
+
+    registry.setHome<Form1>();
     Form *form = nullptr;
     FolderList *folders = nullptr;
     const char *save = nullptr;

@@ -91,6 +91,7 @@ void TestWebNewsWindow::init()
 {
     m_config = std::make_unique<test::TempConfig>();
     m_registry = std::make_unique<WindowRegistry>();
+    m_registry->setHome<Form1>();
 }
 
 void TestWebNewsWindow::cleanup()

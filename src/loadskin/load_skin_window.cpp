@@ -1,9 +1,7 @@
-#include "shell/load_skin_window.h"
+#include "loadskin/load_skin_window.h"
 
-#include "mainbar/main_bar_window.h"
-#include "settings/ini.h"
+#include "settings/folder_settings.h"
 #include "settings/paths.h"
-#include "settings/setting_keys.h"
 #include "shell/messages.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
@@ -37,8 +35,7 @@ void Form6::formLoad()
 void Form6::Label4_Click()
 {
     const QString file = settingsFilePath();
-    const WriteResult saved = writeFolderSetting(keys::sectionOptionAsWrittenBySkin,
-                                                 keys::skinAsWritten, m_folders->path(), file);
+    const WriteResult saved = writeSkinFolder(m_folders->path());
     if (!saved) {
         tellSaveFailed(this, QStringLiteral("the skin setting"), file, saved);
         // A folder whose name cannot be stored stays chosen, so the user can
@@ -48,7 +45,7 @@ void Form6::Label4_Click()
             return;
     }
     WindowRegistry &reg = registry();
-    reg.show<Form1>();
+    reg.showHome();
     reg.unload<Form6>();
 }
 
@@ -56,7 +53,7 @@ void Form6::Label3_Click()
 {
     WindowRegistry &reg = registry();
     reg.unload<Form6>();
-    reg.show<Form1>();
+    reg.showHome();
 }
 
 } // namespace venbrook

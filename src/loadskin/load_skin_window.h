@@ -3,6 +3,7 @@
 
 #include "shell/folder_list.h"
 #include "shell/form.h"
+#include "shell/window_id.h"
 
 namespace venbrook {
 
@@ -10,7 +11,7 @@ class Form6 : public Form
 {
     Q_OBJECT
 public:
-    static constexpr int kId = 6;
+    static constexpr int kId = WindowId::LoadSkin;
     explicit Form6(WindowRegistry &registry);
 
     void formLoad() override;

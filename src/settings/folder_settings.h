@@ -1,0 +1,23 @@
+#pragma once
+// The two folder options of the settings file by meaning: the skin folder and
+// the music folder. Windows ask for these; none spells their section or key.
+
+#include "settings/text_file.h"
+
+#include <QString>
+
+namespace venbrook {
+
+// The stored skin folder, or the empty text when none is stored or the
+// settings file cannot be read.
+QString readSkinFolder();
+// Stores folder as the skin folder. On failure the settings file stays as it
+// was and the result says why.
+WriteResult writeSkinFolder(const QString &folder);
+
+// The stored music folder, or the empty text, as readSkinFolder.
+QString readMusicFolder();
+// Stores folder as the music folder, as writeSkinFolder.
+WriteResult writeMusicFolder(const QString &folder);
+
+} // namespace venbrook
