@@ -7,6 +7,7 @@
 #include "mainbar/menu_holder.h"
 #include "shell/window_registry.h"
 #include "support/clock_check.h"
+#include "support/controls.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 using namespace venbrook;
+using venbrook::test::label;
 using venbrook::test::TempConfig;
 using venbrook::test::writeFile;
 
@@ -45,11 +47,6 @@ public:
 protected:
     void closeRequested() override {}
 };
-
-ClickLabel *label(const QWidget *window, const char *name)
-{
-    return window->findChild<ClickLabel *>(QLatin1StringView(name));
-}
 
 QString hintOf(const Form1 *bar)
 {

@@ -15,6 +15,7 @@
 #include "shell/skin.h"
 #include "shell/window_registry.h"
 #include "support/clock_check.h"
+#include "support/controls.h"
 #include "support/test_support.h"
 #include "webnews/web_news_window.h"
 
@@ -33,7 +34,9 @@
 #include <vector>
 
 using namespace venbrook;
+using venbrook::test::click;
 using venbrook::test::FileSizeLimit;
+using venbrook::test::label;
 using venbrook::test::systemErrorText;
 using venbrook::test::TempConfig;
 using venbrook::test::writeFile;
@@ -104,16 +107,6 @@ void setSkinFolder(const TempConfig &config, const QString &folder)
 QColor pixel(QWidget *w, QPoint at)
 {
     return w->grab().toImage().pixelColor(at);
-}
-
-ClickLabel *label(const QWidget *window, const char *name)
-{
-    return window->findChild<ClickLabel *>(QLatin1StringView(name));
-}
-
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 void deletePending()
