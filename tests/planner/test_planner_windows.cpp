@@ -389,14 +389,13 @@ void TestPlannerWindows::failedSaveIsToldAndListStays()
 
 void TestPlannerWindows::unreadablePlanFileIsNeverReplaced_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder") << "folder"
-                              << "it is not an ordinary file";
-    QTest::newRow("larger than 64 MiB") << "huge"
-                                        << "it is larger than 64 MiB";
-    QTest::newRow("a pipe") << "fifo"
-                            << "it is not an ordinary file";
+    QTest::newRow("a folder") << "folder" << "it is not an ordinary file";
+    QTest::newRow("larger than 64 MiB") << "huge" << "it is larger than 64 MiB";
+    QTest::newRow("a pipe") << "fifo" << "it is not an ordinary file";
+    // clang-format on
 }
 
 void TestPlannerWindows::unreadablePlanFileIsNeverReplaced()

@@ -50,22 +50,25 @@ void TestListFile::fileExists()
 
 void TestListFile::readsLines_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("empty file") << QByteArray() << QStringList();
-    QTest::newRow("comma stays in line") << QByteArray("Smith, John\r\n\"quoted, text\"\r\n")
-                                         << QStringList{"Smith, John", "\"quoted, text\""};
-    QTest::newRow("blanks kept") << QByteArray("  lead\r\ntrail \t\r\n")
-                                 << QStringList{"  lead", "trail \t"};
-    QTest::newRow("empty lines") << QByteArray("a\r\n\r\n\r\nb\r\n")
-                                 << QStringList{"a", "", "", "b"};
+    QTest::newRow("comma stays in line")
+        << QByteArray("Smith, John\r\n\"quoted, text\"\r\n")
+        << QStringList{"Smith, John", "\"quoted, text\""};
+    QTest::newRow("blanks kept")
+        << QByteArray("  lead\r\ntrail \t\r\n") << QStringList{"  lead", "trail \t"};
+    QTest::newRow("empty lines")
+        << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "", "", "b"};
     QTest::newRow("LF only") << QByteArray("a\nb\n") << QStringList{"a", "b"};
     QTest::newRow("CR only") << QByteArray("a\rb\r") << QStringList{"a", "b"};
     QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
     QTest::newRow("NUL dropped, rest kept")
         << QByteArray("a\0b\r\nc\r\n", 8) << QStringList{"ab", "c"};
-    QTest::newRow("windows-1252") << QByteArray("caf\xE9\r\n")
-                                  << QStringList{QString::fromUtf8("caf\xC3\xA9")};
+    QTest::newRow("windows-1252")
+        << QByteArray("caf\xE9\r\n") << QStringList{QString::fromUtf8("caf\xC3\xA9")};
+    // clang-format on
 }
 
 void TestListFile::readsLines()
@@ -198,14 +201,13 @@ void TestListFile::unreadableFileAddsNothing()
 
 void TestListFile::unreadableFileIsNeitherReadNorReplaced_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("link to /dev/zero") << "devzero"
-                                       << "it is not an ordinary file";
-    QTest::newRow("a pipe") << "fifo"
-                            << "it is not an ordinary file";
-    QTest::newRow("larger than 64 MiB") << "huge"
-                                        << "it is larger than 64 MiB";
+    QTest::newRow("link to /dev/zero") << "devzero" << "it is not an ordinary file";
+    QTest::newRow("a pipe") << "fifo" << "it is not an ordinary file";
+    QTest::newRow("larger than 64 MiB") << "huge" << "it is larger than 64 MiB";
+    // clang-format on
 }
 
 void TestListFile::unreadableFileIsNeitherReadNorReplaced()

@@ -286,6 +286,7 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
 
 void TestSkins::largePictureIsCutAtTheWindowsEdges_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     const QColor rest(10, 20, 200);
     // Wider than any screen; the top-left 330 x 40 in the skin colour.
@@ -306,14 +307,15 @@ void TestSkins::largePictureIsCutAtTheWindowsEdges_data()
     QByteArray topDown = saved(image.mirrored(), "BMP"); // stored top row first
     qToLittleEndian<qint32>(-image.height(), topDown.data() + 22);
     QTest::newRow("top-down bitmap") << topDown;
-    QTest::newRow("8-bit bitmap") << saved(
-        image.convertToFormat(QImage::Format_Indexed8, twoColours), "BMP");
-    QTest::newRow("1-bit bitmap") << saved(image.convertToFormat(QImage::Format_Mono, twoColours),
-                                           "BMP");
+    QTest::newRow("8-bit bitmap")
+        << saved(image.convertToFormat(QImage::Format_Indexed8, twoColours), "BMP");
+    QTest::newRow("1-bit bitmap")
+        << saved(image.convertToFormat(QImage::Format_Mono, twoColours), "BMP");
     QTest::newRow("png") << saved(image, "PNG");
     QTest::newRow("interlaced png") << interlacedPng(image);
     QTest::newRow("png with alpha") << saved(image.convertToFormat(QImage::Format_ARGB32), "PNG");
     QTest::newRow("jpeg") << saved(image, "JPEG");
+    // clang-format on
 }
 
 void TestSkins::largePictureIsCutAtTheWindowsEdges()
