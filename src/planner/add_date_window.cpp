@@ -2,7 +2,7 @@
 
 #include "planner/planner_list.h"
 #include "planner/planner_window.h"
-#include "settings/list_widget_io.h"
+#include "shell/list_widget_io.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
