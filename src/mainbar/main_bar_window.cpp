@@ -12,17 +12,21 @@
 namespace venbrook {
 
 Form1::Form1(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680,
-                               1185,
-                               QStringLiteral("Venbrook"),
-                               4455,
-                               {"Label10", 4080, 120, 255, 255},
-                               {"Label11", 4320, 150, 255, 255}})
+    : Form(registry,
+           FrameSpec{
+               kWidthTw,
+               kHeightTw,
+               QStringLiteral("Venbrook"),
+               4455,
+               {"Label10", kMinimizeTw.x, kMinimizeTw.y, kMinimizeTw.width, kMinimizeTw.height},
+               {"Label11", kCloseTw.x, kCloseTw.y, kCloseTw.width, kCloseTw.height}})
 {
     setObjectName(QStringLiteral("Form1"));
     ClickLabel *quickStart =
-        addFaceLabel("Label4", QStringLiteral("Quick Start"), 120, 480, 975, 255);
-    ClickLabel *options = addFaceLabel("Label5", QStringLiteral("Options"), 1200, 480, 975, 255);
+        addFaceLabel("Label4", QStringLiteral("Quick Start"), kQuickStartTw.x, kQuickStartTw.y,
+                     kQuickStartTw.width, kQuickStartTw.height);
+    ClickLabel *options = addFaceLabel("Label5", QStringLiteral("Options"), kOptionsTw.x,
+                                       kOptionsTw.y, kOptionsTw.width, kOptionsTw.height);
     m_clock = addFaceLabel("Label2", QStringLiteral("time"), 3600, 480, 975, 255);
     addHintLine("Label3", 120, 840, 4455, 255);
     m_skinField = addScratchField("Text1", 2280, 480, 375, 285);

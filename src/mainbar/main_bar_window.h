@@ -2,6 +2,7 @@
 // Form1, the main bar: the program's hub, with the clock, the hint line and the two menu buttons.
 
 #include "shell/form.h"
+#include "shell/twips.h"
 #include "shell/window_id.h"
 
 #include <QTimer>
@@ -13,6 +14,14 @@ class Form1 : public Form
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::MainBar;
+    // The bar's design in twips: its size and the controls a person clicks.
+    static constexpr int kWidthTw = 4680;
+    static constexpr int kHeightTw = 1185;
+    static constexpr TwRect kQuickStartTw{120, 480, 975, 255};
+    static constexpr TwRect kOptionsTw{1200, 480, 975, 255};
+    static constexpr TwRect kMinimizeTw{4080, 120, 255, 255};
+    static constexpr TwRect kCloseTw{4320, 150, 255, 255};
+
     explicit Form1(WindowRegistry &registry);
 
     void formLoad() override;

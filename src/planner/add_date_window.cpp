@@ -2,6 +2,7 @@
 
 #include "planner/planner_list.h"
 #include "planner/planner_window.h"
+#include "shell/list_widget_io.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
@@ -60,10 +61,11 @@ void Form11::Label5_Click()
     // A planner closed meanwhile comes back hidden, with a fresh list from the plan file.
     Form10 *planner = reg.form<Form10>();
     QListWidget *list = planner->list();
-    const qsizetype number = list->count();
+    QStringList lines = listLines(list);
+    const qsizetype number =
+        planner::addEntry(lines, m_date->text(), m_name->text(), m_description->text());
     m_number->setText(QString::number(number));
-    list->addItems(
-        planner::entryLines(number, m_date->text(), m_name->text(), m_description->text()));
+    list->addItems(lines.sliced(number));
 
     Dos322::SetNotOnTop(this);
     Dos322::SetOnTop(planner);

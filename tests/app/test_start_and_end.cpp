@@ -95,6 +95,7 @@ private slots:
 
 void TestStartAndEnd::commandLine_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("autostart");
@@ -108,8 +109,8 @@ void TestStartAndEnd::commandLine_data()
     QTest::newRow("-v") << QStringList{"-v"} << Action::Version << none << none;
     QTest::newRow("ask autostart")
         << QStringList{"--autostart"} << Action::Autostart << none << none;
-    QTest::newRow("autostart on") << QStringList{"--autostart", "on"} << Action::Autostart << "on"
-                                  << none;
+    QTest::newRow("autostart on")
+        << QStringList{"--autostart", "on"} << Action::Autostart << "on" << none;
     QTest::newRow("autostart=off")
         << QStringList{"--autostart=off"} << Action::Autostart << "off" << none;
     QTest::newRow("autostart maybe")
@@ -120,6 +121,7 @@ void TestStartAndEnd::commandLine_data()
     QTest::newRow("Qt's own option")
         << QStringList{"-platform", "xcb"} << Action::Error << none << "platform";
     QTest::newRow("stray argument") << QStringList{"on"} << Action::Error << none << "'on'";
+    // clang-format on
 }
 
 void TestStartAndEnd::commandLine()
@@ -141,17 +143,20 @@ void TestStartAndEnd::commandLine()
 
 void TestStartAndEnd::programCommandLine_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("errFirstLine");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "--autostart" << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "venbrook " VENBROOK_VERSION "\n"
-                               << QString();
-    QTest::newRow("unknown") << QStringList{"--bogus"} << 2 << QString()
-                             << "venbrook: Unknown option 'bogus'.";
-    QTest::newRow("bad autostart") << QStringList{"--autostart", "yes"} << 2 << QString()
-                                   << "venbrook: --autostart takes on or off, not 'yes'.";
+    QTest::newRow("--version")
+        << QStringList{"--version"} << 0 << "venbrook " VENBROOK_VERSION "\n" << QString();
+    QTest::newRow("unknown")
+        << QStringList{"--bogus"} << 2 << QString() << "venbrook: Unknown option 'bogus'.";
+    QTest::newRow("bad autostart")
+        << QStringList{"--autostart", "yes"} << 2 << QString()
+        << "venbrook: --autostart takes on or off, not 'yes'.";
+    // clang-format on
 }
 
 void TestStartAndEnd::programCommandLine()
@@ -286,20 +291,16 @@ void TestStartAndEnd::xDisplayReachableOnlyWhenServerListens()
 
 void TestStartAndEnd::execQuoting_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("exec");
-    QTest::newRow("plain") << "/usr/bin/venbrook"
-                           << "/usr/bin/venbrook";
-    QTest::newRow("blank") << "/home/a b/venbrook"
-                           << "\"/home/a b/venbrook\"";
-    QTest::newRow("dollar") << "/opt/$x/venbrook"
-                            << "\"/opt/\\\\$x/venbrook\"";
-    QTest::newRow("quote") << "/opt/a\"b"
-                           << "\"/opt/a\\\\\"b\"";
-    QTest::newRow("backslash") << "/opt/a\\b"
-                               << "\"/opt/a\\\\\\\\b\"";
-    QTest::newRow("percent") << "/opt/100%/venbrook"
-                             << "/opt/100%%/venbrook";
+    QTest::newRow("plain") << "/usr/bin/venbrook" << "/usr/bin/venbrook";
+    QTest::newRow("blank") << "/home/a b/venbrook" << "\"/home/a b/venbrook\"";
+    QTest::newRow("dollar") << "/opt/$x/venbrook" << "\"/opt/\\\\$x/venbrook\"";
+    QTest::newRow("quote") << "/opt/a\"b" << "\"/opt/a\\\\\"b\"";
+    QTest::newRow("backslash") << "/opt/a\\b" << "\"/opt/a\\\\\\\\b\"";
+    QTest::newRow("percent") << "/opt/100%/venbrook" << "/opt/100%%/venbrook";
+    // clang-format on
 }
 
 void TestStartAndEnd::execQuoting()

@@ -2,7 +2,10 @@
 // with xdotool as a person would: the bar comes up centred and above the
 // others, follows every drag exactly, minimizes and comes back, and "X" ends it.
 
+#include "mainbar/main_bar_window.h"
+#include "shell/twips.h"
 #include "support/test_support.h"
+#include "support/x_probe.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,40 +17,17 @@
 #include <functional>
 #include <optional>
 
+using namespace venbrook;
+using namespace venbrook::test;
+
 namespace {
 
-// The bar's layout in pixels (twips / 15).
-constexpr QSize kBarSize(312, 79);
-const QPoint kOnTitleStrip(40, 12);
-const QPoint kMinimizeLabel(280, 16);
-const QPoint kCloseLabel(296, 18);
-const QPoint kOptionsLabel(112, 40);
-
-// A probe's output; nothing when the probe could not run or failed, so that a
-// failed probe never reads as a window without some state.
-std::optional<QString> probe(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished();
-        return std::nullopt;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-QString run(const QString &program, const QStringList &args)
-{
-    return probe(program, args).value_or(QString());
-}
-
-QString xdotool(const QStringList &args)
-{
-    return run(QStringLiteral("xdotool"), args);
-}
+// The bar's layout in pixels, from its design in twips.
+const QSize kBarSize = twSize(Form1::kWidthTw, Form1::kHeightTw);
+const QPoint kOnTitleStrip(40, 12); // clear of the corner labels
+const QPoint kMinimizeLabel = twRect(Form1::kMinimizeTw).center();
+const QPoint kCloseLabel = twRect(Form1::kCloseTw).center();
+const QPoint kOptionsLabel = twRect(Form1::kOptionsTw).center();
 
 // Polls a condition of the X server, which sends no signal we could wait on.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
@@ -59,37 +39,6 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
         QTest::qWait(25);
     }
     return true;
-}
-
-QStringList visibleWindowsOf(qint64 pid)
-{
-    return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)})
-        .split(u'\n', Qt::SkipEmptyParts);
-}
-
-QRect geometry(const QString &window)
-{
-    const QString out = xdotool({"getwindowgeometry", "--shell", window});
-    auto value = [&](const char *key) {
-        const auto m = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1StringView(key)))
-                           .match(out);
-        return m.hasMatch() ? m.captured(1).toInt() : -99999;
-    };
-    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
-}
-
-std::optional<QString> xProperty(const QString &window, const char *name)
-{
-    return probe(QStringLiteral("xprop"), {"-id", window, QLatin1StringView(name)});
-}
-
-// Whether the window manager gives the window a state; nothing when xprop failed.
-std::optional<bool> hasState(const QString &window, const char *state)
-{
-    const std::optional<QString> states = xProperty(window, "_NET_WM_STATE");
-    if (!states)
-        return std::nullopt;
-    return states->contains(QLatin1StringView(state));
 }
 
 // Whether the window is mapped and shown; nothing when xwininfo failed.
@@ -104,11 +53,14 @@ std::optional<bool> viewable(const QString &window)
 // The window manager's list of managed windows, which taskbars show.
 bool inClientList(const QString &window)
 {
-    const QString list = run(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST"});
+    const QString list =
+        probe(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST"}).value_or(QString());
     return list.contains(QStringLiteral("0x%1").arg(window.toULongLong(), 0, 16));
 }
 
-void clickAt(QPoint at, int button = 1)
+// Clicks a point of the screen. Handles none of this process's events
+// meanwhile, so that the end of the program is left for waitForFinished().
+void clickOn(QPoint at, int button = 1)
 {
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
              QString::number(button)});
@@ -146,7 +98,7 @@ public:
         QString found;
         waitFor([&] {
             for (const QString &w : visibleWindowsOf(pid()))
-                if (geometry(w).size() == kBarSize)
+                if (xGeometry(w).size() == kBarSize)
                     found = w;
             return !found.isEmpty();
         });
@@ -180,12 +132,12 @@ void TestRealProgram::barComesUpCentredAndAbove()
     QVERIFY2(!bar.isEmpty(), "the main bar did not come up");
     const QStringList screen = xdotool({"getdisplaygeometry"}).split(u' ');
     const QSize screenSize(screen.value(0).toInt(), screen.value(1).trimmed().toInt());
-    const QRect g = geometry(bar);
+    const QRect g = xGeometry(bar);
     QVERIFY2(qAbs(g.x() - (screenSize.width() - g.width()) / 2) <= 1,
              qPrintable(QString::number(g.x())));
     QVERIFY2(qAbs(g.y() - (screenSize.height() - g.height()) / 2) <= 1,
              qPrintable(QString::number(g.y())));
-    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE") == true; }));
+    QVERIFY(waitFor([&] { return hasWmState(bar, "_NET_WM_STATE_ABOVE") == true; }));
     QCOMPARE(xProperty(bar, "WM_NAME").value_or(QString()).section(u'"', 1, 1),
              QStringLiteral("Venbrook"));
     // A tool window: no taskbar entry while it is up.
@@ -205,7 +157,7 @@ void TestRealProgram::twentyDragsFollowThePointerExactly()
                                 {-1, -1},   {250, -40},  {-90, 0},    {0, 75},    {-130, -130},
                                 {4, -3},    {170, 90},   {-70, 20},   {30, -160}, {-2, 2},
                                 {110, 110}, {-240, -30}, {15, 5},     {-5, -15},  {80, -45}};
-    QPoint at = geometry(bar).topLeft();
+    QPoint at = xGeometry(bar).topLeft();
     for (int i = 0; i < travels.size(); ++i) {
         const QPoint press = at + kOnTitleStrip;
         const QPoint release = press + travels[i];
@@ -216,25 +168,25 @@ void TestRealProgram::twentyDragsFollowThePointerExactly()
                  "mousemove", QString::number(release.x()), QString::number(release.y()), "mouseup",
                  button});
         const QPoint expected = at + travels[i];
-        QVERIFY2(waitFor([&] { return geometry(bar).topLeft() == expected; }, 5000),
+        QVERIFY2(waitFor([&] { return xGeometry(bar).topLeft() == expected; }, 5000),
                  qPrintable(QStringLiteral("drag %1 by (%2,%3): expected (%4,%5), bar at (%6,%7)")
                                 .arg(i + 1)
                                 .arg(travels[i].x())
                                 .arg(travels[i].y())
                                 .arg(expected.x())
                                 .arg(expected.y())
-                                .arg(geometry(bar).x())
-                                .arg(geometry(bar).y())));
+                                .arg(xGeometry(bar).x())
+                                .arg(xGeometry(bar).y())));
         at = expected;
     }
 
     // The click after the last drag works as usual: "Options" opens its menu.
     const int before = visibleWindowsOf(app.pid()).size();
-    clickAt(at + kOptionsLabel);
+    clickOn(at + kOptionsLabel);
     QVERIFY(waitFor([&] { return visibleWindowsOf(app.pid()).size() > before; }));
     xdotool({"key", "Escape"});
     QVERIFY(waitFor([&] { return visibleWindowsOf(app.pid()).size() == before; }));
-    QCOMPARE(geometry(bar).topLeft(), at);
+    QCOMPARE(xGeometry(bar).topLeft(), at);
 }
 
 void TestRealProgram::minimizedBarGetsTaskbarEntryAndComesBack()
@@ -244,10 +196,10 @@ void TestRealProgram::minimizedBarGetsTaskbarEntryAndComesBack()
     QVERIFY(app.started());
     const QString bar = app.bar();
     QVERIFY(!bar.isEmpty());
-    const QPoint at = geometry(bar).topLeft();
+    const QPoint at = xGeometry(bar).topLeft();
 
-    clickAt(at + kMinimizeLabel);
-    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_HIDDEN") == true; }));
+    clickOn(at + kMinimizeLabel);
+    QVERIFY(waitFor([&] { return hasWmState(bar, "_NET_WM_STATE_HIDDEN") == true; }));
     QVERIFY(waitFor([&] { return viewable(bar) == false; }));
     QVERIFY(xProperty(bar, "WM_STATE").value_or(QString()).contains("Iconic"));
     const std::optional<QString> type = xProperty(bar, "_NET_WM_WINDOW_TYPE");
@@ -261,21 +213,21 @@ void TestRealProgram::minimizedBarGetsTaskbarEntryAndComesBack()
     // What a taskbar does on a click: ask the window manager to activate it.
     xdotool({"windowactivate", bar});
     QVERIFY(waitFor(
-        [&] { return viewable(bar) == true && hasState(bar, "_NET_WM_STATE_HIDDEN") == false; }));
+        [&] { return viewable(bar) == true && hasWmState(bar, "_NET_WM_STATE_HIDDEN") == false; }));
     // Back to a tool window without a taskbar entry, still above, where it was.
     QVERIFY(waitFor([&] {
         return viewable(bar) == true &&
                xProperty(bar, "_NET_WM_WINDOW_TYPE").value_or(QString()).contains("UTILITY");
     }));
-    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE") == true; }));
-    QCOMPARE(geometry(bar).topLeft(), at);
+    QVERIFY(waitFor([&] { return hasWmState(bar, "_NET_WM_STATE_ABOVE") == true; }));
+    QCOMPARE(xGeometry(bar).topLeft(), at);
 
     // And it works: a drag still moves it.
     const QPoint press = at + kOnTitleStrip;
     xdotool({"mousemove", QString::number(press.x()), QString::number(press.y()), "mousedown", "1",
              "mousemove", QString::number(press.x() + 30), QString::number(press.y() + 20),
              "mouseup", "1"});
-    QVERIFY(waitFor([&] { return geometry(bar).topLeft() == at + QPoint(30, 20); }, 5000));
+    QVERIFY(waitFor([&] { return xGeometry(bar).topLeft() == at + QPoint(30, 20); }, 5000));
 }
 
 void TestRealProgram::minimizedBarComesBackFromTray()
@@ -298,18 +250,18 @@ void TestRealProgram::minimizedBarComesBackFromTray()
     QVERIFY(app.started());
     const QString bar = app.bar();
     QVERIFY(!bar.isEmpty());
-    const QPoint at = geometry(bar).topLeft();
+    const QPoint at = xGeometry(bar).topLeft();
 
     auto trayIcon = [&] {
         QString icon;
         for (const QString &w : visibleWindowsOf(app.pid()))
-            if (w != bar && geometry(w).width() <= 64)
+            if (w != bar && xGeometry(w).width() <= 64)
                 icon = w;
         return icon;
     };
 
     // Minimized into the tray: no taskbar entry, an icon in the tray instead.
-    clickAt(at + kMinimizeLabel);
+    clickOn(at + kMinimizeLabel);
     QVERIFY(waitFor([&] { return viewable(bar) == false; }));
     QVERIFY(xProperty(bar, "_NET_WM_WINDOW_TYPE").value_or(QString()).contains("UTILITY"));
     QString icon;
@@ -317,31 +269,31 @@ void TestRealProgram::minimizedBarComesBackFromTray()
 
     // Its menu lists the bar; choosing the item restores it.
     const int before = visibleWindowsOf(app.pid()).size();
-    const QRect iconAt = geometry(icon);
-    clickAt(iconAt.center(), 3);
+    const QRect iconAt = xGeometry(icon);
+    clickOn(iconAt.center(), 3);
     QString menu;
     QVERIFY(waitFor([&] {
         for (const QString &w : visibleWindowsOf(app.pid()))
-            if (w != icon && geometry(w).width() > 64)
+            if (w != icon && xGeometry(w).width() > 64)
                 menu = w;
         return visibleWindowsOf(app.pid()).size() > before && !menu.isEmpty();
     }));
-    clickAt(geometry(menu).topLeft() + QPoint(20, 10));
+    clickOn(xGeometry(menu).topLeft() + QPoint(20, 10));
     QVERIFY(waitFor(
-        [&] { return viewable(bar) == true && hasState(bar, "_NET_WM_STATE_HIDDEN") == false; }));
+        [&] { return viewable(bar) == true && hasWmState(bar, "_NET_WM_STATE_HIDDEN") == false; }));
     QVERIFY(waitFor([&] { return trayIcon().isEmpty(); })); // nothing left to list
-    QCOMPARE(geometry(bar).topLeft(), at);
+    QCOMPARE(xGeometry(bar).topLeft(), at);
 
     // A click on the icon itself brings everything back.
-    clickAt(at + kMinimizeLabel);
+    clickOn(at + kMinimizeLabel);
     QVERIFY(waitFor([&] { return viewable(bar) == false; }));
     QVERIFY(waitFor([&] { return !(icon = trayIcon()).isEmpty(); }));
-    clickAt(geometry(icon).center(), 1);
+    clickOn(xGeometry(icon).center(), 1);
     QVERIFY(waitFor([&] { return viewable(bar) == true; }));
-    QVERIFY(waitFor([&] { return hasState(bar, "_NET_WM_STATE_ABOVE") == true; }));
+    QVERIFY(waitFor([&] { return hasWmState(bar, "_NET_WM_STATE_ABOVE") == true; }));
 
     // The tray icon does not keep the program alive.
-    clickAt(at + kCloseLabel);
+    clickOn(at + kCloseLabel);
     QVERIFY(app.process().waitForFinished(10000));
 }
 
@@ -351,7 +303,7 @@ void TestRealProgram::closeEndsProgram()
     QVERIFY(app.started());
     const QString bar = app.bar();
     QVERIFY(!bar.isEmpty());
-    clickAt(geometry(bar).topLeft() + kCloseLabel);
+    clickOn(xGeometry(bar).topLeft() + kCloseLabel);
     QVERIFY(app.process().waitForFinished(10000));
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.process().exitCode(), 0);

@@ -7,6 +7,7 @@
 #include "mainbar/menu_holder.h"
 #include "shell/window_registry.h"
 #include "support/clock_check.h"
+#include "support/controls.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 using namespace venbrook;
+using venbrook::test::label;
 using venbrook::test::TempConfig;
 using venbrook::test::writeFile;
 
@@ -45,11 +47,6 @@ public:
 protected:
     void closeRequested() override {}
 };
-
-ClickLabel *label(const QWidget *window, const char *name)
-{
-    return window->findChild<ClickLabel *>(QLatin1StringView(name));
-}
 
 QString hintOf(const Form1 *bar)
 {
@@ -158,16 +155,17 @@ void TestMainBar::loadReadsNamesAndShowsThemAsTyped()
 
 void TestMainBar::hintLine_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("path"); // where the pointer goes, in order
     QTest::addColumn<QString>("hint");
 
-    QTest::newRow("title strip") << QStringList{"Label1"}
-                                 << QStringLiteral("Click and hold to move program");
+    QTest::newRow("title strip")
+        << QStringList{"Label1"} << QStringLiteral("Click and hold to move program");
     QTest::newRow("minimize over the strip")
         << QStringList{"Label10"} << QStringLiteral("Click to minimize");
     QTest::newRow("exit") << QStringList{"Label11"} << QStringLiteral("Click to exit");
-    QTest::newRow("clock") << QStringList{"Label2"}
-                           << QStringLiteral("Displays the current system time");
+    QTest::newRow("clock")
+        << QStringList{"Label2"} << QStringLiteral("Displays the current system time");
     QTest::newRow("options") << QStringList{"Label5"} << QStringLiteral("Click to see options");
     QTest::newRow("quick start, then onto the hint line keeps it")
         << QStringList{"Label4", "Label3"} << kQuickStartHint;
@@ -179,6 +177,7 @@ void TestMainBar::hintLine_data()
         << QStringList{"Label5", "@160,40"} << Form::creditLine();
     QTest::newRow("leaving the window keeps the last hint")
         << QStringList{"Label5", "@-40,40"} << QStringLiteral("Click to see options");
+    // clang-format on
 }
 
 void TestMainBar::hintLine()
@@ -227,14 +226,13 @@ void TestMainBar::clockShowsTimeAndWaitsForNextChange()
 
 void TestMainBar::clockFormat_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("format");
-    QTest::newRow("en_US") << "en_US"
-                           << "h:mm:ss AP";
-    QTest::newRow("C") << "C"
-                       << "HH:mm:ss";
-    QTest::newRow("de_DE") << "de_DE"
-                           << "HH:mm:ss";
+    QTest::newRow("en_US") << "en_US" << "h:mm:ss AP";
+    QTest::newRow("C") << "C" << "HH:mm:ss";
+    QTest::newRow("de_DE") << "de_DE" << "HH:mm:ss";
+    // clang-format on
 }
 
 void TestMainBar::clockFormat()

@@ -5,40 +5,17 @@
 #include "mainbar/menu_holder.h"
 #include "shell/window_registry.h"
 #include "support/catch_up.h"
+#include "support/controls.h"
 #include "support/test_support.h"
 #include "support/x_probe.h"
 
 #include <QMenu>
-#include <QProcess>
 #include <QTest>
 
 using namespace venbrook;
+using namespace venbrook::test;
 
 namespace {
-
-// Runs xdotool while this process goes on handling its events.
-bool xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    QDeadlineTimer deadline(10000);
-    while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    return p.state() == QProcess::NotRunning && p.exitCode() == 0;
-}
-
-bool clickAt(QPoint global)
-{
-    return xdotool(
-        {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
-}
-
-bool moveTo(QPoint global)
-{
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
-}
 
 // Where a person sees the control's centre. Not mapToGlobal(): just after the
 // bar is mapped, openbox still places its frame and Qt's idea of the bar's
@@ -66,9 +43,9 @@ void TestMainBarDesktop::launchFailureOutlivesThePopup()
     registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
-    auto *quickStart = bar->findChild<ClickLabel *>("Label4");
-    auto *options = bar->findChild<ClickLabel *>("Label5");
-    auto *hint = bar->findChild<ClickLabel *>("Label3");
+    ClickLabel *quickStart = label(bar, "Label4");
+    ClickLabel *options = label(bar, "Label5");
+    ClickLabel *hint = label(bar, "Label3");
 
     // One click where the bar is shown opens the menu.
     QMenu *menu = registry.find<Form2>()->quickStartMenu();

@@ -1,10 +1,10 @@
 #pragma once
-// Helpers shared by the music window tests: clicking labels and list rows as a
-// user would, and a music folder with a settings file that names it.
+// Helpers shared by the music window tests: clicking list rows as a user
+// would, and a music folder with a settings file that names it.
 
 #include "settings/paths.h"
-#include "shell/click_label.h"
 #include "shell/file_list.h"
+#include "support/controls.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -12,23 +12,6 @@
 #include <QTest>
 
 namespace venbrook::test {
-
-inline ClickLabel *label(const QWidget *window, const char *name)
-{
-    return window->findChild<ClickLabel *>(QLatin1StringView(name));
-}
-
-inline void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-inline void clickLabel(const QWidget *window, const char *name)
-{
-    ClickLabel *l = label(window, name);
-    QVERIFY2(l, name);
-    click(l);
-}
 
 inline int rowOf(const QListWidget *list, const QString &name)
 {

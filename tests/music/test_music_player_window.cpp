@@ -205,19 +205,18 @@ void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
 
 void TestMusicPlayerWindow::playPlaysTheChosenFile_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("first");    // played, then paused ("" : "Pause" before anything)
     QTest::addColumn<QString>("next");     // chosen after the pause
     QTest::addColumn<bool>("doubleClick"); // chosen by double-click instead of click + "Play"
     QTest::addColumn<bool>("startsAgain"); // `next` sounds from its beginning
 
-    QTest::newRow("pause before anything played") << ""
-                                                  << "blip.wav" << false << true;
-    QTest::newRow("another file chosen after pause") << "tone.wav"
-                                                     << "blip.wav" << false << true;
-    QTest::newRow("another file double-clicked after pause") << "tone.wav"
-                                                             << "blip.wav" << true << true;
-    QTest::newRow("paused file chosen again resumes") << "blip.wav"
-                                                      << "blip.wav" << false << false;
+    QTest::newRow("pause before anything played") << "" << "blip.wav" << false << true;
+    QTest::newRow("another file chosen after pause") << "tone.wav" << "blip.wav" << false << true;
+    QTest::newRow("another file double-clicked after pause")
+        << "tone.wav" << "blip.wav" << true << true;
+    QTest::newRow("paused file chosen again resumes") << "blip.wav" << "blip.wav" << false << false;
+    // clang-format on
 }
 
 void TestMusicPlayerWindow::playPlaysTheChosenFile()
@@ -267,6 +266,7 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
 
 void TestMusicPlayerWindow::keyboardChoosesTheFile_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("clicked");  // the row clicked first
     QTest::addColumn<QList<int>>("keys");  // then typed in the list
     QTest::addColumn<QString>("chosen");   // shown and played
@@ -277,13 +277,14 @@ void TestMusicPlayerWindow::keyboardChoosesTheFile_data()
     QTest::newRow("up arrow") << "charlie.wav" << QList<int>{Qt::Key_Up} << "bravo.wav" << false;
     QTest::newRow("home") << "charlie.wav" << QList<int>{Qt::Key_Home} << "alpha.wav" << false;
     QTest::newRow("end") << "alpha.wav" << QList<int>{Qt::Key_End} << "delta.wav" << false;
-    QTest::newRow("page down") << "alpha.wav" << QList<int>{Qt::Key_PageDown} << "delta.wav"
-                               << false;
+    QTest::newRow("page down")
+        << "alpha.wav" << QList<int>{Qt::Key_PageDown} << "delta.wav" << false;
     QTest::newRow("a letter") << "alpha.wav" << QList<int>{Qt::Key_C} << "charlie.wav" << false;
     QTest::newRow("down then enter")
         << "alpha.wav" << QList<int>{Qt::Key_Down, Qt::Key_Return} << "bravo.wav" << true;
     QTest::newRow("enter on the clicked row")
         << "charlie.wav" << QList<int>{Qt::Key_Enter} << "charlie.wav" << true;
+    // clang-format on
 }
 
 void TestMusicPlayerWindow::keyboardChoosesTheFile()

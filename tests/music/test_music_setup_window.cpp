@@ -66,13 +66,14 @@ private slots:
 
 void TestMusicSetupWindow::countsOnlyMusicFiles_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("counted");
     QTest::newRow("empty folder") << QStringList{} << "0";
     QTest::newRow("three kinds, any case")
-        << QStringList{"a.mp3",     "b.WAV", "c.Mid",       "d.txt",
-                       "e.mp3.bak", "f.ogg", ".hidden.mp3", "g.midi"}
+        << QStringList{"a.mp3",     "b.WAV", "c.Mid",       "d.txt", "e.mp3.bak", "f.ogg", ".hidden.mp3", "g.midi"}
         << "3";
+    // clang-format on
 }
 
 void TestMusicSetupWindow::countsOnlyMusicFiles()

@@ -57,21 +57,15 @@ void TestPlayerState::playAction()
 
 void TestPlayerState::musicPathJoinsAsItIs_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("plain") << "/home/me/music"
-                           << "a.mp3"
-                           << "/home/me/music/a.mp3";
-    QTest::newRow("root gives two separators") << "/"
-                                               << "a.mp3"
-                                               << "//a.mp3";
-    QTest::newRow("nothing chosen") << "/home/me/music"
-                                    << ""
-                                    << "/home/me/music/";
-    QTest::newRow("names kept as they are") << "/m"
-                                            << "<b>&x.wav"
-                                            << "/m/<b>&x.wav";
+    QTest::newRow("plain") << "/home/me/music" << "a.mp3" << "/home/me/music/a.mp3";
+    QTest::newRow("root gives two separators") << "/" << "a.mp3" << "//a.mp3";
+    QTest::newRow("nothing chosen") << "/home/me/music" << "" << "/home/me/music/";
+    QTest::newRow("names kept as they are") << "/m" << "<b>&x.wav" << "/m/<b>&x.wav";
+    // clang-format on
 }
 
 void TestPlayerState::musicPathJoinsAsItIs()

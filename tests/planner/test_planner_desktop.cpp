@@ -6,52 +6,26 @@
 #include "planner/planner_window.h"
 #include "shell/window_registry.h"
 #include "support/catch_up.h"
+#include "support/controls.h"
 #include "support/test_support.h"
+#include "support/x_probe.h"
 
 #include <QListWidget>
-#include <QProcess>
 #include <QTest>
 
 #include <optional>
 
 using namespace venbrook;
+using venbrook::test::click;
+using venbrook::test::label;
 
 namespace {
-
-// The window's _NET_WM_STATE as the window manager keeps it; nothing when
-// xprop could not tell, so that a failed probe never reads as "not above".
-std::optional<QString> wmState(const QWidget *w)
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
-                                          QStringLiteral("_NET_WM_STATE")});
-    if (!xprop.waitForFinished(5000) || xprop.exitStatus() != QProcess::NormalExit ||
-        xprop.exitCode() != 0)
-        return std::nullopt;
-    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
-    if (!out.startsWith(QStringLiteral("_NET_WM_STATE")))
-        return std::nullopt;
-    return out;
-}
 
 // Whether the window manager keeps the window above the others; nothing when
 // the probe failed.
 std::optional<bool> above(const QWidget *w)
 {
-    const std::optional<QString> state = wmState(w);
-    if (!state)
-        return std::nullopt;
-    return state->contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
-}
-
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-ClickLabel *label(const QWidget *window, const char *name)
-{
-    return window->findChild<ClickLabel *>(QLatin1StringView(name));
+    return test::hasWmState(test::xWindow(w), "_NET_WM_STATE_ABOVE");
 }
 
 } // namespace

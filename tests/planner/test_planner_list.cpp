@@ -49,24 +49,21 @@ private slots:
 
 void TestPlannerList::addEntry_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
     QTest::addColumn<qsizetype>("number");
 
-    QTest::newRow("first entry, untouched fields") << QStringList() << "MM/DD/YY"
-                                                   << ""
-                                                   << "" << qsizetype(0);
-    QTest::newRow("second entry") << entries(1) << "12/24/26"
-                                  << "Eve"
-                                  << "gifts" << qsizetype(5);
-    QTest::newRow("third entry") << entries(2) << "1/1/27"
-                                 << "Smith, John"
-                                 << "\"big\", day" << qsizetype(10);
-    QTest::newRow("after stray lines") << QStringList{"x", "y"} << "d"
-                                       << "n"
-                                       << "s" << qsizetype(2);
+    QTest::newRow("first entry, untouched fields")
+        << QStringList() << "MM/DD/YY" << "" << "" << qsizetype(0);
+    QTest::newRow("second entry") << entries(1) << "12/24/26" << "Eve" << "gifts" << qsizetype(5);
+    QTest::newRow("third entry")
+        << entries(2) << "1/1/27" << "Smith, John" << "\"big\", day" << qsizetype(10);
+    QTest::newRow("after stray lines")
+        << QStringList{"x", "y"} << "d" << "n" << "s" << qsizetype(2);
+    // clang-format on
 }
 
 void TestPlannerList::addEntry()

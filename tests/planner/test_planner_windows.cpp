@@ -6,6 +6,7 @@
 #include "planner/planner_window.h"
 #include "shell/messages.h"
 #include "shell/window_registry.h"
+#include "support/controls.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -46,18 +47,9 @@ template<class T = QWidget> T *child(const QWidget *window, const char *name)
     return window->findChild<T *>(QLatin1StringView(name));
 }
 
-ClickLabel *label(const QWidget *window, const char *name)
-{
-    return child<ClickLabel>(window, name);
-}
 QLineEdit *box(const QWidget *window, const char *name)
 {
     return child<QLineEdit>(window, name);
-}
-
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 // Lets deferred deletes of unloaded windows happen.
@@ -398,14 +390,13 @@ void TestPlannerWindows::failedSaveIsToldAndListStays()
 
 void TestPlannerWindows::unreadablePlanFileIsNeverReplaced_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder") << "folder"
-                              << "it is not an ordinary file";
-    QTest::newRow("larger than 64 MiB") << "huge"
-                                        << "it is larger than 64 MiB";
-    QTest::newRow("a pipe") << "fifo"
-                            << "it is not an ordinary file";
+    QTest::newRow("a folder") << "folder" << "it is not an ordinary file";
+    QTest::newRow("larger than 64 MiB") << "huge" << "it is larger than 64 MiB";
+    QTest::newRow("a pipe") << "fifo" << "it is not an ordinary file";
+    // clang-format on
 }
 
 void TestPlannerWindows::unreadablePlanFileIsNeverReplaced()

@@ -1,23 +1,13 @@
 #pragma once
 // Small helpers shared by the quick-start window tests.
 
-#include "shell/click_label.h"
+#include "support/controls.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
 namespace venbrook::test {
-
-// Clicks the label called name in window, as the user would.
-inline bool clickLabel(QWidget *window, const char *name)
-{
-    auto *label = window->findChild<ClickLabel *>(QLatin1StringView(name));
-    if (!label)
-        return false;
-    QTest::mouseClick(label, Qt::LeftButton);
-    return true;
-}
 
 inline QLineEdit *textBox(QWidget *window, const char *name)
 {

@@ -2,9 +2,11 @@
 // the mouse and the keyboard: open the setup from the main bar's menu, type and
 // save a command, close, then start it from the menu.
 
+#include "mainbar/main_bar_window.h"
 #include "quick_start_helpers.h"
 #include "shell/twips.h"
 #include "support/test_support.h"
+#include "support/x_probe.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -34,53 +36,12 @@ private:
 
 namespace {
 
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-QStringList visibleWindows(qint64 pid)
-{
-    return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)})
-        .split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The screen rectangle of window id.
-QRect windowGeometry(const QString &id)
-{
-    QRect r;
-    const QStringList lines =
-        xdotool({"getwindowgeometry", "--shell", id}).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const QString key = line.section(u'=', 0, 0);
-        const int value = line.section(u'=', 1).toInt();
-        if (key == "X")
-            r.moveLeft(value);
-        else if (key == "Y")
-            r.moveTop(value);
-        else if (key == "WIDTH")
-            r.setWidth(value);
-        else if (key == "HEIGHT")
-            r.setHeight(value);
-    }
-    return r;
-}
-
-QSize findWindowSize(const QString &id)
-{
-    return windowGeometry(id).size();
-}
-
 // The screen rectangle of the visible window of pid with the given size, or a null rectangle.
 QRect findWindow(qint64 pid, QSize size)
 {
-    const QStringList ids = visibleWindows(pid);
+    const QStringList ids = visibleWindowsOf(pid);
     for (const QString &id : ids) {
-        const QRect r = windowGeometry(id);
+        const QRect r = xGeometry(id);
         if (r.size() == size)
             return r;
     }
@@ -102,15 +63,15 @@ QRect waitForWindow(qint64 pid, QSize size)
 }
 
 // Clicks the middle of a control given in twips inside window.
-void clickAt(const QRect &window, int x, int y, int w, int h)
+void clickControl(const QRect &window, TwRect design)
 {
-    const QRect control = twRect(x, y, w, h).translated(window.topLeft());
+    const QRect control = twRect(design).translated(window.topLeft());
     xdotool({"mousemove", "--sync", QString::number(control.center().x()),
              QString::number(control.center().y())});
     xdotool({"click", "1"});
 }
 
-const QSize kMainBar = twSize(4680, 1185);
+const QSize kMainBar = twSize(Form1::kWidthTw, Form1::kHeightTw);
 const QSize kSetup = twSize(4680, 2235);
 
 // Pops up the quick-start menu from the main bar and picks its item number
@@ -120,10 +81,10 @@ bool pickQuickStartItem(qint64 pid, int item)
     const QRect bar = waitForWindow(pid, kMainBar);
     if (bar.isNull())
         return false;
-    const int before = static_cast<int>(visibleWindows(pid).size());
-    clickAt(bar, 120, 480, 975, 255);
+    const int before = static_cast<int>(visibleWindowsOf(pid).size());
+    clickControl(bar, Form1::kQuickStartTw);
     // The popup is one more visible window.
-    if (!QTest::qWaitFor([&] { return visibleWindows(pid).size() > before; }, 10000))
+    if (!QTest::qWaitFor([&] { return visibleWindowsOf(pid).size() > before; }, 10000))
         return false;
     QStringList keys{"key", "--delay", "100"};
     for (int i = 0; i < item; ++i)
@@ -137,10 +98,10 @@ bool pickQuickStartItem(qint64 pid, int item)
 // given, or the empty text.
 QString windowTitled(qint64 pid, const QString &title, const QList<QSize> &notSizes)
 {
-    for (const QString &id : visibleWindows(pid)) {
+    for (const QString &id : visibleWindowsOf(pid)) {
         if (xdotool({"getwindowname", id}) != title)
             continue;
-        if (!notSizes.contains(findWindowSize(id)))
+        if (!notSizes.contains(xGeometry(id).size()))
             return id;
     }
     return {};
@@ -178,11 +139,11 @@ void TestQuickStartDesktop::setUpSaveAndLaunchThroughWindows()
 
     // The first slot's box has the focus when the window opens.
     xdotool({"type", "--delay", "20", command});
-    clickAt(setup, 2280, 1920, 975, 255); // "Save"
+    clickControl(setup, {2280, 1920, 975, 255}); // "Save"
     const QByteArray saved = "[QS]\r\nQS1=" + command.toUtf8() + "\r\nQS2=\r\nQS3=\r\nQS4=\r\n";
     QTRY_COMPARE(config.settingsBytes(), saved);
 
-    clickAt(setup, 4320, 150, 255, 255); // "X"
+    clickControl(setup, {4320, 150, 255, 255}); // "X"
     QVERIFY(!waitForWindow(pid, kMainBar).isNull());
     QVERIFY(!QFile::exists(launched));
     QVERIFY(pickQuickStartItem(pid, 2));
@@ -215,7 +176,7 @@ void TestQuickStartDesktop::failedSaveIsToldAndFileKept()
     const QRect setup = waitForWindow(pid, kSetup);
     QVERIFY(!setup.isNull());
     QTRY_VERIFY(findWindow(pid, kMainBar).isNull());
-    clickAt(setup, 2280, 1920, 975, 255); // "Save"
+    clickControl(setup, {2280, 1920, 975, 255}); // "Save"
 
     // A message window of the program's own, over the setup window.
     QString message;

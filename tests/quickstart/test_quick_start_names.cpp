@@ -73,6 +73,7 @@ void TestQuickStartNames::cleanup()
 
 void TestQuickStartNames::saveNamesWritesOnlyTheNames_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QStringList>("loaded");
     QTest::addColumn<QStringList>("typed");
@@ -84,8 +85,8 @@ void TestQuickStartNames::saveNamesWritesOnlyTheNames_data()
         << QByteArray("[QS]\r\nQS1=/bin/a\r\nQS1N=Old\r\nQS3N=<b>Three</b>\r\nQS4=/bin/d\r\n")
         << QStringList{"Old", "", "<b>Three</b>", ""}
         << QStringList{"One", "Mail & News", "", "Four"}
-        << QByteArray("[QS]\r\nQS1=/bin/a\r\nQS1N=One\r\nQS3N=\r\nQS4=/bin/d\r\n"
-                      "QS2N=Mail & News\r\nQS4N=Four\r\n");
+        << QByteArray("[QS]\r\nQS1=/bin/a\r\nQS1N=One\r\nQS3N=\r\nQS4=/bin/d\r\n" "QS2N=Mail & News\r\nQS4N=Four\r\n");
+    // clang-format on
 }
 
 void TestQuickStartNames::saveNamesWritesOnlyTheNames()

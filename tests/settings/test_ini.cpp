@@ -107,53 +107,40 @@ void TestIni::rewritingKeepsOneEntryAndEmptyValues()
 
 void TestIni::readsHandEditedFiles_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("blanks around names and value")
-        << QByteArray("[ QS ]\r\n  qs1  =   xterm -e top  \r\n") << "QS"
-        << "QS1"
-        << "xterm -e top";
-    QTest::newRow("double quotes removed") << QByteArray("[QS]\nQS1=\" spaced \"\n") << "QS"
-                                           << "QS1"
-                                           << " spaced ";
-    QTest::newRow("single quotes removed") << QByteArray("[QS]\nQS1='x'\n") << "QS"
-                                           << "QS1"
-                                           << "x";
-    QTest::newRow("unbalanced quote kept") << QByteArray("[QS]\nQS1=\"x\n") << "QS"
-                                           << "QS1"
-                                           << "\"x";
-    QTest::newRow("comment line ignored") << QByteArray("[QS]\n;QS1=old\nQS1=new\n") << "QS"
-                                          << "QS1"
-                                          << "new";
-    QTest::newRow("first section wins") << QByteArray("[QS]\nQS1=a\n[qs]\nQS1=b\nQS2=c\n") << "QS"
-                                        << "QS2"
-                                        << "";
-    QTest::newRow("first key wins") << QByteArray("[QS]\nQS1=a\nqs1=b\n") << "QS"
-                                    << "QS1"
-                                    << "a";
-    QTest::newRow("other section not read") << QByteArray("[OPTION]\nQS1=a\n") << "QS"
-                                            << "QS1"
-                                            << "";
-    QTest::newRow("key before any section not read") << QByteArray("QS1=a\n[QS]\n") << "QS"
-                                                     << "QS1"
-                                                     << "";
+        << QByteArray("[ QS ]\r\n  qs1  =   xterm -e top  \r\n") << "QS" << "QS1" << "xterm -e top";
+    QTest::newRow("double quotes removed")
+        << QByteArray("[QS]\nQS1=\" spaced \"\n") << "QS" << "QS1" << " spaced ";
+    QTest::newRow("single quotes removed") << QByteArray("[QS]\nQS1='x'\n") << "QS" << "QS1" << "x";
+    QTest::newRow("unbalanced quote kept")
+        << QByteArray("[QS]\nQS1=\"x\n") << "QS" << "QS1" << "\"x";
+    QTest::newRow("comment line ignored")
+        << QByteArray("[QS]\n;QS1=old\nQS1=new\n") << "QS" << "QS1" << "new";
+    QTest::newRow("first section wins")
+        << QByteArray("[QS]\nQS1=a\n[qs]\nQS1=b\nQS2=c\n") << "QS" << "QS2" << "";
+    QTest::newRow("first key wins") << QByteArray("[QS]\nQS1=a\nqs1=b\n") << "QS" << "QS1" << "a";
+    QTest::newRow("other section not read")
+        << QByteArray("[OPTION]\nQS1=a\n") << "QS" << "QS1" << "";
+    QTest::newRow("key before any section not read")
+        << QByteArray("QS1=a\n[QS]\n") << "QS" << "QS1" << "";
     QTest::newRow("utf-8 bom skipped")
-        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\n") << "QS"
-        << "QS1N" << QString::fromUtf8("Caf\xC3\xA9");
-    QTest::newRow("CR only line ends") << QByteArray("[QS]\rQS1=a\rQS2=b") << "QS"
-                                       << "QS2"
-                                       << "b";
-    QTest::newRow("LF only, no final line end") << QByteArray("[QS]\nQS1=a\nQS2=b") << "QS"
-                                                << "QS2"
-                                                << "b";
-    QTest::newRow("windows-1252 file") << QByteArray("[QS]\r\nQS1N=Caf\xE9 \x80\r\n") << "QS"
-                                       << "QS1N" << QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC");
-    QTest::newRow("equals sign in value") << QByteArray("[QS]\nQS1=a=b\n") << "QS"
-                                          << "QS1"
-                                          << "a=b";
+        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\n") << "QS" << "QS1N"
+        << QString::fromUtf8("Caf\xC3\xA9");
+    QTest::newRow("CR only line ends") << QByteArray("[QS]\rQS1=a\rQS2=b") << "QS" << "QS2" << "b";
+    QTest::newRow("LF only, no final line end")
+        << QByteArray("[QS]\nQS1=a\nQS2=b") << "QS" << "QS2" << "b";
+    QTest::newRow("windows-1252 file")
+        << QByteArray("[QS]\r\nQS1N=Caf\xE9 \x80\r\n") << "QS" << "QS1N"
+        << QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC");
+    QTest::newRow("equals sign in value")
+        << QByteArray("[QS]\nQS1=a=b\n") << "QS" << "QS1" << "a=b";
+    // clang-format on
 }
 
 void TestIni::readsHandEditedFiles()
@@ -303,14 +290,17 @@ void TestIni::windows1252FileStaysWindows1252()
 
 void TestIni::byteOrderMarkIsKept_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("written");
-    QTest::newRow("utf-8") << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\n")
-                           << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\nQS2N=x\r\n");
+    QTest::newRow("utf-8")
+        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\n")
+        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xC3\xA9\r\nQS2N=x\r\n");
     // The mark, then a byte that is no UTF-8: the text after the mark is Windows-1252.
     QTest::newRow("windows-1252 byte")
         << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xE9\r\n")
         << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=Caf\xE9\r\nQS2N=x\r\n");
+    // clang-format on
 }
 
 void TestIni::byteOrderMarkIsKept()
@@ -326,16 +316,14 @@ void TestIni::byteOrderMarkIsKept()
 
 void TestIni::unreadableFileReadsEmptyAndIsNeverReplaced_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("link to /dev/zero") << "devzero"
-                                       << "it is not an ordinary file";
-    QTest::newRow("a pipe") << "fifo"
-                            << "it is not an ordinary file";
-    QTest::newRow("a folder") << "folder"
-                              << "it is not an ordinary file";
-    QTest::newRow("larger than 1 MiB") << "huge"
-                                       << "it is larger than 1 MiB";
+    QTest::newRow("link to /dev/zero") << "devzero" << "it is not an ordinary file";
+    QTest::newRow("a pipe") << "fifo" << "it is not an ordinary file";
+    QTest::newRow("a folder") << "folder" << "it is not an ordinary file";
+    QTest::newRow("larger than 1 MiB") << "huge" << "it is larger than 1 MiB";
+    // clang-format on
 }
 
 void TestIni::unreadableFileReadsEmptyAndIsNeverReplaced()

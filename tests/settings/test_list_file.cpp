@@ -1,14 +1,9 @@
 // The file test and the list file.
 
 #include "settings/list_file.h"
-#include "settings/list_widget_io.h"
 #include "support/test_support.h"
 
-#include <QListWidget>
 #include <QTest>
-
-#include <cerrno>
-#include <optional>
 
 using namespace venbrook::test;
 
@@ -23,11 +18,7 @@ private slots:
     void saveWritesCrLfLines();
     void saveAndLoadRoundTrip();
     void saveReplacesWholeFile();
-    void failedSaveKeepsOldFile_data();
-    void failedSaveKeepsOldFile();
     void unwritablePlaceIsRefused();
-    void loadAppendsToListBox();
-    void unreadableFileAddsNothing();
     void unreadableFileIsNeitherReadNorReplaced_data();
     void unreadableFileIsNeitherReadNorReplaced();
 };
@@ -50,22 +41,25 @@ void TestListFile::fileExists()
 
 void TestListFile::readsLines_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("empty file") << QByteArray() << QStringList();
-    QTest::newRow("comma stays in line") << QByteArray("Smith, John\r\n\"quoted, text\"\r\n")
-                                         << QStringList{"Smith, John", "\"quoted, text\""};
-    QTest::newRow("blanks kept") << QByteArray("  lead\r\ntrail \t\r\n")
-                                 << QStringList{"  lead", "trail \t"};
-    QTest::newRow("empty lines") << QByteArray("a\r\n\r\n\r\nb\r\n")
-                                 << QStringList{"a", "", "", "b"};
+    QTest::newRow("comma stays in line")
+        << QByteArray("Smith, John\r\n\"quoted, text\"\r\n")
+        << QStringList{"Smith, John", "\"quoted, text\""};
+    QTest::newRow("blanks kept")
+        << QByteArray("  lead\r\ntrail \t\r\n") << QStringList{"  lead", "trail \t"};
+    QTest::newRow("empty lines")
+        << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "", "", "b"};
     QTest::newRow("LF only") << QByteArray("a\nb\n") << QStringList{"a", "b"};
     QTest::newRow("CR only") << QByteArray("a\rb\r") << QStringList{"a", "b"};
     QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
     QTest::newRow("NUL dropped, rest kept")
         << QByteArray("a\0b\r\nc\r\n", 8) << QStringList{"ab", "c"};
-    QTest::newRow("windows-1252") << QByteArray("caf\xE9\r\n")
-                                  << QStringList{QString::fromUtf8("caf\xC3\xA9")};
+    QTest::newRow("windows-1252")
+        << QByteArray("caf\xE9\r\n") << QStringList{QString::fromUtf8("caf\xC3\xA9")};
+    // clang-format on
 }
 
 void TestListFile::readsLines()
@@ -111,56 +105,6 @@ void TestListFile::saveReplacesWholeFile()
     QCOMPARE(Dos322::ReadListFile(path), QStringList{"only"});
 }
 
-void TestListFile::failedSaveKeepsOldFile_data()
-{
-    QTest::addColumn<bool>("onFullTmpfs");
-    QTest::newRow("writes cut short by a file size limit") << false;
-    QTest::newRow("a filled tmpfs") << true;
-}
-
-void TestListFile::failedSaveKeepsOldFile()
-{
-    QFETCH(bool, onFullTmpfs);
-    const QByteArray old = "12/24/26\r\nDelete #: 0\r\nkeep me\r\n\r\n----------------\r\n";
-    QTemporaryDir plainFolder;
-    std::optional<SmallTmpfs> tmpfs;
-    if (onFullTmpfs) {
-        tmpfs.emplace(64 * 1024);
-        // Only a test that is not root may go without the real full disk.
-        if (!tmpfs->mounted() && tmpfs->mayMount())
-            QFAIL(qPrintable(tmpfs->whyNotMounted()));
-        if (!tmpfs->mounted())
-            QSKIP(qPrintable(tmpfs->whyNotMounted()));
-    }
-    const QString folder = tmpfs ? tmpfs->path() : plainFolder.path();
-    const QString path = folder + "/venbrookplan.ini";
-    QVERIFY(writeFile(path, old));
-    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    if (tmpfs)
-        QVERIFY(tmpfs->fill());
-
-    // The new lines fit the write buffer, so only the final flush can fail.
-    QListWidget list;
-    for (int i = 0; i < 20; ++i)
-        list.addItem(QStringLiteral("new line %1").arg(i));
-    std::optional<FileSizeLimit> limit;
-    if (!tmpfs) {
-        limit.emplace(old.size() + 16);
-        QVERIFY(limit->isSet());
-    }
-    const auto result = Dos322::SaveList(path, &list);
-    if (limit)
-        limit->restore();
-
-    QVERIFY(!result);
-    QCOMPARE(result.reason, systemErrorText(tmpfs ? ENOSPC : EFBIG));
-    QCOMPARE(readFile(path), old);
-    QCOMPARE(list.count(), 20);
-    QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    filesAfter.removeOne("filler");
-    QCOMPARE(filesAfter, filesBefore);
-}
-
 void TestListFile::unwritablePlaceIsRefused()
 {
     QTemporaryDir dir;
@@ -171,41 +115,15 @@ void TestListFile::unwritablePlaceIsRefused()
     QCOMPARE(readFile(dir.filePath("blocker")), QByteArray("file, not folder"));
 }
 
-void TestListFile::loadAppendsToListBox()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("plan.ini");
-    writeFile(path, "a\r\nb, c\r\n");
-    QListWidget list;
-    list.addItem("existing");
-    Dos322::LoadList(path, &list);
-    QCOMPARE(list.count(), 3);
-    QCOMPARE(list.item(0)->text(), QString("existing"));
-    QCOMPARE(list.item(2)->text(), QString("b, c"));
-
-    QVERIFY(Dos322::SaveList(path, &list));
-    QCOMPARE(readFile(path), QByteArray("existing\r\na\r\nb, c\r\n"));
-}
-
-void TestListFile::unreadableFileAddsNothing()
-{
-    QTemporaryDir dir;
-    QListWidget list;
-    Dos322::LoadList(dir.filePath("missing"), &list);
-    Dos322::LoadList(dir.path(), &list); // a folder
-    QCOMPARE(list.count(), 0);
-}
-
 void TestListFile::unreadableFileIsNeitherReadNorReplaced_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("link to /dev/zero") << "devzero"
-                                       << "it is not an ordinary file";
-    QTest::newRow("a pipe") << "fifo"
-                            << "it is not an ordinary file";
-    QTest::newRow("larger than 64 MiB") << "huge"
-                                        << "it is larger than 64 MiB";
+    QTest::newRow("link to /dev/zero") << "devzero" << "it is not an ordinary file";
+    QTest::newRow("a pipe") << "fifo" << "it is not an ordinary file";
+    QTest::newRow("larger than 64 MiB") << "huge" << "it is larger than 64 MiB";
+    // clang-format on
 }
 
 void TestListFile::unreadableFileIsNeitherReadNorReplaced()
@@ -229,5 +147,5 @@ void TestListFile::unreadableFileIsNeitherReadNorReplaced()
     QCOMPARE(after.lastModified(), before.lastModified());
 }
 
-QTEST_MAIN(TestListFile)
+QTEST_GUILESS_MAIN(TestListFile)
 #include "test_list_file.moc"

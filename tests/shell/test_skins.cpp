@@ -15,6 +15,7 @@
 #include "shell/skin.h"
 #include "shell/window_registry.h"
 #include "support/clock_check.h"
+#include "support/controls.h"
 #include "support/test_support.h"
 #include "webnews/web_news_window.h"
 
@@ -33,7 +34,9 @@
 #include <vector>
 
 using namespace venbrook;
+using venbrook::test::click;
 using venbrook::test::FileSizeLimit;
+using venbrook::test::label;
 using venbrook::test::systemErrorText;
 using venbrook::test::TempConfig;
 using venbrook::test::writeFile;
@@ -104,16 +107,6 @@ void setSkinFolder(const TempConfig &config, const QString &folder)
 QColor pixel(QWidget *w, QPoint at)
 {
     return w->grab().toImage().pixelColor(at);
-}
-
-ClickLabel *label(const QWidget *window, const char *name)
-{
-    return window->findChild<ClickLabel *>(QLatin1StringView(name));
-}
-
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 void deletePending()
@@ -297,6 +290,7 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
 
 void TestSkins::largePictureIsCutAtTheWindowsEdges_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     const QColor rest(10, 20, 200);
     // Wider than any screen; the top-left 330 x 40 in the skin colour.
@@ -317,14 +311,15 @@ void TestSkins::largePictureIsCutAtTheWindowsEdges_data()
     QByteArray topDown = saved(image.mirrored(), "BMP"); // stored top row first
     qToLittleEndian<qint32>(-image.height(), topDown.data() + 22);
     QTest::newRow("top-down bitmap") << topDown;
-    QTest::newRow("8-bit bitmap") << saved(
-        image.convertToFormat(QImage::Format_Indexed8, twoColours), "BMP");
-    QTest::newRow("1-bit bitmap") << saved(image.convertToFormat(QImage::Format_Mono, twoColours),
-                                           "BMP");
+    QTest::newRow("8-bit bitmap")
+        << saved(image.convertToFormat(QImage::Format_Indexed8, twoColours), "BMP");
+    QTest::newRow("1-bit bitmap")
+        << saved(image.convertToFormat(QImage::Format_Mono, twoColours), "BMP");
     QTest::newRow("png") << saved(image, "PNG");
     QTest::newRow("interlaced png") << interlacedPng(image);
     QTest::newRow("png with alpha") << saved(image.convertToFormat(QImage::Format_ARGB32), "PNG");
     QTest::newRow("jpeg") << saved(image, "JPEG");
+    // clang-format on
 }
 
 void TestSkins::largePictureIsCutAtTheWindowsEdges()

@@ -6,10 +6,10 @@
 #include "mainbar/main_bar_window.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
-#include "shell/click_label.h"
 #include "shell/folder_list.h"
 #include "shell/messages.h"
 #include "shell/window_registry.h"
+#include "support/controls.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -87,9 +87,7 @@ void TestUnstorableFolders::refusedAndWindowKeepsTheChoice()
     QVERIFY(folders);
     folders->setPath(folder);
     QCOMPARE(folders->path(), folder);
-    auto *label = form->findChild<ClickLabel *>(QLatin1StringView(save));
-    QVERIFY(label);
-    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+    QVERIFY(clickLabel(form, save));
 
     QCOMPARE(messages, QStringList{told});
     QCOMPARE(config.settingsBytes(), old);

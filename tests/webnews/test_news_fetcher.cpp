@@ -102,6 +102,7 @@ void TestNewsFetcher::newsPageAddressIsFixed()
 
 void TestNewsFetcher::decodesByBomThenCharsetThenUtf8ThenWindows1252_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QString>("text");
@@ -118,23 +119,23 @@ void TestNewsFetcher::decodesByBomThenCharsetThenUtf8ThenWindows1252_data()
     QTest::newRow("quoted charset")
         << QByteArray("caf\xc3\xa9") << QByteArray("text/html; q=1; charset=\"UTF-8\"")
         << QStringLiteral("café");
-    QTest::newRow("utf-16le") << QByteArray("h\0i\0", 4)
-                              << QByteArray("text/plain;charset=utf-16le") << QStringLiteral("hi");
+    QTest::newRow("utf-16le")
+        << QByteArray("h\0i\0", 4) << QByteArray("text/plain;charset=utf-16le")
+        << QStringLiteral("hi");
     QTest::newRow("unknown charset: guessed")
         << QByteArray("caf\xe9") << QByteArray("text/html; charset=x-klingon")
         << QStringLiteral("café");
     QTest::newRow("byte-order mark decides")
-        << QByteArray("\xef\xbb\xbf"
-                      "caf\xc3\xa9")
-        << QByteArray("text/html; charset=windows-1252") << QStringLiteral("café");
+        << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9") << QByteArray("text/html; charset=windows-1252")
+        << QStringLiteral("café");
     QTest::newRow("named utf-8 with a bad byte")
-        << QByteArray("a\xff"
-                      "b")
-        << QByteArray("text/plain; charset=utf-8") << QStringLiteral("a\uFFFDb");
+        << QByteArray("a\xff" "b") << QByteArray("text/plain; charset=utf-8")
+        << QStringLiteral("a\uFFFDb");
     QTest::newRow("markup and line ends untouched")
         << QByteArray("<p>a</p>\r\nb\rc\n\n") << QByteArray("text/html")
         << QStringLiteral("<p>a</p>\r\nb\rc\n\n");
     QTest::newRow("empty") << QByteArray() << QByteArray("text/html") << QString();
+    // clang-format on
 }
 
 void TestNewsFetcher::decodesByBomThenCharsetThenUtf8ThenWindows1252()
@@ -170,14 +171,15 @@ void TestNewsFetcher::overlongLinesAreSplitForShowing()
 
 void TestNewsFetcher::longPagesAreCutAfterSoManyLines_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown"); // with at most 2 lines of the page
 
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("two lines") << QString("a\nb") << QString("a\nb");
     QTest::newRow("two lines, last one ended") << QString("a\r\nb\r\n") << QString("a\r\nb\r\n");
-    QTest::newRow("one more") << QString("a\nb\nc")
-                              << QString("a\nb\n[1 more line of the page is not shown]");
+    QTest::newRow("one more")
+        << QString("a\nb\nc") << QString("a\nb\n[1 more line of the page is not shown]");
     QTest::newRow("CR LF counts once, each line kept exact")
         << QString(" a \r\n\tb\r\nc\r\nd\r\n")
         << QString(" a \r\n\tb\r\n[2 more lines of the page are not shown]");
@@ -186,6 +188,7 @@ void TestNewsFetcher::longPagesAreCutAfterSoManyLines_data()
         << QStringLiteral("a\rb\u2029[2 more lines of the page are not shown]");
     QTest::newRow("nothing but breaks")
         << QString("\n\n\n\n\n") << QString("\n\n[3 more lines of the page are not shown]");
+    // clang-format on
 }
 
 void TestNewsFetcher::longPagesAreCutAfterSoManyLines()
@@ -229,6 +232,7 @@ void TestNewsFetcher::piecesEndAfterWholeLineBreaks()
 
 void TestNewsFetcher::fetchEndsOnceWithPageOrReason_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("text");   // the page, when it arrives
     QTest::addColumn<QString>("reason"); // why not, when it does not
@@ -236,22 +240,15 @@ void TestNewsFetcher::fetchEndsOnceWithPageOrReason_data()
     const QString none;
     QTest::newRow("markup, raw")
         << "/markup"
-        << "<html><head><script>alert(1)</script></head>"
-           "<body><h1>News &amp; more</h1><a href=\"/x\">x</a></body></html>"
+        << "<html><head><script>alert(1)</script></head>" "<body><h1>News &amp; more</h1><a href=\"/x\">x</a></body></html>"
         << none;
-    QTest::newRow("CR LF body") << "/crlf"
-                                << "one\r\ntwo\r\n\r\nthree" << none;
-    QTest::newRow("LF body") << "/lf"
-                             << "one\ntwo\n\nthree\n"
-                             << none;
-    QTest::newRow("empty page") << "/empty"
-                                << "" << none;
+    QTest::newRow("CR LF body") << "/crlf" << "one\r\ntwo\r\n\r\nthree" << none;
+    QTest::newRow("LF body") << "/lf" << "one\ntwo\n\nthree\n" << none;
+    QTest::newRow("empty page") << "/empty" << "" << none;
     QTest::newRow("windows-1252 charset") << "/cp1252" << QStringLiteral("café € “ok”") << none;
     QTest::newRow("at the size bound") << "/at-bound" << QString(kMax, u'x') << none;
-    QTest::newRow("one redirect") << "/hop1"
-                                  << "arrived" << none;
-    QTest::newRow("five redirects") << "/hop5"
-                                    << "arrived" << none;
+    QTest::newRow("one redirect") << "/hop1" << "arrived" << none;
+    QTest::newRow("five redirects") << "/hop5" << "arrived" << none;
 
     QTest::newRow("404") << "/404" << none << "the server answered 404 Not Found";
     QTest::newRow("500") << "/500" << none << "the server answered 500 Internal Server Error";
@@ -268,6 +265,7 @@ void TestNewsFetcher::fetchEndsOnceWithPageOrReason_data()
     QTest::newRow("stops mid-body")
         << "/stall-mid" << none << "the server sent nothing for 0.8 seconds";
     QTest::newRow("closes mid-body") << "/closed-mid" << none << "the server closed the connection";
+    // clang-format on
 }
 
 void TestNewsFetcher::fetchEndsOnceWithPageOrReason()

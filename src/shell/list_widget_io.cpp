@@ -1,4 +1,4 @@
-#include "settings/list_widget_io.h"
+#include "shell/list_widget_io.h"
 
 #include "settings/list_file.h"
 

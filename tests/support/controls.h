@@ -1,0 +1,34 @@
+#pragma once
+// Finding a window's controls by name and clicking them as a user would.
+
+#include "shell/click_label.h"
+
+#include <QTest>
+#include <QWidget>
+
+namespace venbrook::test {
+
+// The label called name in window, or null when it has none.
+inline ClickLabel *label(const QWidget *window, const char *name)
+{
+    return window->findChild<ClickLabel *>(QLatin1StringView(name));
+}
+
+// A left click in the middle of w.
+inline void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Clicks the label called name in window. A window without that label fails
+// the running test there and gives false, so callers can stop early.
+inline bool clickLabel(const QWidget *window, const char *name)
+{
+    ClickLabel *l = label(window, name);
+    if (!QTest::qVerify(l != nullptr, "label(window, name)", name, __FILE__, __LINE__))
+        return false;
+    click(l);
+    return true;
+}
+
+} // namespace venbrook::test
