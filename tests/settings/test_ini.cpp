@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <optional>
 
 using namespace venbrook::test;
 using Dos322::GetFromINI;
@@ -220,43 +219,28 @@ void TestIni::failedWriteReportsAndKeepsOldFile()
 {
     QFETCH(bool, onFullTmpfs);
     const QByteArray old = "[QS]\r\nQS1=keep\r\nQS1N=Keep\r\n";
-    QTemporaryDir plainFolder;
-    std::optional<SmallTmpfs> tmpfs;
-    if (onFullTmpfs) {
-        tmpfs.emplace(64 * 1024);
-        // Only a test that is not root may go without the real full disk.
-        if (!tmpfs->mounted() && tmpfs->mayMount())
-            QFAIL(qPrintable(tmpfs->whyNotMounted()));
-        if (!tmpfs->mounted())
-            QSKIP(qPrintable(tmpfs->whyNotMounted()));
+    FailingSaveFolder folder(onFullTmpfs, "venbrook.ini", old);
+    if (!folder.notReady().isEmpty()) {
+        if (!folder.mayGoWithout())
+            QFAIL(qPrintable(folder.notReady()));
+        QSKIP(qPrintable(folder.notReady()));
     }
-    const QString folder = tmpfs ? tmpfs->path() : plainFolder.path();
-    const QString path = folder + "/venbrook.ini";
-    QVERIFY(writeFile(path, old));
-    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    if (tmpfs)
-        QVERIFY(tmpfs->fill());
+    const QString path = folder.filePath();
+    const QStringList filesBefore = folder.files();
 
     // The new text fits the write buffer, so nothing reaches the disk before
     // the final flush: that flush is what fails.
     const QString value(300, u'n');
-    std::optional<FileSizeLimit> limit;
-    if (!tmpfs) {
-        limit.emplace(old.size() + 16);
-        QVERIFY(limit->isSet());
-    }
+    QVERIFY(folder.arm());
     const auto result = WriteToINI("QS", "QS4", value, path);
-    if (limit)
-        limit->restore();
+    folder.disarm();
 
     QVERIFY(!result);
-    QCOMPARE(result.reason, systemErrorText(tmpfs ? ENOSPC : EFBIG));
+    QCOMPARE(result.reason, folder.expectedReason());
     QCOMPARE(readFile(path), old);
     QCOMPARE(GetFromINI("QS", "QS1N", path), QString("Keep"));
     // No half-written temporary file is left behind.
-    QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    filesAfter.removeOne("filler");
-    QCOMPARE(filesAfter, filesBefore);
+    QCOMPARE(folder.files(), filesBefore);
 }
 
 void TestIni::unwritablePlaceIsRefused()

@@ -7,9 +7,6 @@
 #include <QListWidget>
 #include <QTest>
 
-#include <cerrno>
-#include <optional>
-
 using namespace venbrook::test;
 
 class TestListBoxFile : public QObject
@@ -34,43 +31,28 @@ void TestListBoxFile::failedSaveKeepsOldFile()
 {
     QFETCH(bool, onFullTmpfs);
     const QByteArray old = "12/24/26\r\nDelete #: 0\r\nkeep me\r\n\r\n----------------\r\n";
-    QTemporaryDir plainFolder;
-    std::optional<SmallTmpfs> tmpfs;
-    if (onFullTmpfs) {
-        tmpfs.emplace(64 * 1024);
-        // Only a test that is not root may go without the real full disk.
-        if (!tmpfs->mounted() && tmpfs->mayMount())
-            QFAIL(qPrintable(tmpfs->whyNotMounted()));
-        if (!tmpfs->mounted())
-            QSKIP(qPrintable(tmpfs->whyNotMounted()));
+    FailingSaveFolder folder(onFullTmpfs, "venbrookplan.ini", old);
+    if (!folder.notReady().isEmpty()) {
+        if (!folder.mayGoWithout())
+            QFAIL(qPrintable(folder.notReady()));
+        QSKIP(qPrintable(folder.notReady()));
     }
-    const QString folder = tmpfs ? tmpfs->path() : plainFolder.path();
-    const QString path = folder + "/venbrookplan.ini";
-    QVERIFY(writeFile(path, old));
-    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    if (tmpfs)
-        QVERIFY(tmpfs->fill());
+    const QString path = folder.filePath();
+    const QStringList filesBefore = folder.files();
 
     // The new lines fit the write buffer, so only the final flush can fail.
     QListWidget list;
     for (int i = 0; i < 20; ++i)
         list.addItem(QStringLiteral("new line %1").arg(i));
-    std::optional<FileSizeLimit> limit;
-    if (!tmpfs) {
-        limit.emplace(old.size() + 16);
-        QVERIFY(limit->isSet());
-    }
+    QVERIFY(folder.arm());
     const auto result = Dos322::SaveList(path, &list);
-    if (limit)
-        limit->restore();
+    folder.disarm();
 
     QVERIFY(!result);
-    QCOMPARE(result.reason, systemErrorText(tmpfs ? ENOSPC : EFBIG));
+    QCOMPARE(result.reason, folder.expectedReason());
     QCOMPARE(readFile(path), old);
     QCOMPARE(list.count(), 20);
-    QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    filesAfter.removeOne("filler");
-    QCOMPARE(filesAfter, filesBefore);
+    QCOMPARE(folder.files(), filesBefore);
 }
 
 void TestListBoxFile::loadAppendsToListBox()

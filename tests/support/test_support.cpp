@@ -144,6 +144,49 @@ bool SmallTmpfs::fill()
     return filler.error() != QFileDevice::NoError;
 }
 
+FailingSaveFolder::FailingSaveFolder(bool onFullTmpfs, const QString &fileName,
+                                     const QByteArray &old)
+    : m_oldSize(old.size())
+{
+    if (onFullTmpfs) {
+        m_tmpfs.emplace(64 * 1024);
+        if (!m_tmpfs->mounted()) {
+            m_notReady = m_tmpfs->whyNotMounted();
+            return;
+        }
+    }
+    m_folder = m_tmpfs ? m_tmpfs->path() : m_plain.path();
+    m_filePath = m_folder + u'/' + fileName;
+    if (!writeFile(m_filePath, old))
+        m_notReady = QStringLiteral("the old file could not be written");
+}
+
+bool FailingSaveFolder::arm()
+{
+    if (m_tmpfs)
+        return m_tmpfs->fill();
+    m_limit.emplace(m_oldSize + 16);
+    return m_limit->isSet();
+}
+
+void FailingSaveFolder::disarm()
+{
+    if (m_limit)
+        m_limit->restore();
+}
+
+QString FailingSaveFolder::expectedReason() const
+{
+    return systemErrorText(m_tmpfs ? ENOSPC : EFBIG);
+}
+
+QStringList FailingSaveFolder::files() const
+{
+    QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeOne(QStringLiteral("filler"));
+    return names;
+}
+
 bool makeUnreadable(const QString &kind, const QString &path, qint64 maxBytes,
                     const QByteArray &head)
 {

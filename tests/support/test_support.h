@@ -3,7 +3,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace venbrook::test {
 
@@ -72,6 +75,38 @@ private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
     QString m_why;
+};
+
+// A folder holding an old file whose next replacement fails at its final
+// flush, as on a full disk: a filled 64 KiB tmpfs (root only), or a file-size
+// limit just above the old file. Arm it right before the save and disarm it
+// right after, before asserting.
+class FailingSaveFolder
+{
+public:
+    FailingSaveFolder(bool onFullTmpfs, const QString &fileName, const QByteArray &old);
+    FailingSaveFolder(const FailingSaveFolder &) = delete;
+    FailingSaveFolder &operator=(const FailingSaveFolder &) = delete;
+    // Empty when the folder and its old file are ready; otherwise why not.
+    QString notReady() const { return m_notReady; }
+    // Only a test that is not root may go without the real full disk.
+    bool mayGoWithout() const { return m_tmpfs && !m_tmpfs->mayMount(); }
+    QString filePath() const { return m_filePath; }
+    bool arm();
+    void disarm();
+    // The system's words for the failure a save meets here.
+    QString expectedReason() const;
+    // The folder's files but the tmpfs filler: a failed save leaves no other.
+    QStringList files() const;
+
+private:
+    QTemporaryDir m_plain;
+    std::optional<SmallTmpfs> m_tmpfs;
+    std::optional<FileSizeLimit> m_limit;
+    QString m_folder;
+    QString m_filePath;
+    qint64 m_oldSize = 0;
+    QString m_notReady;
 };
 
 // Puts at path something that is no ordinary file of at most maxBytes, of one
