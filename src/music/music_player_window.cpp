@@ -44,7 +44,7 @@ Form7::Form7(WindowRegistry &registry)
     m_skinField = addScratchField(kSkinField, 600, 360, 495, 285);
     m_fileName = addFaceLabel(kFileName, QString(), 120, 480, 4455, 255);
     m_fileName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_state = addHiddenLabel(kState, QLatin1StringView(kState), 2520, 720, 375, 135);
+    m_state = addHiddenLabel(kState, player::stateInitial, 2520, 720, 375, 135);
     // Neighbouring buttons overlap by 15 twips so that their borders coincide.
     ClickLabel *play = addFaceLabel(kPlay, QStringLiteral("Play"), 120, 840, 735, 255);
     ClickLabel *pause = addFaceLabel(kPause, QStringLiteral("Pause"), 840, 840, 735, 255);
