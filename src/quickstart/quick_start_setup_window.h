@@ -36,12 +36,14 @@ public:
     static constexpr const char *kSkinField = "Text5";
     static constexpr const char *kMinimize = "Label10";
     static constexpr const char *kClose = "Label11";
-    // Its size and where a person clicks, in twips.
+
+    // The window's design in twips: its size and the controls a person clicks.
     static constexpr int kWidthTw = 4680;
     static constexpr int kHeightTw = 2235;
     static constexpr TwRect kSaveTw{2280, 1920, 975, 255};
     static constexpr TwRect kMinimizeTw{4080, 120, 135, 255};
     static constexpr TwRect kCloseTw{4320, 150, 255, 255};
+
     explicit Form3(WindowRegistry &registry);
 
     void formLoad() override;
