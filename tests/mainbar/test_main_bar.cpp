@@ -57,7 +57,7 @@ QString hintOf(const Form1 *bar)
 QStringList slotCaptions(const Form2 *holder)
 {
     QStringList out;
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         out << holder->slotCaption(slot);
     return out;
 }
