@@ -9,18 +9,18 @@
 namespace venbrook {
 
 Form6::Form6(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680,
-                               2145,
-                               QStringLiteral("Venbrook - Load Skin"),
-                               4455,
-                               {"Label2", 4080, 120, 255, 255},
-                               {"Label3", 4320, 150, 255, 255}})
+    : Form(registry, FrameSpec{.widthTw = 4680,
+                               .heightTw = 2145,
+                               .title = QStringLiteral("Venbrook - Load Skin"),
+                               .titleWidthTw = 4455,
+                               .minimize = {kMinimize, 4080, 120, 255, 255},
+                               .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form6"));
     m_folders = new FolderList(this);
-    place(m_folders, "Dir1", 120, 480, 4455, 1215);
-    ClickLabel *setSkin = addFaceLabel("Label4", QStringLiteral("Set Skin"), 1200, 1800, 2415, 255);
-    m_skinField = addScratchField("Text1", 480, 3360, 255, 285);
+    place(m_folders, kFolders, 120, 480, 4455, 1215);
+    ClickLabel *setSkin = addFaceLabel(kSetSkin, QStringLiteral("Set Skin"), 1200, 1800, 2415, 255);
+    m_skinField = addScratchField(kSkinField, 480, 3360, 255, 285);
 
     connect(setSkin, &ClickLabel::clicked, this, &Form6::Label4_Click);
     connect(closeLabel(), &ClickLabel::clicked, this, &Form6::Label3_Click);

@@ -12,6 +12,13 @@ class Form6 : public Form
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::LoadSkin;
+
+    // Its controls' names, for building them and for finding them.
+    static constexpr const char *kFolders = "Dir1";
+    static constexpr const char *kSetSkin = "Label4";
+    static constexpr const char *kSkinField = "Text1";
+    static constexpr const char *kMinimize = "Label2";
+    static constexpr const char *kClose = "Label3";
     explicit Form6(WindowRegistry &registry);
 
     void formLoad() override;

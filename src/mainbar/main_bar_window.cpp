@@ -13,23 +13,23 @@ namespace venbrook {
 
 Form1::Form1(WindowRegistry &registry)
     : Form(registry,
-           FrameSpec{
-               kWidthTw,
-               kHeightTw,
-               QStringLiteral("Venbrook"),
-               4455,
-               {"Label10", kMinimizeTw.x, kMinimizeTw.y, kMinimizeTw.width, kMinimizeTw.height},
-               {"Label11", kCloseTw.x, kCloseTw.y, kCloseTw.width, kCloseTw.height}})
+           FrameSpec{.widthTw = kWidthTw,
+                     .heightTw = kHeightTw,
+                     .title = QStringLiteral("Venbrook"),
+                     .titleWidthTw = 4455,
+                     .minimize = {kMinimize, kMinimizeTw.x, kMinimizeTw.y, kMinimizeTw.width,
+                                  kMinimizeTw.height},
+                     .close = {kClose, kCloseTw.x, kCloseTw.y, kCloseTw.width, kCloseTw.height}})
 {
     setObjectName(QStringLiteral("Form1"));
     ClickLabel *quickStart =
-        addFaceLabel("Label4", QStringLiteral("Quick Start"), kQuickStartTw.x, kQuickStartTw.y,
+        addFaceLabel(kQuickStart, QStringLiteral("Quick Start"), kQuickStartTw.x, kQuickStartTw.y,
                      kQuickStartTw.width, kQuickStartTw.height);
-    ClickLabel *options = addFaceLabel("Label5", QStringLiteral("Options"), kOptionsTw.x,
+    ClickLabel *options = addFaceLabel(kOptions, QStringLiteral("Options"), kOptionsTw.x,
                                        kOptionsTw.y, kOptionsTw.width, kOptionsTw.height);
-    m_clock = addFaceLabel("Label2", QStringLiteral("time"), 3600, 480, 975, 255);
-    addHintLine("Label3", 120, 840, 4455, 255);
-    m_skinField = addScratchField("Text1", 2280, 480, 375, 285);
+    m_clock = addFaceLabel(kClock, QStringLiteral("time"), 3600, 480, 975, 255);
+    addHintLine(kHintLine, 120, 840, 4455, 255);
+    m_skinField = addScratchField(kSkinField, 2280, 480, 375, 285);
 
     setHint(titleStrip(), QStringLiteral("Click and hold to move program"));
     setHint(minimizeLabel(), QStringLiteral("Click to minimize"));
@@ -43,7 +43,7 @@ Form1::Form1(WindowRegistry &registry)
     connect(options, &ClickLabel::clicked, this, &Form1::Label5_Click);
     connect(closeLabel(), &ClickLabel::clicked, this, &Form1::Label11_Click);
 
-    m_timer.setObjectName(QStringLiteral("Timer1"));
+    m_timer.setObjectName(QLatin1StringView(kClockTimer));
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Form1::Timer1_Timer);

@@ -14,6 +14,17 @@ class Form1 : public Form
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::MainBar;
+
+    // Its controls' names, for building them and for finding them.
+    static constexpr const char *kQuickStart = "Label4";
+    static constexpr const char *kOptions = "Label5";
+    static constexpr const char *kClock = "Label2";
+    static constexpr const char *kHintLine = "Label3";
+    static constexpr const char *kSkinField = "Text1";
+    static constexpr const char *kMinimize = "Label10";
+    static constexpr const char *kClose = "Label11";
+    static constexpr const char *kClockTimer = "Timer1";
+
     // The bar's design in twips: its size and the controls a person clicks.
     static constexpr int kWidthTw = 4680;
     static constexpr int kHeightTw = 1185;

@@ -22,26 +22,26 @@ Form2::Form2(WindowRegistry &registry) : m_registry(registry)
 
     m_quickStart = new QMenu(QStringLiteral("quick start"), this);
     m_quickStart->setObjectName(QStringLiteral("quick_start"));
-    connect(addItem(m_quickStart, "qs_setup", QStringLiteral("Q.S. Setup")), &QAction::triggered,
-            this, &Form2::qs_setup_Click);
-    for (int slot = 1; slot <= 4; ++slot) {
+    connect(addItem(m_quickStart, kQuickStartSetupItem, QStringLiteral("Q.S. Setup")),
+            &QAction::triggered, this, &Form2::qs_setup_Click);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
         const QByteArray name = "qs" + QByteArray::number(slot);
         QAction *item = addItem(m_quickStart, name.constData(), QStringLiteral("--"));
         m_slots[slot - 1] = item;
         connect(item, &QAction::triggered, this, [this, slot] { launchSlot(slot); });
     }
-    connect(addItem(m_quickStart, "refresh", QStringLiteral("Refresh Menu")), &QAction::triggered,
-            this, &Form2::refresh_Click);
+    connect(addItem(m_quickStart, kRefreshItem, QStringLiteral("Refresh Menu")),
+            &QAction::triggered, this, &Form2::refresh_Click);
 
     m_option = new QMenu(QStringLiteral("option"), this);
     m_option->setObjectName(QStringLiteral("option"));
-    connect(addItem(m_option, "load_Skin", QStringLiteral("Load Skin")), &QAction::triggered, this,
-            &Form2::load_Skin_Click);
-    connect(addItem(m_option, "musicplayer", QStringLiteral("Music Player")), &QAction::triggered,
-            this, &Form2::musicplayer_Click);
-    connect(addItem(m_option, "plan", QStringLiteral("Planner")), &QAction::triggered, this,
+    connect(addItem(m_option, kLoadSkinItem, QStringLiteral("Load Skin")), &QAction::triggered,
+            this, &Form2::load_Skin_Click);
+    connect(addItem(m_option, kMusicPlayerItem, QStringLiteral("Music Player")),
+            &QAction::triggered, this, &Form2::musicplayer_Click);
+    connect(addItem(m_option, kPlannerItem, QStringLiteral("Planner")), &QAction::triggered, this,
             &Form2::plan_Click);
-    connect(addItem(m_option, "webnews", QStringLiteral("Web News")), &QAction::triggered, this,
+    connect(addItem(m_option, kWebNewsItem, QStringLiteral("Web News")), &QAction::triggered, this,
             &Form2::webnews_Click);
 }
 
@@ -60,7 +60,7 @@ QString Form2::slotCaption(int slot) const
 void Form2::refreshSlotCaptions()
 {
     const SlotValues names = readSlots(SlotField::Name);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kSlotCount; ++i)
         m_slots[i]->setText(menuText(names[i]));
 }
 

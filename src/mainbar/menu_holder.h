@@ -1,6 +1,7 @@
 #pragma once
 // Form2, the menu holder: never shown; owns the quick-start and options popup menus.
 
+#include "quickstart/slot_store.h"
 #include "shell/window_id.h"
 
 #include <QWidget>
@@ -19,6 +20,15 @@ class Form2 : public QWidget
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::MenuHolder;
+
+    // Its menu items' names, for building them and for finding them; slot n's
+    // item is "qs" and n.
+    static constexpr const char *kQuickStartSetupItem = "qs_setup";
+    static constexpr const char *kRefreshItem = "refresh";
+    static constexpr const char *kLoadSkinItem = "load_Skin";
+    static constexpr const char *kMusicPlayerItem = "musicplayer";
+    static constexpr const char *kPlannerItem = "plan";
+    static constexpr const char *kWebNewsItem = "webnews";
     explicit Form2(WindowRegistry &registry);
 
     void formLoad() {}
@@ -46,7 +56,7 @@ private:
     WindowRegistry &m_registry;
     QMenu *m_quickStart;
     QMenu *m_option;
-    std::array<QAction *, 4> m_slots{};
+    std::array<QAction *, kSlotCount> m_slots{};
 };
 
 } // namespace venbrook

@@ -19,47 +19,47 @@ namespace {
 constexpr int kFullHeightTw = 3045;
 constexpr int kCompactHeightTw = 1140;
 
-const QString kMini = QStringLiteral("Mini");
-const QString kExtend = QStringLiteral("Extend");
-const QString kAttach = QStringLiteral("Attach");
-const QString kDetach = QStringLiteral("Detach");
+const QString kMiniCaption = QStringLiteral("Mini");
+const QString kExtendCaption = QStringLiteral("Extend");
+const QString kAttachCaption = QStringLiteral("Attach");
+const QString kDetachCaption = QStringLiteral("Detach");
 
 } // namespace
 
 bool Form7::isDocked() const
 {
     // The caption is the docking state: "Detach" while docked.
-    return m_attach->text() == kDetach;
+    return m_attach->text() == kDetachCaption;
 }
 
 Form7::Form7(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680,
-                               kFullHeightTw,
-                               QStringLiteral("Venbrook - Music Player"),
-                               4455,
-                               {"Label10", 4080, 120, 255, 255},
-                               {"Label11", 4320, 150, 255, 255}})
+    : Form(registry, FrameSpec{.widthTw = 4680,
+                               .heightTw = kFullHeightTw,
+                               .title = QStringLiteral("Venbrook - Music Player"),
+                               .titleWidthTw = 4455,
+                               .minimize = {kMinimize, 4080, 120, 255, 255},
+                               .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form7"));
-    m_skinField = addScratchField("Text1", 600, 360, 495, 285);
-    m_fileName = addFaceLabel("Label2", QString(), 120, 480, 4455, 255);
+    m_skinField = addScratchField(kSkinField, 600, 360, 495, 285);
+    m_fileName = addFaceLabel(kFileName, QString(), 120, 480, 4455, 255);
     m_fileName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_state = addHiddenLabel("Label8", QStringLiteral("Label8"), 2520, 720, 375, 135);
+    m_state = addHiddenLabel(kState, player::stateInitial, 2520, 720, 375, 135);
     // Neighbouring buttons overlap by 15 twips so that their borders coincide.
-    ClickLabel *play = addFaceLabel("Label3", QStringLiteral("Play"), 120, 840, 735, 255);
-    ClickLabel *pause = addFaceLabel("Label4", QStringLiteral("Pause"), 840, 840, 735, 255);
-    ClickLabel *stop = addFaceLabel("Label5", QStringLiteral("Stop"), 1560, 840, 735, 255);
-    ClickLabel *setup = addFaceLabel("Label7", QStringLiteral("Setup"), 2280, 840, 735, 255);
-    m_attach = addFaceLabel("Label9", kAttach, 3000, 840, 735, 255);
-    m_mini = addFaceLabel("Label6", kMini, 3720, 840, 855, 255);
+    ClickLabel *play = addFaceLabel(kPlay, QStringLiteral("Play"), 120, 840, 735, 255);
+    ClickLabel *pause = addFaceLabel(kPause, QStringLiteral("Pause"), 840, 840, 735, 255);
+    ClickLabel *stop = addFaceLabel(kStop, QStringLiteral("Stop"), 1560, 840, 735, 255);
+    ClickLabel *setup = addFaceLabel(kSetup, QStringLiteral("Setup"), 2280, 840, 735, 255);
+    m_attach = addFaceLabel(kAttach, kAttachCaption, 3000, 840, 735, 255);
+    m_mini = addFaceLabel(kMini, kMiniCaption, 3720, 840, 855, 255);
     m_files = new FileList(this);
-    place(m_files, "File1", 120, 1200, 4455, 1785);
-    m_files->setPattern(QStringLiteral("*.mp3;*.mid;*.wav"));
+    place(m_files, kFiles, 120, 1200, 4455, 1785);
+    m_files->setPattern(kMusicFilePattern);
 
     m_player = new MediaPlayer(this);
-    m_player->setObjectName(QStringLiteral("MP"));
+    m_player->setObjectName(QLatin1StringView(kPlayer));
 
-    m_dockTimer.setObjectName(QStringLiteral("Timer1"));
+    m_dockTimer.setObjectName(QLatin1StringView(kDockTimer));
     m_dockTimer.setSingleShot(true);
     m_dockTimer.setInterval(0);
     connect(&m_dockTimer, &QTimer::timeout, this, &Form7::Timer1_Timer);
@@ -143,15 +143,15 @@ void Form7::Label5_Click()
 
 void Form7::Label6_Click()
 {
-    const bool shrink = m_mini->text() == kMini;
+    const bool shrink = m_mini->text() == kMiniCaption;
     setFixedSize(width(), tw(shrink ? kCompactHeightTw : kFullHeightTw));
-    m_mini->setText(shrink ? kExtend : kMini);
+    m_mini->setText(shrink ? kExtendCaption : kMiniCaption);
 }
 
 void Form7::Label9_Click()
 {
     const bool dock = !isDocked();
-    m_attach->setText(dock ? kDetach : kAttach);
+    m_attach->setText(dock ? kDetachCaption : kAttachCaption);
     minimizeLabel()->setEnabled(!dock);
     if (dock) {
         Timer1_Timer();

@@ -13,11 +13,31 @@ namespace venbrook {
 class FileList;
 class MediaPlayer;
 
+// The files the player lists and its setup window counts.
+inline constexpr QLatin1StringView kMusicFilePattern{"*.mp3;*.mid;*.wav"};
+
 class Form7 : public Form
 {
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::MusicPlayer;
+
+    // Its controls' names, for building them and for finding them.
+    static constexpr const char *kSkinField = "Text1";
+    static constexpr const char *kFileName = "Label2";
+    static constexpr const char *kState = "Label8";
+    static constexpr const char *kPlay = "Label3";
+    static constexpr const char *kPause = "Label4";
+    static constexpr const char *kStop = "Label5";
+    static constexpr const char *kSetup = "Label7";
+    static constexpr const char *kAttach = "Label9";
+    static constexpr const char *kMini = "Label6";
+    static constexpr const char *kFiles = "File1";
+    static constexpr const char *kMinimize = "Label10";
+    static constexpr const char *kClose = "Label11";
+    static constexpr const char *kPlayer = "MP";
+    static constexpr const char *kDockTimer = "Timer1";
+
     explicit Form7(WindowRegistry &registry);
 
     void formLoad() override;

@@ -19,7 +19,6 @@ namespace venbrook {
 namespace {
 constexpr qint64 kRecountGapMs = 100;
 constexpr qint64 kRecountCostFactor = 4;
-const QString kMusicPattern = QStringLiteral("*.mp3;*.wav;*.mid");
 
 QString absoluteFolder(const QString &folder)
 {
@@ -34,28 +33,28 @@ qint64 recountDelayMs(qint64 lastCostMs, qint64 sinceLastMs)
 }
 
 Form8::Form8(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680,
-                               2415,
-                               QStringLiteral("Venbrook - Music Player Setup"),
-                               4455,
-                               {"Label10", 4080, 120, 255, 255},
-                               {"Label11", 4320, 150, 255, 255}})
+    : Form(registry, FrameSpec{.widthTw = 4680,
+                               .heightTw = 2415,
+                               .title = QStringLiteral("Venbrook - Music Player Setup"),
+                               .titleWidthTw = 4455,
+                               .minimize = {kMinimize, 4080, 120, 255, 255},
+                               .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form8"));
     // Both lists start at the working folder; the stored music folder is not read.
     m_folders = new FolderList(this);
-    place(m_folders, "Dir1", 120, 480, 4455, 1440);
-    m_skinField = addScratchField("Text1", 1920, 1920, 255, 285);
-    addFaceLabel("Label2", QStringLiteral("Music Files:"), 120, 2040, 975, 255);
-    m_count = addFaceLabel("Label3", QStringLiteral("0"), 1080, 2040, 855, 255);
+    place(m_folders, kFolders, 120, 480, 4455, 1440);
+    m_skinField = addScratchField(kSkinField, 1920, 1920, 255, 285);
+    addFaceLabel(kCountCaption, QStringLiteral("Music Files:"), 120, 2040, 975, 255);
+    m_count = addFaceLabel(kCount, QStringLiteral("0"), 1080, 2040, 855, 255);
     ClickLabel *setDirectory =
-        addFaceLabel("Label4", QStringLiteral("Set Directory"), 3240, 2040, 1335, 255);
+        addFaceLabel(kSetDirectory, QStringLiteral("Set Directory"), 3240, 2040, 1335, 255);
     // The candidate folder's files are only counted, never listed: a folder
     // of 100,000 songs costs no list of 100,000 rows.
     m_candidate = absoluteFolder(m_folders->path());
 
     m_countThread.setMaxThreadCount(1);
-    m_recount.setObjectName(QStringLiteral("Timer1"));
+    m_recount.setObjectName(QLatin1StringView(kRecountTimer));
     m_recount.setSingleShot(true);
     connect(&m_recount, &QTimer::timeout, this, &Form8::Timer1_Timer);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Form8::folderChanged);
@@ -96,7 +95,7 @@ void Form8::recount()
     ++m_countGeneration;
     QElapsedTimer cost;
     cost.start();
-    m_count->setText(QString::number(countMatchingFiles(m_candidate, kMusicPattern)));
+    m_count->setText(QString::number(countMatchingFiles(m_candidate, kMusicFilePattern)));
     m_lastRecountCostMs = cost.elapsed();
     m_sinceRecount.start();
 }
@@ -128,7 +127,7 @@ void Form8::startBackgroundCount()
     m_countThread.start([this, folder = m_candidate, generation = m_countGeneration] {
         QElapsedTimer cost;
         cost.start();
-        const qsizetype n = countMatchingFiles(folder, kMusicPattern);
+        const qsizetype n = countMatchingFiles(folder, kMusicFilePattern);
         const qint64 ms = cost.elapsed();
         // The window outlives this task: its thread pool waits for it.
         QMetaObject::invokeMethod(

@@ -25,6 +25,17 @@ class Form8 : public Form
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::MusicSetup;
+
+    // Its controls' names, for building them and for finding them.
+    static constexpr const char *kFolders = "Dir1";
+    static constexpr const char *kSkinField = "Text1";
+    static constexpr const char *kCountCaption = "Label2";
+    static constexpr const char *kCount = "Label3";
+    static constexpr const char *kSetDirectory = "Label4";
+    static constexpr const char *kMinimize = "Label10";
+    static constexpr const char *kClose = "Label11";
+    static constexpr const char *kRecountTimer = "Timer1";
+
     explicit Form8(WindowRegistry &registry);
 
     void formLoad() override;

@@ -13,25 +13,25 @@
 namespace venbrook {
 
 Form11::Form11(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4575,
-                               2010,
-                               QStringLiteral("Venbrook - Planner - Add Date"),
-                               4335,
-                               {"Label10", 3960, 120, 255, 255},
-                               {"Label11", 4200, 150, 255, 255},
-                               /*centred=*/false})
+    : Form(registry, FrameSpec{.widthTw = 4575,
+                               .heightTw = 2010,
+                               .title = QStringLiteral("Venbrook - Planner - Add Date"),
+                               .titleWidthTw = 4335,
+                               .minimize = {kMinimize, 3960, 120, 255, 255},
+                               .close = {kClose, 4200, 150, 255, 255},
+                               .centred = false})
 {
     setObjectName(QStringLiteral("Form11"));
-    addFaceLabel("Label2", QStringLiteral("Date:"), 120, 480, 735, 255);
-    m_date = addTextBox("Text1", QStringLiteral("MM/DD/YY"), 960, 480, 1095, 285);
+    addFaceLabel(kDateCaption, QStringLiteral("Date:"), 120, 480, 735, 255);
+    m_date = addTextBox(kDate, QStringLiteral("MM/DD/YY"), 960, 480, 1095, 285);
     m_date->setMaxLength(8);
-    addFaceLabel("Label3", QStringLiteral("Name:"), 2160, 480, 735, 255);
-    m_name = addTextBox("Text2", QString(), 3000, 480, 1455, 285);
-    addFaceLabel("Label4", QStringLiteral("Description:"), 120, 840, 1095, 255);
-    m_number = addHiddenLabel("Label6", QStringLiteral("Label6"), 2520, 960, 855, 135);
-    m_description = addTextBox("Text3", QString(), 120, 1200, 4335, 285);
-    m_skinField = addScratchField("Text4", 480, 1560, 375, 285);
-    ClickLabel *add = addFaceLabel("Label5", QStringLiteral("Add"), 1800, 1680, 735, 255);
+    addFaceLabel(kNameCaption, QStringLiteral("Name:"), 2160, 480, 735, 255);
+    m_name = addTextBox(kName, QString(), 3000, 480, 1455, 285);
+    addFaceLabel(kDescriptionCaption, QStringLiteral("Description:"), 120, 840, 1095, 255);
+    m_number = addHiddenLabel(kNumber, QLatin1StringView(kNumber), 2520, 960, 855, 135);
+    m_description = addTextBox(kDescription, QString(), 120, 1200, 4335, 285);
+    m_skinField = addScratchField(kSkinField, 480, 1560, 375, 285);
+    ClickLabel *add = addFaceLabel(kAdd, QStringLiteral("Add"), 1800, 1680, 735, 255);
 
     // Name and description have no limit of their own (a line edit's default is 32767).
     m_name->setMaxLength(std::numeric_limits<int>::max());

@@ -12,6 +12,20 @@ class Form11 : public Form
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::AddDate;
+
+    // Its controls' names, for building them and for finding them.
+    static constexpr const char *kDateCaption = "Label2";
+    static constexpr const char *kDate = "Text1";
+    static constexpr const char *kNameCaption = "Label3";
+    static constexpr const char *kName = "Text2";
+    static constexpr const char *kDescriptionCaption = "Label4";
+    static constexpr const char *kNumber = "Label6";
+    static constexpr const char *kDescription = "Text3";
+    static constexpr const char *kSkinField = "Text4";
+    static constexpr const char *kAdd = "Label5";
+    static constexpr const char *kMinimize = "Label10";
+    static constexpr const char *kClose = "Label11";
+
     explicit Form11(WindowRegistry &registry);
 
     void formLoad() override;

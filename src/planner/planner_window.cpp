@@ -16,29 +16,29 @@
 namespace venbrook {
 
 Form10::Form10(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4560,
-                               2940,
-                               QStringLiteral("Venbrook - Planner"),
-                               4335,
-                               {"Label10", 3960, 120, 255, 255},
-                               {"Label11", 4200, 150, 255, 255}})
+    : Form(registry, FrameSpec{.widthTw = 4560,
+                               .heightTw = 2940,
+                               .title = QStringLiteral("Venbrook - Planner"),
+                               .titleWidthTw = 4335,
+                               .minimize = {kMinimize, 3960, 120, 255, 255},
+                               .close = {kClose, 4200, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form10"));
-    m_skinField = addScratchField("Text1", 120, 120, 495, 285);
+    m_skinField = addScratchField(kSkinField, 120, 120, 495, 285);
 
     m_list = new QListWidget(this);
-    place(m_list, "List1", 120, 480, 4335, 1785);
+    place(m_list, kList, 120, 480, 4335, 1785);
     m_list->setSortingEnabled(false);
     // Entries are added at the end and the list can be long; one row height
     // for all spares measuring every line before the window can show.
     m_list->setUniformItemSizes(true);
 
-    ClickLabel *add = addFaceLabel("Label2", QStringLiteral("Add"), 120, 2280, 855, 255);
-    ClickLabel *save = addFaceLabel("Label3", QStringLiteral("Save"), 1080, 2280, 855, 255);
-    ClickLabel *remove = addFaceLabel("Label4", QStringLiteral("Delete"), 3120, 2280, 855, 255);
-    m_deleteBox = addTextBox("Text2", QStringLiteral("0"), 4080, 2280, 375, 285);
+    ClickLabel *add = addFaceLabel(kAdd, QStringLiteral("Add"), 120, 2280, 855, 255);
+    ClickLabel *save = addFaceLabel(kSave, QStringLiteral("Save"), 1080, 2280, 855, 255);
+    ClickLabel *remove = addFaceLabel(kDelete, QStringLiteral("Delete"), 3120, 2280, 855, 255);
+    m_deleteBox = addTextBox(kDeleteBox, QStringLiteral("0"), 4080, 2280, 375, 285);
     m_deleteBox->setMaxLength(3);
-    addHintLine("Label5", 120, 2640, 4335, 255);
+    addHintLine(kHintLine, 120, 2640, 4335, 255);
 
     setHint(add, QStringLiteral("Add Item..."));
     setHint(save, QStringLiteral("Save the planner..."));

@@ -13,6 +13,18 @@ class Form10 : public Form
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::Planner;
+
+    // Its controls' names, for building them and for finding them.
+    static constexpr const char *kSkinField = "Text1";
+    static constexpr const char *kList = "List1";
+    static constexpr const char *kAdd = "Label2";
+    static constexpr const char *kSave = "Label3";
+    static constexpr const char *kDelete = "Label4";
+    static constexpr const char *kDeleteBox = "Text2";
+    static constexpr const char *kHintLine = "Label5";
+    static constexpr const char *kMinimize = "Label10";
+    static constexpr const char *kClose = "Label11";
+
     explicit Form10(WindowRegistry &registry);
 
     void formLoad() override;

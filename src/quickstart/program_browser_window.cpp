@@ -10,24 +10,24 @@
 namespace venbrook {
 
 Form4::Form4(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680,
-                               4035,
-                               QStringLiteral("Venbrook"),
-                               4455,
-                               {"Label2", 4080, 120, 255, 255},
-                               {"Label11", 4320, 150, 255, 255}})
+    : Form(registry, FrameSpec{.widthTw = 4680,
+                               .heightTw = 4035,
+                               .title = QStringLiteral("Venbrook"),
+                               .titleWidthTw = 4455,
+                               .minimize = {kMinimize, 4080, 120, 255, 255},
+                               .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form4"));
     // Both lists start at the working folder, which the program never changes.
     m_folders = new FolderList(this);
-    place(m_folders, "Dir1", 120, 480, 4455, 1665);
+    place(m_folders, kFolders, 120, 480, 4455, 1665);
     m_files = new FileList(this);
-    place(m_files, "File1", 120, 2160, 4455, 1455);
+    place(m_files, kFiles, 120, 2160, 4455, 1455);
     m_files->setProgramsOnly();
     m_files->setPath(m_folders->path());
-    ClickLabel *save = addFaceLabel("Label12", QStringLiteral("Save"), 1920, 3720, 855, 255);
-    m_slotMarker = addHiddenLabel("Label3", QStringLiteral("Label3"), 600, 3720, 255, 135);
-    m_skinField = addScratchField("Text1", 3000, 3600, 1095, 285);
+    ClickLabel *save = addFaceLabel(kSave, QStringLiteral("Save"), 1920, 3720, 855, 255);
+    m_slotMarker = addHiddenLabel(kSlotMarker, QLatin1StringView(kSlotMarker), 600, 3720, 255, 135);
+    m_skinField = addScratchField(kSkinField, 3000, 3600, 1095, 285);
 
     setTabOrder(m_files, m_folders);
     m_files->setFocus();
@@ -52,7 +52,7 @@ void Form4::Label12_Click()
 {
     const QString marker = m_slotMarker->text();
     int slot = 0;
-    for (int n = 1; n <= 4 && slot == 0; ++n) {
+    for (int n = 1; n <= kSlotCount && slot == 0; ++n) {
         if (marker == QString::number(n))
             slot = n;
     }

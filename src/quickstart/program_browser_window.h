@@ -14,6 +14,15 @@ class Form4 : public Form
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::ProgramBrowser;
+
+    // Its controls' names, for building them and for finding them.
+    static constexpr const char *kFolders = "Dir1";
+    static constexpr const char *kFiles = "File1";
+    static constexpr const char *kSave = "Label12";
+    static constexpr const char *kSlotMarker = "Label3";
+    static constexpr const char *kSkinField = "Text1";
+    static constexpr const char *kMinimize = "Label2";
+    static constexpr const char *kClose = "Label11";
     explicit Form4(WindowRegistry &registry);
 
     void formLoad() override;

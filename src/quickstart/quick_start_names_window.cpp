@@ -9,45 +9,27 @@
 
 namespace venbrook {
 
-namespace {
-
-struct SlotRow
-{
-    const char *number;
-    const char *name;
-    int top;
-};
-
-constexpr std::array<SlotRow, 4> kRows{{
-    {"Label4", "Text1", 600},
-    {"Label7", "Text2", 960},
-    {"Label5", "Text3", 1320},
-    {"Label6", "Text4", 1680},
-}};
-
-} // namespace
-
 Form5::Form5(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680,
-                               2400,
-                               QStringLiteral("Venbrook - Set Q.S. Names"),
-                               4455,
-                               {"Label2", 4080, 120, 255, 255},
-                               {"Label3", 4320, 150, 255, 255}})
+    : Form(registry, FrameSpec{.widthTw = 4680,
+                               .heightTw = 2400,
+                               .title = QStringLiteral("Venbrook - Set Q.S. Names"),
+                               .titleWidthTw = 4455,
+                               .minimize = {kMinimize, 4080, 120, 255, 255},
+                               .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form5"));
-    for (int slot = 1; slot <= 4; ++slot) {
-        const SlotRow &row = kRows[slot - 1];
-        addFaceLabel(row.number, QString::number(slot), 120, row.top, 255, 255);
-        m_names[slot - 1] = addTextBox(row.name, QString(), 480, row.top, 4095, 285);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const SlotRow &row = kSlotRows[slot - 1];
+        addFaceLabel(row.number, QString::number(slot), 120, row.topTw, 255, 255);
+        m_names[slot - 1] = addTextBox(row.name, QString(), 480, row.topTw, 4095, 285);
     }
-    ClickLabel *save = addFaceLabel("Label8", QStringLiteral("Save Names"), 1800, 2040, 1095, 255);
-    m_skinField = addScratchField("Text5", 960, 2160, 255, 285);
+    ClickLabel *save = addFaceLabel(kSave, QStringLiteral("Save Names"), 1800, 2040, 1095, 255);
+    m_skinField = addScratchField(kSkinField, 960, 2160, 255, 285);
 
-    // Upwards from slot 4.
-    for (int i = 3; i > 0; --i)
+    // Upwards from the last slot.
+    for (int i = kSlotCount - 1; i > 0; --i)
         setTabOrder(m_names[i], m_names[i - 1]);
-    m_names[3]->setFocus();
+    m_names[kSlotCount - 1]->setFocus();
 
     connect(save, &ClickLabel::clicked, this, &Form5::Label8_Click);
     connect(closeLabel(), &ClickLabel::clicked, this, &Form5::Label3_Click);
@@ -57,7 +39,7 @@ void Form5::formLoad()
 {
     Dos322::SetOnTop(this);
     const SlotValues names = readSlots(SlotField::Name);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kSlotCount; ++i)
         m_names[i]->setText(names[i]);
     applySkin(m_skinField, QStringLiteral("/qsnames.bmp"));
 }
@@ -65,7 +47,7 @@ void Form5::formLoad()
 void Form5::Label8_Click()
 {
     SlotValues names;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kSlotCount; ++i)
         names[i] = m_names[i]->text();
     if (const WriteResult saved = writeSlots(SlotField::Name, names); !saved) {
         // Stay open with the typed names, so that nothing is lost.

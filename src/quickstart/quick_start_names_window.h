@@ -1,6 +1,7 @@
 #pragma once
 // Form5, the quick-start names window: edits the names the quick-start menu shows.
 
+#include "quickstart/slot_store.h"
 #include "shell/form.h"
 #include "shell/window_id.h"
 
@@ -13,6 +14,24 @@ class Form5 : public Form
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::QuickStartNames;
+
+    // Its controls' names, for building them and for finding them.
+    struct SlotRow
+    {
+        const char *number; // the slot's number
+        const char *name;   // its name box
+        int topTw;
+    };
+    static constexpr std::array<SlotRow, kSlotCount> kSlotRows{{
+        {"Label4", "Text1", 600},
+        {"Label7", "Text2", 960},
+        {"Label5", "Text3", 1320},
+        {"Label6", "Text4", 1680},
+    }};
+    static constexpr const char *kSave = "Label8";
+    static constexpr const char *kSkinField = "Text5";
+    static constexpr const char *kMinimize = "Label2";
+    static constexpr const char *kClose = "Label3";
     explicit Form5(WindowRegistry &registry);
 
     void formLoad() override;
@@ -27,7 +46,7 @@ protected:
     void closeRequested() override { Label3_Click(); }
 
 private:
-    std::array<QLineEdit *, 4> m_names{};
+    std::array<QLineEdit *, kSlotCount> m_names{};
     QLineEdit *m_skinField;
 };
 

@@ -25,11 +25,11 @@ QString readSlot(SlotField field, int slot)
 SlotValues readSlots(SlotField field)
 {
     QStringList names;
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         names.append(keyOf(field, slot));
     const QStringList read = readIniValues(keys::sectionQuickStart, names, settingsFilePath());
     SlotValues values;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kSlotCount; ++i)
         values[i] = read[i];
     return values;
 }
@@ -37,7 +37,7 @@ SlotValues readSlots(SlotField field)
 WriteResult writeSlots(SlotField field, const SlotValues &values)
 {
     Dos322::KeyValues keyValues;
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         keyValues.append({keyOf(field, slot), values[slot - 1]});
     return Dos322::WriteKeysToINI(keys::sectionQuickStart, keyValues, settingsFilePath());
 }

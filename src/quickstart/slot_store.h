@@ -10,9 +10,13 @@
 
 namespace venbrook {
 
+// How many quick-start slots there are; the menu, both setup windows and the
+// settings file all hold this many, numbered from 1.
+inline constexpr int kSlotCount = 4;
+
 enum class SlotField { Command, Name };
 
-using SlotValues = std::array<QString, 4>;
+using SlotValues = std::array<QString, kSlotCount>;
 
 // The stored value of one slot (1 to 4); a missing file or key gives the empty text.
 QString readSlot(SlotField field, int slot);

@@ -51,7 +51,7 @@ Form::Form(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registr
     setWindowTitle(QStringLiteral("Venbrook"));
     setFixedSize(twSize(spec.widthTw, spec.heightTw));
 
-    m_title = addFaceLabel("Label1", spec.title, 120, 120, spec.titleWidthTw, 255);
+    m_title = addFaceLabel(kTitleStrip, spec.title, 120, 120, spec.titleWidthTw, 255);
     setProperty(Minimizer::kCaptionProperty, m_title->text());
     // Stacked above the title strip, so they get the clicks over its right end.
     m_minimize = makeCornerLabel(this, spec.minimize, QStringLiteral("-"));

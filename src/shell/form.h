@@ -49,6 +49,9 @@ public:
 
     static QString creditLine();
 
+    // Every window's title strip has this name.
+    static constexpr const char *kTitleStrip = "Label1";
+
 protected:
     // Control builders; every control gets its design name as objectName.
     ClickLabel *addFaceLabel(const char *name, const QString &text, int x, int y, int w, int h);

@@ -14,17 +14,17 @@
 namespace venbrook {
 
 Form9::Form9(WindowRegistry &registry)
-    : Form(registry, FrameSpec{4680,
-                               3555,
-                               QStringLiteral("Venbrook - Web News"),
-                               4455,
-                               {"Label10", 4080, 120, 255, 255},
-                               {"Label11", 4320, 150, 255, 255}})
+    : Form(registry, FrameSpec{.widthTw = 4680,
+                               .heightTw = 3555,
+                               .title = QStringLiteral("Venbrook - Web News"),
+                               .titleWidthTw = 4455,
+                               .minimize = {kMinimize, 4080, 120, 255, 255},
+                               .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form9"));
 
     m_text = new QPlainTextEdit(this);
-    place(m_text, "Text1", 120, 480, 4455, 2655);
+    place(m_text, kNewsText, 120, 480, 4455, 2655);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Always there, so a long page is not laid out a second time when it appears.
@@ -32,11 +32,11 @@ Form9::Form9(WindowRegistry &registry)
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     ClickLabel *getNews =
-        addFaceLabel("Label2", QStringLiteral("Get Web News"), 1320, 3240, 2055, 255);
-    m_skinField = addScratchField("Text2", 3720, 3360, 255, 285);
+        addFaceLabel(kGetNews, QStringLiteral("Get Web News"), 1320, 3240, 2055, 255);
+    m_skinField = addScratchField(kSkinField, 3720, 3360, 255, 285);
 
     m_fetcher = new NewsFetcher(this);
-    m_fetcher->setObjectName(QStringLiteral("Inet1"));
+    m_fetcher->setObjectName(QLatin1StringView(kFetcher));
 
     connect(getNews, &ClickLabel::clicked, this, &Form9::Label2_Click);
     connect(closeLabel(), &ClickLabel::clicked, this, &Form9::Label11_Click);

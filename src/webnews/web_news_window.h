@@ -17,6 +17,14 @@ class Form9 : public Form
     Q_OBJECT
 public:
     static constexpr int kId = WindowId::WebNews;
+
+    // Its controls' names, for building them and for finding them.
+    static constexpr const char *kNewsText = "Text1";
+    static constexpr const char *kGetNews = "Label2";
+    static constexpr const char *kSkinField = "Text2";
+    static constexpr const char *kFetcher = "Inet1";
+    static constexpr const char *kMinimize = "Label10";
+    static constexpr const char *kClose = "Label11";
     // Longer lines are shown in pieces: the text box lays out each line whole.
     static constexpr qsizetype kMaxShownLineLength = 32 * 1024;
     // Lines shown of one page at most; a last line says how many more it has.

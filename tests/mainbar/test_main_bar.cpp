@@ -19,6 +19,7 @@
 #include <QTest>
 
 using namespace venbrook;
+using venbrook::test::box;
 using venbrook::test::label;
 using venbrook::test::TempConfig;
 using venbrook::test::writeFile;
@@ -34,12 +35,12 @@ template<int Id> class Other : public Form
 public:
     static constexpr int kId = Id;
     explicit Other(WindowRegistry &registry)
-        : Form(registry, FrameSpec{4680,
-                                   2145,
-                                   QStringLiteral("Venbrook - Other"),
-                                   4455,
-                                   {"Label2", 4080, 120, 255, 255},
-                                   {"Label3", 4320, 150, 255, 255}})
+        : Form(registry, FrameSpec{.widthTw = 4680,
+                                   .heightTw = 2145,
+                                   .title = QStringLiteral("Venbrook - Other"),
+                                   .titleWidthTw = 4455,
+                                   .minimize = {"Label2", 4080, 120, 255, 255},
+                                   .close = {"Label3", 4320, 150, 255, 255}})
     {
     }
     void formLoad() override {}
@@ -50,13 +51,13 @@ protected:
 
 QString hintOf(const Form1 *bar)
 {
-    return label(bar, "Label3")->text();
+    return label(bar, Form1::kHintLine)->text();
 }
 
 QStringList slotCaptions(const Form2 *holder)
 {
     QStringList out;
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         out << holder->slotCaption(slot);
     return out;
 }
@@ -124,13 +125,13 @@ void TestMainBar::loadWithoutSettingsFile()
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(bar->geometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(bar->geometry().center().y() - screen.center().y()) <= 1);
-    QVERIFY2(test::clockShowsNow(label(bar, "Label2")->text()),
-             qPrintable(label(bar, "Label2")->text()));
+    QVERIFY2(test::clockShowsNow(label(bar, Form1::kClock)->text()),
+             qPrintable(label(bar, Form1::kClock)->text()));
     QCOMPARE(hintOf(bar), Form::creditLine());
-    QCOMPARE(label(bar, "Label4")->text(), QStringLiteral("Quick Start"));
-    QCOMPARE(label(bar, "Label5")->text(), QStringLiteral("Options"));
-    QVERIFY(bar->findChild<QLineEdit *>("Text1")->isHidden());
-    QCOMPARE(bar->findChild<QLineEdit *>("Text1")->text(), QString());
+    QCOMPARE(label(bar, Form1::kQuickStart)->text(), QStringLiteral("Quick Start"));
+    QCOMPARE(label(bar, Form1::kOptions)->text(), QStringLiteral("Options"));
+    QVERIFY(box(bar, Form1::kSkinField)->isHidden());
+    QCOMPARE(box(bar, Form1::kSkinField)->text(), QString());
 
     // The load set the four captions from the missing keys: empty, not "--".
     Form2 *holder = registry.find<Form2>();
@@ -160,23 +161,23 @@ void TestMainBar::hintLine_data()
     QTest::addColumn<QString>("hint");
 
     QTest::newRow("title strip")
-        << QStringList{"Label1"} << QStringLiteral("Click and hold to move program");
+        << QStringList{Form::kTitleStrip} << QStringLiteral("Click and hold to move program");
     QTest::newRow("minimize over the strip")
-        << QStringList{"Label10"} << QStringLiteral("Click to minimize");
-    QTest::newRow("exit") << QStringList{"Label11"} << QStringLiteral("Click to exit");
+        << QStringList{Form1::kMinimize} << QStringLiteral("Click to minimize");
+    QTest::newRow("exit") << QStringList{Form1::kClose} << QStringLiteral("Click to exit");
     QTest::newRow("clock")
-        << QStringList{"Label2"} << QStringLiteral("Displays the current system time");
-    QTest::newRow("options") << QStringList{"Label5"} << QStringLiteral("Click to see options");
+        << QStringList{Form1::kClock} << QStringLiteral("Displays the current system time");
+    QTest::newRow("options") << QStringList{Form1::kOptions} << QStringLiteral("Click to see options");
     QTest::newRow("quick start, then onto the hint line keeps it")
-        << QStringList{"Label4", "Label3"} << kQuickStartHint;
+        << QStringList{Form1::kQuickStart, Form1::kHintLine} << kQuickStartHint;
     QTest::newRow("quick start, then the background restores the credit line")
-        << QStringList{"Label4", "@3,40"} << Form::creditLine();
+        << QStringList{Form1::kQuickStart, "@3,40"} << Form::creditLine();
     QTest::newRow("gap between the buttons is background")
-        << QStringList{"Label4", "@76,40"} << Form::creditLine();
+        << QStringList{Form1::kQuickStart, "@76,40"} << Form::creditLine();
     QTest::newRow("hidden text box's place is background")
-        << QStringList{"Label5", "@160,40"} << Form::creditLine();
+        << QStringList{Form1::kOptions, "@160,40"} << Form::creditLine();
     QTest::newRow("leaving the window keeps the last hint")
-        << QStringList{"Label5", "@-40,40"} << QStringLiteral("Click to see options");
+        << QStringList{Form1::kOptions, "@-40,40"} << QStringLiteral("Click to see options");
     // clang-format on
 }
 
@@ -203,7 +204,7 @@ void TestMainBar::clockShowsTimeAndWaitsForNextChange()
     registry.setHome<Form1>();
     const QTime started = QTime::currentTime();
     Form1 *bar = registry.form<Form1>();
-    ClickLabel *clock = label(bar, "Label2");
+    ClickLabel *clock = label(bar, Form1::kClock);
     const QTimer &timer = bar->clockTimer();
     QVERIFY(timer.isActive());
     QVERIFY(timer.isSingleShot());
@@ -279,7 +280,7 @@ void TestMainBar::exitClosesOnlyTheBarAndQuickStartWindows()
     QSignalSpy unloaded(&registry, &WindowRegistry::formUnloaded);
     QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
 
-    QTest::mouseClick(label(bar, "Label11"), Qt::LeftButton);
+    QTest::mouseClick(label(bar, Form1::kClose), Qt::LeftButton);
     QCOMPARE(loaded.count(), 0); // Form5 was not open and is not created to be closed
     QStringList order;
     for (const auto &args : unloaded)
@@ -299,7 +300,7 @@ void TestMainBar::exitWithNothingElseOpenEndsProgram()
     Form1 *bar = showBar(registry);
     QVERIFY(bar);
     QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
-    QTest::mouseClick(label(bar, "Label11"), Qt::LeftButton);
+    QTest::mouseClick(label(bar, Form1::kClose), Qt::LeftButton);
     QCOMPARE(registry.loadedCount(), 0);
     QTRY_COMPARE(ended.count(), 1);
 }
@@ -315,7 +316,7 @@ void TestMainBar::newMenuHolderShowsDashesUntilRefresh()
     Form2 *holder = registry.form<Form2>();
     QCOMPARE(slotCaptions(holder), QStringList(4, QStringLiteral("--")));
 
-    QAction *refresh = holder->quickStartMenu()->findChild<QAction *>("refresh");
+    QAction *refresh = holder->quickStartMenu()->findChild<QAction *>(Form2::kRefreshItem);
     QCOMPARE(refresh->text(), QStringLiteral("Refresh Menu"));
     refresh->trigger();
     QCOMPARE(slotCaptions(holder), (QStringList{"One", QString(), "Three", QString()}));
@@ -334,7 +335,7 @@ void TestMainBar::plannerItemClosesMenuHolder()
     registry.setHome<Form1>();
     showBar(registry);
     QPointer<Form2> holder = registry.find<Form2>();
-    holder->optionMenu()->findChild<QAction *>("plan")->trigger();
+    holder->optionMenu()->findChild<QAction *>(Form2::kPlannerItem)->trigger();
     QVERIFY(!registry.isLoaded(Form2::kId));
     QVERIFY(registry.isLoaded(Form1::kId));
     QTRY_VERIFY(holder.isNull());
@@ -353,7 +354,7 @@ void TestMainBar::popupsBelongToMenuHolder()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // "Quick Start" refers to the menu holder, creating it again.
-    QTest::mouseClick(label(bar, "Label4"), Qt::LeftButton);
+    QTest::mouseClick(label(bar, Form1::kQuickStart), Qt::LeftButton);
     Form2 *holder = registry.find<Form2>();
     QVERIFY(holder);
     QTRY_VERIFY(holder->quickStartMenu()->isVisible());
@@ -363,7 +364,7 @@ void TestMainBar::popupsBelongToMenuHolder()
     QCOMPARE(items, (QStringList{"Q.S. Setup", "--", "--", "--", "--", "Refresh Menu"}));
     holder->quickStartMenu()->close();
 
-    QTest::mouseClick(label(bar, "Label5"), Qt::LeftButton);
+    QTest::mouseClick(label(bar, Form1::kOptions), Qt::LeftButton);
     QTRY_VERIFY(holder->optionMenu()->isVisible());
     items.clear();
     for (QAction *a : holder->optionMenu()->actions())
@@ -428,7 +429,7 @@ void TestMainBar::launchFailure()
     Form1 *bar = showBar(registry);
     QVERIFY(bar);
     pointAt(bar, QStringLiteral("@-60,-60"));
-    pointAt(bar, QStringLiteral("Label4"));
+    pointAt(bar, Form1::kQuickStart);
     registry.find<Form2>()->slotItem(1)->trigger();
     if (message.isEmpty()) {
         QCOMPARE(hintOf(bar), kQuickStartHint);
@@ -436,10 +437,10 @@ void TestMainBar::launchFailure()
     }
     QCOMPARE(hintOf(bar), message);
     // A move event without movement, as when the popup closes, leaves it.
-    emit label(bar, "Label4")->mouseMoved();
+    emit label(bar, Form1::kQuickStart)->mouseMoved();
     QCOMPARE(hintOf(bar), message);
     // The mouse moving over the bar again brings back the usual hints.
-    pointAt(bar, QStringLiteral("Label5"));
+    pointAt(bar, Form1::kOptions);
     QCOMPARE(hintOf(bar), QStringLiteral("Click to see options"));
 }
 
@@ -451,11 +452,11 @@ void TestMainBar::menuItemClosingBarFromItsPopupIsSafe()
     registry.setHome<Form1>();
     QPointer<Form1> bar = showBar(registry);
     QVERIFY(bar);
-    QTest::mouseClick(label(bar, "Label5"), Qt::LeftButton);
+    QTest::mouseClick(label(bar, Form1::kOptions), Qt::LeftButton);
     QMenu *options = registry.find<Form2>()->optionMenu();
     QTRY_VERIFY(options->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(options));
-    QAction *loadSkin = options->findChild<QAction *>("load_Skin");
+    QAction *loadSkin = options->findChild<QAction *>(Form2::kLoadSkinItem);
     QTest::mouseClick(options, Qt::LeftButton, {}, options->actionGeometry(loadSkin).center());
     QTRY_VERIFY(bar.isNull());
     QVERIFY(registry.isLoaded(6));

@@ -43,9 +43,9 @@ void TestMainBarDesktop::launchFailureOutlivesThePopup()
     registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
-    ClickLabel *quickStart = label(bar, "Label4");
-    ClickLabel *options = label(bar, "Label5");
-    ClickLabel *hint = label(bar, "Label3");
+    ClickLabel *quickStart = label(bar, Form1::kQuickStart);
+    ClickLabel *options = label(bar, Form1::kOptions);
+    ClickLabel *hint = label(bar, Form1::kHintLine);
 
     // One click where the bar is shown opens the menu.
     QMenu *menu = registry.find<Form2>()->quickStartMenu();

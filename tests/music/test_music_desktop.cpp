@@ -88,8 +88,8 @@ void TestMusicDesktop::dockedPlayerFollowsADraggedBar()
     Form7 *player = registry.show<Form7>();
     QVERIFY(QTest::qWaitForWindowExposed(player));
 
-    clickLabel(player, "Label6"); // compact
-    clickLabel(player, "Label9"); // attach
+    clickLabel(player, Form7::kMini);   // compact
+    clickLabel(player, Form7::kAttach); // attach
     QVERIFY(player->isDocked());
     QTRY_COMPARE(xPosition(player), under(bar));
 
@@ -118,7 +118,7 @@ void TestMusicDesktop::dockedPlayerFollowsADraggedBar()
     QCOMPARE(player->pos(), bar->pos() + QPoint(0, bar->height()));
 
     // Undocked, the player stays where it is when the bar moves on.
-    clickLabel(player, "Label9");
+    clickLabel(player, Form7::kAttach);
     const QPoint left = xPosition(player);
     bar->move(bar->pos() + QPoint(60, 60));
     QTRY_COMPARE(xPosition(bar), start + travel + QPoint(60, 60));
@@ -136,7 +136,7 @@ void TestMusicDesktop::dockedPlayerDraggedAwayReturnsUnderTheBar()
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     Form7 *player = registry.show<Form7>();
     QVERIFY(QTest::qWaitForWindowExposed(player));
-    clickLabel(player, "Label9"); // attach
+    clickLabel(player, Form7::kAttach); // attach
     QVERIFY(player->isDocked());
     QTRY_COMPARE(xPosition(player), under(bar));
     const QPoint docked = xPosition(player);
@@ -156,7 +156,7 @@ void TestMusicDesktop::dockedPlayerDraggedAwayReturnsUnderTheBar()
     QTRY_COMPARE(xPosition(player), under(bar));
     QCOMPARE(player->pos(), bar->pos() + QPoint(0, bar->height()));
     QVERIFY(player->isDocked());
-    QVERIFY(!label(player, "Label10")->isEnabled());
+    QVERIFY(!label(player, Form7::kMinimize)->isEnabled());
 }
 
 QTEST_MAIN(TestMusicDesktop)

@@ -29,7 +29,7 @@ QString caption(const QWidget *window, const char *name)
 
 FileList *musicList(const Form7 *player)
 {
-    return player->findChild<FileList *>(QStringLiteral("File1"));
+    return player->findChild<FileList *>(QLatin1StringView(Form7::kFiles));
 }
 
 // Waits until the output holds `seconds` more sound (or silence) after frame `from`.
@@ -99,11 +99,11 @@ void TestMusicPlayerWindow::loadListsTheMusicFolder()
     registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QCOMPARE(rows(musicList(player)), listed);
-    QCOMPARE(caption(player, "Label2"), QString());
-    QCOMPARE(caption(player, "Label8"), QString("Label8"));
-    QCOMPARE(caption(player, "Label6"), QString("Mini"));
-    QCOMPARE(caption(player, "Label9"), QString("Attach"));
-    QVERIFY(!label(player, "Label8")->isVisible());
+    QCOMPARE(caption(player, Form7::kFileName), QString());
+    QCOMPARE(caption(player, Form7::kState), QString("Label8"));
+    QCOMPARE(caption(player, Form7::kMini), QString("Mini"));
+    QCOMPARE(caption(player, Form7::kAttach), QString("Attach"));
+    QVERIFY(!label(player, Form7::kState)->isVisible());
     QCOMPARE(player->size(), twSize(4680, 3045));
     QVERIFY(!MediaPlayer::audioIsOpen()); // opening the player does not start audio
 }
@@ -117,8 +117,8 @@ void TestMusicPlayerWindow::namesAreShownAsPlainText()
     registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), name));
-    QCOMPARE(caption(player, "Label2"), name);
-    QCOMPARE(label(player, "Label2")->textFormat(), Qt::PlainText);
+    QCOMPARE(caption(player, Form7::kFileName), name);
+    QCOMPARE(label(player, Form7::kFileName)->textFormat(), Qt::PlainText);
 }
 
 void TestMusicPlayerWindow::playSoundsEachFormat_data()
@@ -147,10 +147,10 @@ void TestMusicPlayerWindow::playSoundsEachFormat()
     registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), name));
-    clickLabel(player, "Label3");
+    clickLabel(player, Form7::kPlay);
     QTRY_VERIFY_WITH_TIMEOUT(audio.loudFrames() > kFramesPerSecond / 4, 5000);
     QVERIFY(player->mediaPlayer()->isPlaying());
-    QCOMPARE(caption(player, "Label8"), QString("Label8")); // "Play" leaves the state alone
+    QCOMPARE(caption(player, Form7::kState), QString("Label8")); // "Play" leaves the state alone
 }
 
 void TestMusicPlayerWindow::pauseHoldsAndPlayResumes()
@@ -162,19 +162,19 @@ void TestMusicPlayerWindow::pauseHoldsAndPlayResumes()
     registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), "tone.wav"));
-    clickLabel(player, "Label3");
+    clickLabel(player, Form7::kPlay);
     QTRY_VERIFY(audio.loudFrames() > 0);
 
-    clickLabel(player, "Label4");
-    QCOMPARE(caption(player, "Label8"), QString("Pause"));
+    clickLabel(player, Form7::kPause);
+    QCOMPARE(caption(player, Form7::kState), QString("Pause"));
     QVERIFY(audio.waitForMixedSoFar()); // the block already mixed reaches the output
     const qint64 pausedAt = audio.lastLoudFrame();
     QVERIFY(waitPast(audio, pausedAt, 0.4));
     QCOMPARE(audio.lastLoudFrame(), pausedAt);
 
-    clickLabel(player, "Label3");
+    clickLabel(player, Form7::kPlay);
     QTRY_VERIFY(audio.lastLoudFrame() > pausedAt + kFramesPerSecond / 10);
-    QCOMPARE(caption(player, "Label8"), QString("Pause"));
+    QCOMPARE(caption(player, Form7::kState), QString("Pause"));
 }
 
 void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
@@ -188,19 +188,19 @@ void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
     registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), "blip.wav"));
-    clickLabel(player, "Label3");
+    clickLabel(player, Form7::kPlay);
     QTRY_VERIFY(audio.loudFrames() > 0);
     QTRY_VERIFY(audio.frames() > audio.lastLoudFrame() + kFramesPerSecond / 2); // into the silence
 
-    clickLabel(player, "Label5");
-    QCOMPARE(caption(player, "Label8"), QString("Stop"));
+    clickLabel(player, Form7::kStop);
+    QCOMPARE(caption(player, Form7::kState), QString("Stop"));
     QVERIFY(!player->mediaPlayer()->isPlaying());
     QVERIFY(!MediaPlayer::audioIsOpen());
     audio.nextFile();
-    clickLabel(player, "Label3");
+    clickLabel(player, Form7::kPlay);
     QTRY_VERIFY(audio.loudFrames() > 0);
     QVERIFY(audio.firstLoudFrameFrom(0) < kFramesPerSecond / 5); // at once, from its start
-    QCOMPARE(caption(player, "Label8"), QString("Stop"));
+    QCOMPARE(caption(player, Form7::kState), QString("Stop"));
 }
 
 void TestMusicPlayerWindow::playPlaysTheChosenFile_data()
@@ -236,13 +236,13 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
 
     if (!first.isEmpty()) {
         QVERIFY(clickRow(files, first));
-        clickLabel(player, "Label3");
+        clickLabel(player, Form7::kPlay);
         QTRY_VERIFY(audio.loudFrames() > 0);
         QTRY_VERIFY(audio.frames() > audio.lastLoudFrame() + kFramesPerSecond / 2 ||
                     first == "tone.wav");
     }
-    clickLabel(player, "Label4");
-    QCOMPARE(caption(player, "Label8"), QString("Pause"));
+    clickLabel(player, Form7::kPause);
+    QCOMPARE(caption(player, Form7::kState), QString("Pause"));
     if (!first.isEmpty()) // else no output is open yet
         QVERIFY(audio.waitForMixedSoFar());
     const qint64 pausedAt = audio.frames();
@@ -251,9 +251,9 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
         QVERIFY(clickRow(files, next, true));
     } else {
         QVERIFY(clickRow(files, next));
-        clickLabel(player, "Label3");
+        clickLabel(player, Form7::kPlay);
     }
-    QCOMPARE(caption(player, "Label2"), next);
+    QCOMPARE(caption(player, Form7::kFileName), next);
     QCOMPARE(player->mediaPlayer()->loadedPath(), setup.file(next));
     QVERIFY(player->mediaPlayer()->isPlaying());
     if (startsAgain) {
@@ -302,15 +302,15 @@ void TestMusicPlayerWindow::keyboardChoosesTheFile()
     Form7 *player = registry.show<Form7>();
     FileList *files = musicList(player);
     QVERIFY(clickRow(files, clicked));
-    QCOMPARE(caption(player, "Label2"), clicked);
+    QCOMPARE(caption(player, Form7::kFileName), clicked);
 
     for (const int key : keys)
         QTest::keyClick(files, Qt::Key(key));
     QCOMPARE(files->selectedFileName(), chosen);
-    QCOMPARE(caption(player, "Label2"), chosen);
+    QCOMPARE(caption(player, Form7::kFileName), chosen);
     QCOMPARE(player->mediaPlayer()->isPlaying(), playsAtOnce);
     if (!playsAtOnce)
-        clickLabel(player, "Label3");
+        clickLabel(player, Form7::kPlay);
     QVERIFY(player->mediaPlayer()->isPlaying());
     QCOMPARE(player->mediaPlayer()->loadedPath(), setup.file(chosen));
 }
@@ -343,14 +343,14 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
 
     if (playingBefore) {
         QVERIFY(clickRow(files, "tone.wav"));
-        clickLabel(player, "Label3");
+        clickLabel(player, Form7::kPlay);
         QTRY_VERIFY(audio.loudFrames() > 0);
     }
     if (!chosen.isEmpty())
         QVERIFY(clickRow(files, chosen));
-    clickLabel(player, "Label3");
+    clickLabel(player, Form7::kPlay);
 
-    ClickLabel *fileName = label(player, "Label2");
+    ClickLabel *fileName = label(player, Form7::kFileName);
     QCOMPARE(fileName->text(), chosen);
     const QString told = fileName->toolTip();
     QVERIFY2(told.contains(chosen.isEmpty() ? QString("No file") : "Could not play " + chosen),
@@ -361,7 +361,7 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
     // A file that plays clears the note.
     audio.nextFile();
     QVERIFY(clickRow(files, "tone.wav"));
-    clickLabel(player, "Label3");
+    clickLabel(player, Form7::kPlay);
     QVERIFY(fileName->toolTip().isEmpty());
     QTRY_VERIFY(audio.loudFrames() > 0);
 }
@@ -375,15 +375,15 @@ void TestMusicPlayerWindow::miniShrinksToTheButtonRowAndBack()
     const QPoint at = player->pos();
     FileList *files = musicList(player);
 
-    clickLabel(player, "Label6");
-    QCOMPARE(caption(player, "Label6"), QString("Extend"));
+    clickLabel(player, Form7::kMini);
+    QCOMPARE(caption(player, Form7::kMini), QString("Extend"));
     QCOMPARE(player->size(), twSize(4680, 1140));
     QCOMPARE(player->pos(), at);
     QVERIFY(files->geometry().top() >= player->height()); // cut off below the buttons
-    QVERIFY(label(player, "Label3")->geometry().bottom() < player->height());
+    QVERIFY(label(player, Form7::kPlay)->geometry().bottom() < player->height());
 
-    clickLabel(player, "Label6");
-    QCOMPARE(caption(player, "Label6"), QString("Mini"));
+    clickLabel(player, Form7::kMini);
+    QCOMPARE(caption(player, Form7::kMini), QString("Mini"));
     QCOMPARE(player->size(), twSize(4680, 3045));
     QCOMPARE(player->pos(), at);
 }
@@ -397,10 +397,10 @@ void TestMusicPlayerWindow::attachFollowsTheBarDetachStaysPut()
     Form7 *player = registry.show<Form7>();
     const auto under = [bar] { return QPoint(bar->x(), bar->y() + bar->height()); };
 
-    clickLabel(player, "Label6"); // a compact player docks too
-    clickLabel(player, "Label9");
-    QCOMPARE(caption(player, "Label9"), QString("Detach"));
-    QVERIFY(!label(player, "Label10")->isEnabled());
+    clickLabel(player, Form7::kMini); // a compact player docks too
+    clickLabel(player, Form7::kAttach);
+    QCOMPARE(caption(player, Form7::kAttach), QString("Detach"));
+    QVERIFY(!label(player, Form7::kMinimize)->isEnabled());
     QVERIFY(player->isDocked());
     QCOMPARE(player->pos(), under());
 
@@ -409,12 +409,12 @@ void TestMusicPlayerWindow::attachFollowsTheBarDetachStaysPut()
         QTRY_COMPARE(player->pos(), under());
     }
 
-    clickLabel(player, "Label10"); // "-" does nothing while docked
+    clickLabel(player, Form7::kMinimize); // "-" does nothing while docked
     QVERIFY(!player->isMinimized());
 
-    clickLabel(player, "Label9");
-    QCOMPARE(caption(player, "Label9"), QString("Attach"));
-    QVERIFY(label(player, "Label10")->isEnabled());
+    clickLabel(player, Form7::kAttach);
+    QCOMPARE(caption(player, Form7::kAttach), QString("Attach"));
+    QVERIFY(label(player, Form7::kMinimize)->isEnabled());
     const QPoint left = player->pos();
     bar->move(200, 300);
     QTRY_COMPARE(bar->pos(), QPoint(200, 300));
@@ -422,7 +422,7 @@ void TestMusicPlayerWindow::attachFollowsTheBarDetachStaysPut()
     QCOMPARE(player->pos(), left);
 
     // An undocked player leaves a closed bar closed.
-    clickLabel(bar, "Label11");
+    clickLabel(bar, Form1::kClose);
     QVERIFY(catchUp());
     QVERIFY(!registry.find<Form1>());
 }
@@ -434,12 +434,12 @@ void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
     registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     Form7 *player = registry.show<Form7>();
-    clickLabel(player, "Label9");
+    clickLabel(player, Form7::kAttach);
     bar->move(100, 100);
     QTRY_COMPARE(player->pos(), QPoint(100, 100 + bar->height()));
 
     QSignalSpy loads(&registry, &WindowRegistry::formLoaded);
-    clickLabel(bar, "Label11"); // the bar's exit
+    clickLabel(bar, Form1::kClose); // the bar's exit
     QTRY_VERIFY(registry.find<Form1>());
     Form1 *hidden = registry.find<Form1>();
     QVERIFY(!hidden->isVisible());
@@ -447,7 +447,7 @@ void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
     QCOMPARE(loadsOf(loads, Form1::kId), 1);
 
     // The player's "X" shows that bar; it is not loaded again.
-    clickLabel(player, "Label11");
+    clickLabel(player, Form7::kClose);
     QCOMPARE(registry.find<Form1>(), hidden);
     QVERIFY(hidden->isVisible());
     QVERIFY(catchUp());
@@ -463,10 +463,10 @@ void TestMusicPlayerWindow::setupEndsPlaybackAndOpensTheSetup()
     registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), "tone.wav"));
-    clickLabel(player, "Label3");
+    clickLabel(player, Form7::kPlay);
     QTRY_VERIFY(audio.loudFrames() > 0);
 
-    clickLabel(player, "Label7");
+    clickLabel(player, Form7::kSetup);
     QVERIFY(!registry.find<Form7>());
     Form8 *folderSetup = registry.find<Form8>();
     QVERIFY(folderSetup && folderSetup->isVisible());
@@ -481,7 +481,7 @@ void TestMusicPlayerWindow::closeReturnsToTheMainBar()
     registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(!registry.find<Form1>());
-    clickLabel(player, "Label11");
+    clickLabel(player, Form7::kClose);
     QVERIFY(!registry.find<Form7>());
     QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
 }
@@ -493,7 +493,8 @@ void TestMusicPlayerWindow::menuItemShowsOnePlayerBesideTheBar()
     registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QSignalSpy loads(&registry, &WindowRegistry::formLoaded);
-    QAction *item = registry.form<Form2>()->optionMenu()->findChild<QAction *>("musicplayer");
+    QAction *item =
+        registry.form<Form2>()->optionMenu()->findChild<QAction *>(Form2::kMusicPlayerItem);
     QVERIFY(item);
     item->trigger();
     Form7 *player = registry.find<Form7>();

@@ -20,11 +20,11 @@ namespace {
 
 QString count(const Form8 *setup)
 {
-    return label(setup, "Label3")->text();
+    return label(setup, Form8::kCount)->text();
 }
 FolderList *folders(const Form8 *setup)
 {
-    return setup->findChild<FolderList *>(QStringLiteral("Dir1"));
+    return setup->findChild<FolderList *>(QLatin1StringView(Form8::kFolders));
 }
 QString storedMusicFolder()
 {
@@ -101,12 +101,13 @@ void TestMusicSetupWindow::setDirectoryWithoutMovingStoresTheWorkingFolder()
 
     WindowRegistry registry;
     Form8 *folderSetup = registry.show<Form8>();
-    clickLabel(folderSetup, "Label4");
+    clickLabel(folderSetup, Form8::kSetDirectory);
     QCOMPARE(storedMusicFolder(), here.path());
     QVERIFY(!registry.find<Form8>());
     Form7 *player = registry.find<Form7>();
     QVERIFY(player && player->isVisible());
-    QCOMPARE(rows(player->findChild<FileList *>("File1")), QStringList{"song.mp3"});
+    QCOMPARE(rows(player->findChild<FileList *>(QLatin1StringView(Form7::kFiles))),
+             QStringList{"song.mp3"});
 }
 
 void TestMusicSetupWindow::countFollowsTheOpenFolderNotTheHighlightedOne()
@@ -131,11 +132,12 @@ void TestMusicSetupWindow::countFollowsTheOpenFolderNotTheHighlightedOne()
     QCOMPARE(dirs->path(), setup.file("rock"));
     QCOMPARE(count(folderSetup), QString("2"));
 
-    clickLabel(folderSetup, "Label4");
+    clickLabel(folderSetup, Form8::kSetDirectory);
     QCOMPARE(storedMusicFolder(), setup.file("rock"));
     Form7 *player = registry.find<Form7>();
     QVERIFY(player);
-    QCOMPARE(rows(player->findChild<FileList *>("File1")), (QStringList{"1.mp3", "2.mid"}));
+    QCOMPARE(rows(player->findChild<FileList *>(QLatin1StringView(Form7::kFiles))),
+             (QStringList{"1.mp3", "2.mid"}));
 }
 
 void TestMusicSetupWindow::countFollowsFilesAddedAndRemoved()
@@ -203,12 +205,13 @@ void TestMusicSetupWindow::closeStoresNothing()
 
     WindowRegistry registry;
     Form8 *folderSetup = registry.show<Form8>();
-    clickLabel(folderSetup, "Label11");
+    clickLabel(folderSetup, Form8::kClose);
     QCOMPARE(setup.config.settingsBytes(), before);
     QVERIFY(!registry.find<Form8>());
     Form7 *player = registry.find<Form7>();
     QVERIFY(player && player->isVisible());
-    QCOMPARE(rows(player->findChild<FileList *>("File1")), QStringList{"kept.mp3"});
+    QCOMPARE(rows(player->findChild<FileList *>(QLatin1StringView(Form7::kFiles))),
+             QStringList{"kept.mp3"});
 }
 
 void TestMusicSetupWindow::failedSaveIsToldAndTheWindowStays()
@@ -225,7 +228,7 @@ void TestMusicSetupWindow::failedSaveIsToldAndTheWindowStays()
     // final flush.
     FileSizeLimit limit(old.size());
     QVERIFY(limit.isSet());
-    clickLabel(folderSetup, "Label4");
+    clickLabel(folderSetup, Form8::kSetDirectory);
     limit.restore();
     setMessageHookForTesting({});
 

@@ -47,7 +47,7 @@ void TestPlannerDesktop::plannerFloatsExceptWhileAddingDate()
     QVERIFY(QTest::qWaitForWindowExposed(planner));
     QTRY_VERIFY(above(planner) == true);
 
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     Form11 *adder = registry.find<Form11>();
     QVERIFY(adder);
     QVERIFY(QTest::qWaitForWindowExposed(adder));
@@ -55,16 +55,16 @@ void TestPlannerDesktop::plannerFloatsExceptWhileAddingDate()
     QTRY_VERIFY(above(planner) == false);
     QVERIFY(planner->isVisible());
 
-    click(label(adder, "Label5"));
+    click(label(adder, Form11::kAdd));
     QTRY_VERIFY(above(planner) == true);
     QCOMPARE(planner->list()->count(), 5);
 
     // Closing the add-date window with "X" leaves the planner down among the others.
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     adder = registry.find<Form11>();
     QVERIFY(QTest::qWaitForWindowExposed(adder));
     QTRY_VERIFY(above(planner) == false);
-    click(label(adder, "Label11"));
+    click(label(adder, Form11::kClose));
     // The add-date window is gone from the screen, and every request sent so far
     // has been handled, before "still not above" is read.
     QTRY_VERIFY(!registry.find<Form11>() || !registry.find<Form11>()->isVisible());

@@ -42,16 +42,6 @@ bool pinned(const QWidget *w)
     return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-template<class T = QWidget> T *child(const QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1StringView(name));
-}
-
-QLineEdit *box(const QWidget *window, const char *name)
-{
-    return child<QLineEdit>(window, name);
-}
-
 // Lets deferred deletes of unloaded windows happen.
 void settle()
 {
@@ -120,14 +110,14 @@ void TestPlannerWindows::loadsWithoutPlanFile()
     QCOMPARE(planner->list()->objectName(), QStringLiteral("List1"));
     QCOMPARE(planner->list()->count(), 0);
     QVERIFY(pinned(planner));
-    QCOMPARE(label(planner, "Label1")->text(), QStringLiteral("Venbrook - Planner"));
-    QCOMPARE(label(planner, "Label5")->text(), Form::creditLine());
-    QCOMPARE(box(planner, "Text2")->text(), QStringLiteral("0"));
-    QCOMPARE(box(planner, "Text2")->maxLength(), 3);
+    QCOMPARE(label(planner, Form::kTitleStrip)->text(), QStringLiteral("Venbrook - Planner"));
+    QCOMPARE(label(planner, Form10::kHintLine)->text(), Form::creditLine());
+    QCOMPARE(box(planner, Form10::kDeleteBox)->text(), QStringLiteral("0"));
+    QCOMPARE(box(planner, Form10::kDeleteBox)->maxLength(), 3);
     QVERIFY(!QFileInfo::exists(m_config->planFile()));
 
     // "Delete" on the empty list removes nothing and does not fail.
-    click(label(planner, "Label4"));
+    click(label(planner, Form10::kDelete));
     QCOMPARE(planner->list()->count(), 0);
 }
 
@@ -153,67 +143,69 @@ void TestPlannerWindows::loadsPlanFileWithNumbersThatDelete()
     QCOMPARE(items(planner->list()), expected);
     QCOMPARE(readFile(m_config->planFile()), onDisk); // loading writes nothing
 
-    box(planner, "Text2")->setText(QStringLiteral("5"));
-    click(label(planner, "Label4"));
+    box(planner, Form10::kDeleteBox)->setText(QStringLiteral("5"));
+    click(label(planner, Form10::kDelete));
     QCOMPARE(items(planner->list()), stale.mid(0, 5));
-    QCOMPARE(box(planner, "Text2")->text(), QStringLiteral("5")); // the box keeps its text
+    QCOMPARE(box(planner, Form10::kDeleteBox)->text(),
+             QStringLiteral("5")); // the box keeps its text
 }
 
 void TestPlannerWindows::addWithUntouchedFields()
 {
     Form10 *planner = openPlanner();
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     auto *adder = m_registry->find<Form11>();
     QVERIFY(adder && adder->isVisible());
     QVERIFY(!pinned(planner));
     QVERIFY(pinned(adder));
-    QCOMPARE(label(adder, "Label1")->text(), QStringLiteral("Venbrook - Planner - Add Date"));
-    QCOMPARE(adder->focusWidget(), box(adder, "Text1"));
+    QCOMPARE(label(adder, Form::kTitleStrip)->text(),
+             QStringLiteral("Venbrook - Planner - Add Date"));
+    QCOMPARE(adder->focusWidget(), box(adder, Form11::kDate));
 
-    QLineEdit *date = box(adder, "Text1");
+    QLineEdit *date = box(adder, Form11::kDate);
     QCOMPARE(date->text(), QStringLiteral("MM/DD/YY"));
     QCOMPARE(date->maxLength(), 8);
-    QCOMPARE(box(adder, "Text2")->text(), QString());
-    QCOMPARE(box(adder, "Text3")->text(), QString());
+    QCOMPARE(box(adder, Form11::kName)->text(), QString());
+    QCOMPARE(box(adder, Form11::kDescription)->text(), QString());
 
-    click(label(adder, "Label5"));
+    click(label(adder, Form11::kAdd));
     QCOMPARE(items(planner->list()), (QStringList{"MM/DD/YY", "Delete #: 0", "", "", sep}));
     QVERIFY(!m_registry->isLoaded(Form11::kId));
     QVERIFY(pinned(planner));
     QVERIFY(planner->isVisible());
 
     // The next entry is numbered by where its date line lands; a ninth character is refused.
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     adder = m_registry->find<Form11>();
-    box(adder, "Text1")->clear();
-    QTest::keyClicks(box(adder, "Text1"), "12/24/2026");
-    QCOMPARE(box(adder, "Text1")->text(), QStringLiteral("12/24/20"));
-    click(label(adder, "Label5"));
+    box(adder, Form11::kDate)->clear();
+    QTest::keyClicks(box(adder, Form11::kDate), "12/24/2026");
+    QCOMPARE(box(adder, Form11::kDate)->text(), QStringLiteral("12/24/20"));
+    click(label(adder, Form11::kAdd));
     QCOMPARE(items(planner->list()).mid(5), (QStringList{"12/24/20", "Delete #: 5", "", "", sep}));
 }
 
 void TestPlannerWindows::addWhileAddWindowIsOpen()
 {
     Form10 *planner = openPlanner();
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     QPointer<Form11> adder = m_registry->find<Form11>();
-    box(adder, "Text1")->setText(QStringLiteral("1/2/27"));
-    box(adder, "Text2")->setText(QStringLiteral("Ann"));
+    box(adder, Form11::kDate)->setText(QStringLiteral("1/2/27"));
+    box(adder, Form11::kName)->setText(QStringLiteral("Ann"));
 
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     QCOMPARE(m_registry->find<Form11>(), adder.data());
-    QCOMPARE(box(adder, "Text1")->text(), QStringLiteral("1/2/27"));
-    QCOMPARE(box(adder, "Text2")->text(), QStringLiteral("Ann"));
+    QCOMPARE(box(adder, Form11::kDate)->text(), QStringLiteral("1/2/27"));
+    QCOMPARE(box(adder, Form11::kName)->text(), QStringLiteral("Ann"));
     QVERIFY(!pinned(planner));
 }
 
 void TestPlannerWindows::addWindowXAddsNothingAndLeavesPlannerUnpinned()
 {
     Form10 *planner = openPlanner();
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     auto *adder = m_registry->find<Form11>();
-    box(adder, "Text2")->setText(QStringLiteral("never added"));
-    click(label(adder, "Label11"));
+    box(adder, Form11::kName)->setText(QStringLiteral("never added"));
+    click(label(adder, Form11::kClose));
     QVERIFY(!m_registry->isLoaded(Form11::kId));
     QCOMPARE(planner->list()->count(), 0);
     QVERIFY(!pinned(planner));
@@ -225,11 +217,11 @@ void TestPlannerWindows::plannerClosedWhileAddWindowOpen()
     writePlan(QStringList{"01/02/26", "Delete #: 0", "saved", "", sep});
     m_registry->show<Form1>();
     Form10 *planner = openPlanner();
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     auto *adder = m_registry->find<Form11>();
     planner->list()->addItem(QStringLiteral("unsaved, discarded"));
 
-    click(label(planner, "Label11"));
+    click(label(planner, Form10::kClose));
     settle();
     QVERIFY(!m_registry->isLoaded(Form10::kId));
     auto *bar = m_registry->find<Form1>();
@@ -237,8 +229,8 @@ void TestPlannerWindows::plannerClosedWhileAddWindowOpen()
     QVERIFY(pinned(bar));
     QVERIFY(adder->isVisible()); // the add-date window stays
 
-    box(adder, "Text2")->setText(QStringLiteral("new"));
-    click(label(adder, "Label5"));
+    box(adder, Form11::kName)->setText(QStringLiteral("new"));
+    click(label(adder, Form11::kAdd));
     // The planner comes back hidden, from the plan file, with the new entry.
     Form10 *again = m_registry->find<Form10>();
     QVERIFY(again);
@@ -259,14 +251,14 @@ void TestPlannerWindows::addShowsPlannerWhenNothingElseIsOnScreen()
     QSignalSpy ended(m_registry.get(), &WindowRegistry::lastFormUnloaded);
     m_registry->show<Form1>();
     Form10 *planner = openPlanner();
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     auto *adder = m_registry->find<Form11>();
-    click(label(planner, "Label11"));
-    click(label(m_registry->find<Form1>(), "Label11")); // the main bar's exit
+    click(label(planner, Form10::kClose));
+    click(label(m_registry->find<Form1>(), Form1::kClose)); // the main bar's exit
     settle();
     QVERIFY(!m_registry->isLoaded(Form1::kId));
 
-    click(label(adder, "Label5"));
+    click(label(adder, Form11::kAdd));
     Form10 *again = m_registry->find<Form10>();
     QVERIFY(again && again->isVisible());
     QCOMPARE(again->list()->count(), 5);
@@ -282,15 +274,15 @@ void TestPlannerWindows::deleteAndAddNeverSave()
 
     Form10 *planner = openPlanner();
     planner->list()->setCurrentRow(7);
-    click(label(planner, "Label4")); // the untouched box: "0"
+    click(label(planner, Form10::kDelete)); // the untouched box: "0"
     QCOMPARE(items(planner->list()), (QStringList{"b", "Delete #: 0", "n", "s", sep}));
     QCOMPARE(planner->list()->currentRow(), 2); // the same line stays the current one
-    click(label(planner, "Label2"));
-    click(label(m_registry->find<Form11>(), "Label5"));
+    click(label(planner, Form10::kAdd));
+    click(label(m_registry->find<Form11>(), Form11::kAdd));
     QCOMPARE(planner->list()->count(), 10);
     QCOMPARE(readFile(m_config->planFile()), onDisk);
 
-    click(label(planner, "Label11"));
+    click(label(planner, Form10::kClose));
     settle();
     QCOMPARE(items(openPlanner()->list()), saved);
 }
@@ -308,7 +300,7 @@ void TestPlannerWindows::deleteKeepsTheViewOnTheSameLines()
     list->setCurrentRow(502);
     QCOMPARE(list->indexAt(QPoint(0, 0)).row(), 500);
 
-    click(label(planner, "Label4")); // "0": the first entry
+    click(label(planner, Form10::kDelete)); // "0": the first entry
     QCOMPARE(list->count(), 995);
     QCOMPARE(list->currentItem()->text(), QStringLiteral("n100"));
     QTRY_COMPARE(list->indexAt(QPoint(0, 0)).row(), 495);
@@ -318,21 +310,21 @@ void TestPlannerWindows::deleteKeepsTheViewOnTheSameLines()
 void TestPlannerWindows::hintLine()
 {
     Form10 *planner = openPlanner();
-    ClickLabel *hint = label(planner, "Label5");
+    ClickLabel *hint = label(planner, Form10::kHintLine);
     const auto moveOver = [](QWidget *w) { QTest::mouseMove(w, w->rect().center()); };
 
-    moveOver(label(planner, "Label3"));
+    moveOver(label(planner, Form10::kSave));
     QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
-    for (QWidget *quiet :
-         {static_cast<QWidget *>(planner->list()->viewport()),
-          static_cast<QWidget *>(box(planner, "Text2")),
-          static_cast<QWidget *>(label(planner, "Label1")), static_cast<QWidget *>(hint)}) {
+    for (QWidget *quiet : {static_cast<QWidget *>(planner->list()->viewport()),
+                           static_cast<QWidget *>(box(planner, Form10::kDeleteBox)),
+                           static_cast<QWidget *>(label(planner, Form::kTitleStrip)),
+                           static_cast<QWidget *>(hint)}) {
         moveOver(quiet);
         QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
     }
-    moveOver(label(planner, "Label2"));
+    moveOver(label(planner, Form10::kAdd));
     QCOMPARE(hint->text(), QStringLiteral("Add Item..."));
-    moveOver(label(planner, "Label4"));
+    moveOver(label(planner, Form10::kDelete));
     QCOMPARE(hint->text(), deleteHint);
 
     // Bare background between "Save" and "Delete".
@@ -343,21 +335,22 @@ void TestPlannerWindows::hintLine()
 void TestPlannerWindows::saveAndReloadKeepsCommasAndQuotes()
 {
     Form10 *planner = openPlanner();
-    click(label(planner, "Label2"));
+    click(label(planner, Form10::kAdd));
     auto *adder = m_registry->find<Form11>();
-    box(adder, "Text1")->setText(QStringLiteral("7/4/26"));
-    box(adder, "Text2")->setText(QStringLiteral("Smith, John"));
-    box(adder, "Text3")->setText(QStringLiteral("\"picnic\", then <b>&amp; fireworks"));
-    click(label(adder, "Label5"));
+    box(adder, Form11::kDate)->setText(QStringLiteral("7/4/26"));
+    box(adder, Form11::kName)->setText(QStringLiteral("Smith, John"));
+    box(adder, Form11::kDescription)
+        ->setText(QStringLiteral("\"picnic\", then <b>&amp; fireworks"));
+    click(label(adder, Form11::kAdd));
     const QStringList added = items(planner->list());
 
-    click(label(planner, "Label3"));
+    click(label(planner, Form10::kSave));
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(readFile(m_config->planFile()),
              QByteArray("7/4/26\r\nDelete #: 0\r\nSmith, John\r\n\"picnic\", then <b>&amp; "
                         "fireworks\r\n----------------\r\n"));
 
-    click(label(planner, "Label11"));
+    click(label(planner, Form10::kClose));
     settle();
     QCOMPARE(items(openPlanner()->list()), added);
 }
@@ -368,8 +361,8 @@ void TestPlannerWindows::failedSaveIsToldAndListStays()
     const QByteArray old = readFile(m_config->planFile());
     Form10 *planner = openPlanner();
     QCOMPARE(planner->list()->count(), 5);
-    click(label(planner, "Label2"));
-    click(label(m_registry->find<Form11>(), "Label5"));
+    click(label(planner, Form10::kAdd));
+    click(label(m_registry->find<Form11>(), Form11::kAdd));
     const QStringList before = items(planner->list());
     QCOMPARE(before.size(), 10);
 
@@ -377,7 +370,7 @@ void TestPlannerWindows::failedSaveIsToldAndListStays()
     // and a save that went on would leave a file cut short.
     FileSizeLimit limit(old.size() / 2);
     QVERIFY(limit.isSet());
-    click(label(planner, "Label3"));
+    click(label(planner, Form10::kSave));
     limit.restore();
 
     QCOMPARE(readFile(m_config->planFile()), old);
@@ -409,9 +402,9 @@ void TestPlannerWindows::unreadablePlanFileIsNeverReplaced()
 
     Form10 *planner = openPlanner();
     QCOMPARE(planner->list()->count(), 0);
-    click(label(planner, "Label2"));
-    click(label(m_registry->find<Form11>(), "Label5"));
-    click(label(planner, "Label3"));
+    click(label(planner, Form10::kAdd));
+    click(label(m_registry->find<Form11>(), Form11::kAdd));
+    click(label(planner, Form10::kSave));
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0], QStringLiteral("Could not save the planner: the file %1 could not be "

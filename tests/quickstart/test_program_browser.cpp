@@ -54,7 +54,7 @@ QStringList rowsOf(const QListWidget *list)
 QStringList commandsOf(Form3 *form)
 {
     QStringList out;
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         out.append(form->commandBox(slot)->text());
     return out;
 }
@@ -63,10 +63,9 @@ QStringList commandsOf(Form3 *form)
 Form4 *openBrowser(WindowRegistry &registry, int slot)
 {
     Form3 *setup = registry.show<Form3>();
-    for (int s = 1; s <= 4; ++s)
+    for (int s = 1; s <= kSlotCount; ++s)
         setup->commandBox(s)->setText(QStringLiteral("edit %1").arg(s));
-    static const char *const search[] = {"Label2", "Label7", "Label8", "Label9"};
-    if (!clickLabel(setup, search[slot - 1]))
+    if (!clickLabel(setup, Form3::kSlotRows[slot - 1].search))
         return nullptr;
     Form4 *browser = registry.find<Form4>();
     if (!browser || !QTest::qWaitForWindowExposed(browser))
@@ -172,7 +171,7 @@ void TestProgramBrowser::listsExactlyTheExecutables()
 void TestProgramBrowser::searchThenSaveFillsOnlyThatSlot_data()
 {
     QTest::addColumn<int>("slot");
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         QTest::addRow("slot %d", slot) << slot;
 }
 
@@ -200,7 +199,7 @@ void TestProgramBrowser::searchThenSaveFillsOnlyThatSlot()
     QVERIFY(browser->isVisible());
     QVERIFY(!setup->isVisible());
 
-    QVERIFY(clickLabel(browser, "Label12"));
+    QVERIFY(clickLabel(browser, Form4::kSave));
     QVERIFY(!registry.isLoaded(Form4::kId));
     QVERIFY(setup->isVisible());
     QStringList expected{"edit 1", "edit 2", "edit 3", "edit 4"};
@@ -229,7 +228,7 @@ void TestProgramBrowser::saveWithoutSelection()
     Form4 *browser = openBrowser(registry, 2);
     browser->folderList()->setPath(folder);
     QCOMPARE(browser->fileList()->selectedFileName(), QString());
-    QVERIFY(clickLabel(browser, "Label12"));
+    QVERIFY(clickLabel(browser, Form4::kSave));
     QCOMPARE(registry.find<Form3>()->commandBox(2)->text(), folder + "/");
 }
 
@@ -254,7 +253,7 @@ void TestProgramBrowser::badMarkerDoesNothing()
     browser->slotMarker()->setText(marker);
     browser->fileList()->setCurrentRow(0);
 
-    QVERIFY(clickLabel(browser, "Label12"));
+    QVERIFY(clickLabel(browser, Form4::kSave));
     QCOMPARE(registry.find<Form4>(), browser);
     QVERIFY(browser->isVisible());
     Form3 *setup = registry.find<Form3>();
@@ -269,13 +268,13 @@ void TestProgramBrowser::closeKeepsBoxesAndNextOpenStartsAtWorkingFolder()
     WindowRegistry registry;
     Form4 *browser = openBrowser(registry, 4);
     browser->folderList()->setPath(tmp.path());
-    QVERIFY(clickLabel(browser, "Label11"));
+    QVERIFY(clickLabel(browser, Form4::kClose));
     QVERIFY(!registry.isLoaded(Form4::kId));
     Form3 *setup = registry.find<Form3>();
     QVERIFY(setup->isVisible());
     QCOMPARE(commandsOf(setup), (QStringList{"edit 1", "edit 2", "edit 3", "edit 4"}));
 
-    QVERIFY(clickLabel(setup, "Label9"));
+    QVERIFY(clickLabel(setup, Form3::kSlotRows[3].search));
     browser = registry.find<Form4>();
     QVERIFY(browser);
     QCOMPARE(browser->folderList()->path(), QDir::cleanPath(QDir::currentPath()));
@@ -302,9 +301,9 @@ void TestProgramBrowser::pickedProgramLaunchesFromMenu()
     Form4 *browser = openBrowser(registry, 1);
     browser->folderList()->setPath(tmp.filePath("my tools"));
     selectFile(browser->fileList(), "make file");
-    QVERIFY(clickLabel(browser, "Label12"));
+    QVERIFY(clickLabel(browser, Form4::kSave));
     Form3 *setup = registry.find<Form3>();
-    QVERIFY(clickLabel(setup, "Label13"));
+    QVERIFY(clickLabel(setup, Form3::kSave));
 
     QVERIFY(!QFile::exists(made));
     registry.form<Form2>()->slotItem(1)->trigger();

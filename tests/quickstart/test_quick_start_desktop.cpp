@@ -4,6 +4,7 @@
 
 #include "mainbar/main_bar_window.h"
 #include "quick_start_helpers.h"
+#include "quickstart/quick_start_setup_window.h"
 #include "shell/twips.h"
 #include "support/test_support.h"
 #include "support/x_probe.h"
@@ -72,7 +73,7 @@ void clickControl(const QRect &window, TwRect design)
 }
 
 const QSize kMainBar = twSize(Form1::kWidthTw, Form1::kHeightTw);
-const QSize kSetup = twSize(4680, 2235);
+const QSize kSetup = twSize(Form3::kWidthTw, Form3::kHeightTw);
 
 // Pops up the quick-start menu from the main bar and picks its item number
 // (1: "Q.S. Setup", 2: slot 1, ...) with the keyboard.
@@ -139,11 +140,11 @@ void TestQuickStartDesktop::setUpSaveAndLaunchThroughWindows()
 
     // The first slot's box has the focus when the window opens.
     xdotool({"type", "--delay", "20", command});
-    clickControl(setup, {2280, 1920, 975, 255}); // "Save"
+    clickControl(setup, Form3::kSaveTw);
     const QByteArray saved = "[QS]\r\nQS1=" + command.toUtf8() + "\r\nQS2=\r\nQS3=\r\nQS4=\r\n";
     QTRY_COMPARE(config.settingsBytes(), saved);
 
-    clickControl(setup, {4320, 150, 255, 255}); // "X"
+    clickControl(setup, Form3::kCloseTw);
     QVERIFY(!waitForWindow(pid, kMainBar).isNull());
     QVERIFY(!QFile::exists(launched));
     QVERIFY(pickQuickStartItem(pid, 2));
@@ -176,7 +177,7 @@ void TestQuickStartDesktop::failedSaveIsToldAndFileKept()
     const QRect setup = waitForWindow(pid, kSetup);
     QVERIFY(!setup.isNull());
     QTRY_VERIFY(findWindow(pid, kMainBar).isNull());
-    clickControl(setup, {2280, 1920, 975, 255}); // "Save"
+    clickControl(setup, Form3::kSaveTw);
 
     // A message window of the program's own, over the setup window.
     QString message;

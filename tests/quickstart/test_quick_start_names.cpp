@@ -43,7 +43,7 @@ namespace {
 Form5 *openNames(WindowRegistry &registry)
 {
     Form3 *setup = registry.show<Form3>();
-    if (!clickLabel(setup, "Label12"))
+    if (!clickLabel(setup, Form3::kSetNames))
         return nullptr;
     return registry.find<Form5>();
 }
@@ -51,14 +51,14 @@ Form5 *openNames(WindowRegistry &registry)
 QStringList namesOf(Form5 *form)
 {
     QStringList out;
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         out.append(form->nameBox(slot)->text());
     return out;
 }
 
 void typeNames(Form5 *form, const QStringList &names)
 {
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         form->nameBox(slot)->setText(names.at(slot - 1));
 }
 
@@ -104,14 +104,14 @@ void TestQuickStartNames::saveNamesWritesOnlyTheNames()
     registry.setHome<Form1>();
     Form3 *setup = registry.show<Form3>();
     setup->commandBox(1)->setText("/bin/unsaved");
-    QVERIFY(clickLabel(setup, "Label12"));
+    QVERIFY(clickLabel(setup, Form3::kSetNames));
     QVERIFY(!setup->isVisible());
     QPointer<Form5> names = registry.find<Form5>();
     QVERIFY(names && names->isVisible());
     QCOMPARE(namesOf(names), loaded);
 
     typeNames(names, typed);
-    QVERIFY(clickLabel(names, "Label8"));
+    QVERIFY(clickLabel(names, Form5::kSave));
     QCOMPARE(config.settingsBytes(), after);
     QVERIFY(!registry.isLoaded(Form5::kId));
     QVERIFY(setup->isVisible());
@@ -128,7 +128,7 @@ void TestQuickStartNames::closeLeavesSettingsAlone()
     registry.setHome<Form1>();
     Form5 *names = openNames(registry);
     typeNames(names, {"a", "b", "c", "d"});
-    QVERIFY(clickLabel(names, "Label3"));
+    QVERIFY(clickLabel(names, Form5::kClose));
     QVERIFY(!registry.isLoaded(Form5::kId));
     QVERIFY(registry.find<Form3>()->isVisible());
     QCOMPARE(config.settingsBytes(), saved);
@@ -144,15 +144,15 @@ void TestQuickStartNames::namesReachMenuOfReloadedBar()
     registry.setHome<Form1>();
     registry.show<Form1>();
     Form2 *menus = registry.form<Form2>();
-    menus->quickStartMenu()->findChild<QAction *>("qs_setup")->trigger();
+    menus->quickStartMenu()->findChild<QAction *>(Form2::kQuickStartSetupItem)->trigger();
 
     Form5 *names = openNames(registry);
     typeNames(names, {"Edit & Go", "", "Web", ""});
-    QVERIFY(clickLabel(names, "Label8"));
+    QVERIFY(clickLabel(names, Form5::kSave));
     // The menu shows stored names only once the bar loads again.
     QCOMPARE(menus->slotCaption(1), QString());
 
-    QVERIFY(clickLabel(registry.find<Form3>(), "Label11"));
+    QVERIFY(clickLabel(registry.find<Form3>(), Form3::kClose));
     QVERIFY(registry.find<Form1>()->isVisible());
     menus = registry.form<Form2>();
     const QStringList captions{menus->slotCaption(1), menus->slotCaption(2), menus->slotCaption(3),
@@ -175,7 +175,7 @@ void TestQuickStartNames::failedSaveKeepsWindowAndNames()
     // fails at its final flush.
     FileSizeLimit limit(old.size() + 4);
     QVERIFY(limit.isSet());
-    const bool clicked = clickLabel(names, "Label8");
+    const bool clicked = clickLabel(names, Form5::kSave);
     limit.restore();
 
     QVERIFY(clicked);

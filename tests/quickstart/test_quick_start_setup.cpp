@@ -45,13 +45,16 @@ namespace {
 
 void triggerSetupItem(WindowRegistry &registry)
 {
-    registry.form<Form2>()->quickStartMenu()->findChild<QAction *>("qs_setup")->trigger();
+    registry.form<Form2>()
+        ->quickStartMenu()
+        ->findChild<QAction *>(Form2::kQuickStartSetupItem)
+        ->trigger();
 }
 
 QStringList commandsOf(Form3 *form)
 {
     QStringList out;
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         out.append(form->commandBox(slot)->text());
     return out;
 }
@@ -105,18 +108,18 @@ void TestQuickStartSetup::saveWritesAllFourInSlotOrder()
     WindowRegistry registry;
     registry.setHome<Form1>();
     Form3 *setup = registry.show<Form3>();
-    QVERIFY(clickLabel(setup, "Label13"));
+    QVERIFY(clickLabel(setup, Form3::kSave));
     QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=\r\nQS2=\r\nQS3=\r\nQS4=\r\n"));
 
     config.writeSettings("[OPTION]\r\nSKIN=/skins\r\n[QS]\r\nQS2N=Mail\r\nQS3=/bin/old\r\n");
     setup->commandBox(1)->setText("/usr/bin/gimp");
     setup->commandBox(3)->setText("");
     setup->commandBox(4)->setText("\"/my apps/run\" --fast");
-    QVERIFY(clickLabel(setup, "Label13"));
+    QVERIFY(clickLabel(setup, Form3::kSave));
     const QByteArray saved("[OPTION]\r\nSKIN=/skins\r\n[QS]\r\nQS2N=Mail\r\nQS3=\r\n"
                            "QS1=/usr/bin/gimp\r\nQS2=\r\nQS4=\"/my apps/run\" --fast\r\n");
     QCOMPARE(config.settingsBytes(), saved);
-    QVERIFY(clickLabel(setup, "Label13"));
+    QVERIFY(clickLabel(setup, Form3::kSave));
     QCOMPARE(config.settingsBytes(), saved);
     QVERIFY(setup->isVisible());
     QVERIFY(m_messages.isEmpty());
@@ -127,10 +130,12 @@ void TestQuickStartSetup::editsSurviveTrips_data()
     QTest::addColumn<QByteArray>("opener");
     QTest::addColumn<int>("otherId");
     QTest::addColumn<QByteArray>("leaver");
-    QTest::newRow("browser, X") << QByteArray("Label7") << Form4::kId << QByteArray("Label11");
-    QTest::newRow("names, X") << QByteArray("Label12") << Form5::kId << QByteArray("Label3");
+    QTest::newRow("browser, X") << QByteArray(Form3::kSlotRows[1].search) << Form4::kId
+                                << QByteArray(Form4::kClose);
+    QTest::newRow("names, X") << QByteArray(Form3::kSetNames) << Form5::kId
+                              << QByteArray(Form5::kClose);
     QTest::newRow("names, Save Names")
-        << QByteArray("Label12") << Form5::kId << QByteArray("Label8");
+        << QByteArray(Form3::kSetNames) << Form5::kId << QByteArray(Form5::kSave);
 }
 
 void TestQuickStartSetup::editsSurviveTrips()
@@ -175,7 +180,7 @@ void TestQuickStartSetup::closeLosesEditsAndShowsNewBar()
     QPointer<Form3> setup = registry.find<Form3>();
     setup->commandBox(1)->setText("/bin/unsaved");
 
-    QVERIFY(clickLabel(setup, "Label11"));
+    QVERIFY(clickLabel(setup, Form3::kClose));
     QVERIFY(!registry.isLoaded(Form3::kId));
     QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
     QTRY_VERIFY(setup.isNull());
@@ -204,14 +209,14 @@ void TestQuickStartSetup::failedSaveIsTold()
     registry.setHome<Form1>();
     Form3 *setup = registry.show<Form3>();
     const QStringList typed{"/bin/new1", "/bin/new2", "/bin/new3", "/bin/new4"};
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = 1; slot <= kSlotCount; ++slot)
         setup->commandBox(slot)->setText(typed[slot - 1]);
 
     // Room for one changed slot but not for all four: writing the slots one
     // at a time would leave some new and some old.
     FileSizeLimit limit(old.size() + 6);
     QVERIFY(limit.isSet());
-    const bool clicked = clickLabel(setup, "Label13");
+    const bool clicked = clickLabel(setup, Form3::kSave);
     limit.restore();
 
     QVERIFY(clicked);

@@ -36,6 +36,7 @@
 using namespace venbrook;
 using venbrook::test::click;
 using venbrook::test::FileSizeLimit;
+using venbrook::test::box;
 using venbrook::test::label;
 using venbrook::test::systemErrorText;
 using venbrook::test::TempConfig;
@@ -237,15 +238,15 @@ void TestSkins::skinRule()
     registry.setHome<Form1>();
     Form1 *bar = registry.show<Form1>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
-    QCOMPARE(bar->findChild<QLineEdit *>("Text1")->text(), skins.path());
+    QCOMPARE(box(bar, Form1::kSkinField)->text(), skins.path());
     QCOMPARE(!bar->skinPicture().isNull(), skinned);
     const QColor corner = pixel(bar, {2, 2});
     QCOMPARE(corner == kSkinColour, skinned);
     if (!skinned)
         QCOMPARE(corner, bar->palette().color(QPalette::Window));
     // Whatever the file held, the bar works: its clock has been set.
-    QVERIFY2(test::clockShowsNow(label(bar, "Label2")->text()),
-             qPrintable(label(bar, "Label2")->text()));
+    QVERIFY2(test::clockShowsNow(label(bar, Form1::kClock)->text()),
+             qPrintable(label(bar, Form1::kClock)->text()));
 }
 
 void TestSkins::pictureDrawnAtOwnSizeFromTopLeft_data()
@@ -280,11 +281,11 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
     QCOMPARE(shot.pixelColor(bar->width() - 1, bar->height() - 1), coversAll ? kSkinColour : plain);
     if (coversAll) {
         // The "X" corner label reaches below the title strip; the picture shows through it.
-        const QRect x = label(bar, "Label11")->geometry();
+        const QRect x = label(bar, Form1::kClose)->geometry();
         QCOMPARE(shot.pixelColor(x.left(), x.bottom()), kSkinColour);
         // Face labels cover it.
-        QVERIFY(shot.pixelColor(label(bar, "Label4")->geometry().topLeft() + QPoint(3, 3)) !=
-                kSkinColour);
+        QVERIFY(shot.pixelColor(label(bar, Form1::kQuickStart)->geometry().topLeft() +
+                                QPoint(3, 3)) != kSkinColour);
     }
 }
 
@@ -364,7 +365,7 @@ void TestSkins::folderWithOnlyMainBitmapSkinsOnlyMainBar()
     Form6 *loadSkin = registry.form<Form6>();
     QVERIFY(!bar->skinPicture().isNull());
     QVERIFY(loadSkin->skinPicture().isNull());
-    QCOMPARE(loadSkin->findChild<QLineEdit *>("Text1")->text(), skins.path());
+    QCOMPARE(box(loadSkin, Form6::kSkinField)->text(), skins.path());
     QCOMPARE(pixel(loadSkin, {2, 2}), loadSkin->palette().color(QPalette::Window));
 
     // The Load Skin window's own bitmap skins it.
@@ -381,7 +382,7 @@ void TestSkins::loadSkinOpensFromMenuAndClosesBar()
     registry.show<Form1>();
     Form2 *holder = registry.find<Form2>();
     QVERIFY(holder);
-    QAction *item = holder->optionMenu()->findChild<QAction *>("load_Skin");
+    QAction *item = holder->optionMenu()->findChild<QAction *>(Form2::kLoadSkinItem);
     QVERIFY(item);
     QCOMPARE(item->text(), QStringLiteral("Load Skin"));
 
@@ -397,7 +398,7 @@ void TestSkins::loadSkinOpensFromMenuAndClosesBar()
     // Its folder list starts at the working directory, not at the skin folder.
     QCOMPARE(loadSkin->folderList()->objectName(), QStringLiteral("Dir1"));
     QCOMPARE(loadSkin->folderList()->path(), QDir::cleanPath(QDir::currentPath()));
-    QVERIFY(loadSkin->findChild<QLineEdit *>("Text1")->isHidden());
+    QVERIFY(box(loadSkin, Form6::kSkinField)->isHidden());
 }
 
 void TestSkins::setSkinWritesFolderAndReopensBarWithIt()
@@ -415,7 +416,7 @@ void TestSkins::setSkinWritesFolderAndReopensBarWithIt()
     Form6 *loadSkin = registry.find<Form6>();
     loadSkin->folderList()->setPath(skins.path());
 
-    click(label(loadSkin, "Label4"));
+    click(label(loadSkin, Form6::kSetSkin));
     QCOMPARE(config.settingsBytes(), "[Option]\r\nSKIN=" + skins.path().toUtf8() + "\r\n");
     QVERIFY(!registry.isLoaded(Form6::kId));
     Form1 *bar = registry.find<Form1>();
@@ -427,7 +428,7 @@ void TestSkins::setSkinWritesFolderAndReopensBarWithIt()
     // Choosing the same folder again writes the same value again.
     registry.find<Form2>()->load_Skin_Click();
     registry.find<Form6>()->folderList()->setPath(skins.path());
-    click(label(registry.find<Form6>(), "Label4"));
+    click(label(registry.find<Form6>(), Form6::kSetSkin));
     QCOMPARE(config.settingsBytes(), "[Option]\r\nSKIN=" + skins.path().toUtf8() + "\r\n");
 }
 
@@ -443,7 +444,7 @@ void TestSkins::setSkinOnHiddenBarOnlyShowsIt()
     Form6 *loadSkin = registry.show<Form6>();
     Form1 *hiddenBar = registry.form<Form1>();
     loadSkin->folderList()->setPath(skins.path());
-    click(label(loadSkin, "Label4"));
+    click(label(loadSkin, Form6::kSetSkin));
     QCOMPARE(registry.find<Form1>(), hiddenBar);
     QVERIFY(hiddenBar->isVisible());
     QVERIFY(hiddenBar->skinPicture().isNull());
@@ -467,7 +468,7 @@ void TestSkins::setSkinThatCannotBeSavedIsTold()
     // and a save that went on would leave a file cut short.
     FileSizeLimit limit(old.size() / 2);
     QVERIFY(limit.isSet());
-    click(label(loadSkin, "Label4"));
+    click(label(loadSkin, Form6::kSetSkin));
     limit.restore();
 
     QCOMPARE(config.settingsBytes(), old);
@@ -496,12 +497,12 @@ void TestSkins::closeKeepsSettingAndReopensBar()
     Form6 *loadSkin = registry.find<Form6>();
     loadSkin->folderList()->setPath(QDir::rootPath());
     QPointer<Form6> closing = loadSkin;
-    click(label(loadSkin, "Label3"));
+    click(label(loadSkin, Form6::kClose));
     QVERIFY(!registry.isLoaded(Form6::kId));
     QTRY_VERIFY(closing.isNull());
     QCOMPARE(config.settingsBytes(), before);
     QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
-    QCOMPARE(registry.find<Form1>()->findChild<QLineEdit *>("Text1")->text(), skins.path());
+    QCOMPARE(box(registry.find<Form1>(), Form1::kSkinField)->text(), skins.path());
 }
 
 void TestSkins::shippedSkinDressesEveryWindow_data()

@@ -78,11 +78,11 @@ void TestUnstorableFolders::refusedAndWindowKeepsTheChoice()
         auto *loadSkin = registry.show<Form6>();
         form = loadSkin;
         folders = loadSkin->folderList();
-        save = "Label4";
+        save = Form6::kSetSkin;
     } else {
         form = registry.show<Form8>();
-        folders = form->findChild<FolderList *>(QStringLiteral("Dir1"));
-        save = "Label4";
+        folders = form->findChild<FolderList *>(QLatin1StringView(Form8::kFolders));
+        save = Form8::kSetDirectory;
     }
     QVERIFY(folders);
     folders->setPath(folder);

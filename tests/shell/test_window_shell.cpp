@@ -28,12 +28,12 @@ public:
 
     explicit Probe(WindowRegistry &registry,
                    const QString &title = QStringLiteral("Venbrook - Probe"))
-        : Form(registry, FrameSpec{4680,
-                                   2145,
-                                   title,
-                                   4455,
-                                   {"Label2", 4080, 120, 255, 255},
-                                   {"Label3", 4320, 150, 255, 255}})
+        : Form(registry, FrameSpec{.widthTw = 4680,
+                                   .heightTw = 2145,
+                                   .title = title,
+                                   .titleWidthTw = 4455,
+                                   .minimize = {"Label2", 4080, 120, 255, 255},
+                                   .close = {"Label3", 4320, 150, 255, 255}})
     {
         box = addTextBox("Text2", QString(), 120, 480, 2000, 285);
         connect(closeLabel(), &ClickLabel::clicked, this, [this] { closeRequested(); });

@@ -1,8 +1,11 @@
 #pragma once
 // Finding a window's controls by name and clicking them as a user would.
+// Pass the name constants the window classes declare (Form10::kAdd, not
+// "Label2"), so a test finds the very control the window built.
 
 #include "shell/click_label.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -12,6 +15,12 @@ namespace venbrook::test {
 inline ClickLabel *label(const QWidget *window, const char *name)
 {
     return window->findChild<ClickLabel *>(QLatin1StringView(name));
+}
+
+// The text box called name in window, or null when it has none.
+inline QLineEdit *box(const QWidget *window, const char *name)
+{
+    return window->findChild<QLineEdit *>(QLatin1StringView(name));
 }
 
 // A left click in the middle of w.

@@ -62,8 +62,14 @@ private slots:
 
 private:
     Form9 *openNews(const QString &path);
-    QPlainTextEdit *text1(Form9 *form) const { return form->findChild<QPlainTextEdit *>("Text1"); }
-    NewsFetcher *inet1(Form9 *form) const { return form->findChild<NewsFetcher *>("Inet1"); }
+    QPlainTextEdit *text1(Form9 *form) const
+    {
+        return form->findChild<QPlainTextEdit *>(Form9::kNewsText);
+    }
+    NewsFetcher *inet1(Form9 *form) const
+    {
+        return form->findChild<NewsFetcher *>(Form9::kFetcher);
+    }
     void press(Form9 *form);
     // Presses "Get Web News" and waits for the fetch to end.
     void fetch(Form9 *form);
@@ -109,7 +115,7 @@ Form9 *TestWebNewsWindow::openNews(const QString &path)
 
 void TestWebNewsWindow::press(Form9 *form)
 {
-    QTest::mouseClick(form->findChild<QLabel *>("Label2"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QLabel *>(Form9::kGetNews), Qt::LeftButton);
 }
 
 void TestWebNewsWindow::fetch(Form9 *form)
@@ -122,7 +128,8 @@ void TestWebNewsWindow::fetch(Form9 *form)
 void TestWebNewsWindow::webNewsItemReplacesTheMainBar()
 {
     QPointer<Form1> bar = m_registry->show<Form1>();
-    QAction *item = m_registry->find<Form2>()->optionMenu()->findChild<QAction *>("webnews");
+    QAction *item =
+        m_registry->find<Form2>()->optionMenu()->findChild<QAction *>(Form2::kWebNewsItem);
     QVERIFY(item);
     // Chosen from the bar's own "Options" popup, as the user does it.
     QTimer::singleShot(0, this, [item] {
@@ -131,7 +138,7 @@ void TestWebNewsWindow::webNewsItemReplacesTheMainBar()
         menu->setActiveAction(item);
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    QTest::mouseClick(bar->findChild<QLabel *>("Label5"), Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<QLabel *>(Form1::kOptions), Qt::LeftButton);
 
     QTRY_VERIFY(!m_registry->isLoaded(Form1::kId));
     auto *news = m_registry->find<Form9>();
@@ -153,11 +160,11 @@ void TestWebNewsWindow::opensEmptyWithItsControls()
     QVERIFY(text->toPlainText().isEmpty());
     QVERIFY(!text->isReadOnly());
     QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    auto *label2 = form->findChild<QLabel *>("Label2");
+    auto *label2 = form->findChild<QLabel *>(Form9::kGetNews);
     QCOMPARE(label2->text(), QStringLiteral("Get Web News"));
     QCOMPARE(label2->geometry(), twRect(1320, 3240, 2055, 255));
     QCOMPARE(label2->focusPolicy(), Qt::NoFocus);
-    QVERIFY(!form->findChild<QWidget *>("Text2")->isVisible());
+    QVERIFY(!form->findChild<QWidget *>(Form9::kSkinField)->isVisible());
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!inet1(form)->isRunning());
 }
@@ -172,7 +179,7 @@ void TestWebNewsWindow::takesItsSkinFromWebnewsBmp()
     m_config->writeSettings("[OPTION]\r\nSKIN=" + skins.toUtf8() + "\r\n");
 
     Form9 *form = m_registry->show<Form9>();
-    QCOMPARE(form->findChild<QLineEdit *>("Text2")->text(), skins);
+    QCOMPARE(form->findChild<QLineEdit *>(Form9::kSkinField)->text(), skins);
     QCOMPARE(form->skinPicture().size(), QSize(40, 30));
 }
 
@@ -288,7 +295,7 @@ void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
 void TestWebNewsWindow::pressDuringFetchStartsNothingAndTheClockRuns()
 {
     Form1 *bar = m_registry->show<Form1>();
-    auto *clock = bar->findChild<QLabel *>("Label2");
+    auto *clock = bar->findChild<QLabel *>(Form1::kClock);
     Form9 *form = openNews("/markup");
     QPlainTextEdit *text = text1(form);
     fetch(form);
