@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -165,6 +166,31 @@ double waitUntilShown(QPlainTextEdit *text, int characters, const QElapsedTimer 
 // it; "longest_stall_ms" is the longest the event loop (and so the clock) was
 // held up in that time, painting included; "first_part_ms" is when the first
 // piece of the page was in Text1.
+// Presses "Get Web News" and runs the event loop until the fetch has finished
+// and the window has handled it; onFinished runs right after the window's own
+// handler. Returns when the page's last byte arrived, on clock.
+qint64 fetchPage(venbrook::Form9 *form, venbrook::NewsFetcher *fetcher, const QElapsedTimer &clock,
+                 const std::function<void()> &onFinished = {})
+{
+    qint64 arrived = -1;
+    QEventLoop fetched;
+    const auto onShown = QObject::connect(fetcher, &venbrook::NewsFetcher::finished, &fetched, [&] {
+        if (onFinished)
+            onFinished();
+        fetched.quit();
+    });
+    form->Label2_Click();
+    auto *reply = fetcher->findChild<QNetworkReply *>();
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &fetched,
+                     [&](qint64 received, qint64 total) {
+                         if (received == total)
+                             arrived = clock.nsecsElapsed();
+                     });
+    fetched.exec();
+    QObject::disconnect(onShown);
+    return arrived;
+}
+
 void BM_PageShownAfterArrival(benchmark::State &state)
 {
     const auto kind = static_cast<Kind>(state.range(0));
@@ -185,24 +211,9 @@ void BM_PageShownAfterArrival(benchmark::State &state)
     double firstPartTotal = 0;
     for (auto _ : state) {
         text->clear();
-        qint64 arrived = -1;
         qint64 firstPart = -1;
-        QEventLoop fetched;
-        const auto onShown =
-            QObject::connect(fetcher, &venbrook::NewsFetcher::finished, &fetched, [&] {
-                // Runs after the window's own handler.
-                firstPart = clock.nsecsElapsed();
-                fetched.quit();
-            });
-        form->Label2_Click();
-        auto *reply = fetcher->findChild<QNetworkReply *>();
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &fetched,
-                         [&](qint64 received, qint64 total) {
-                             if (received == total)
-                                 arrived = clock.nsecsElapsed();
-                         });
-        fetched.exec();
-        QObject::disconnect(onShown);
+        const qint64 arrived =
+            fetchPage(form, fetcher, clock, [&] { firstPart = clock.nsecsElapsed(); });
         qint64 done = 0;
         const double stall = std::max(msBetween(arrived, firstPart),
                                       waitUntilShown(text, characters, clock, firstPart, &done));
@@ -246,19 +257,7 @@ void BM_LargestPageCost(benchmark::State &state)
         venbrook::bench::settle();
         const double before = venbrook::bench::residentMiB();
         venbrook::bench::resetPeakMemory();
-        qint64 arrived = -1;
-        QEventLoop fetched;
-        const auto onShown = QObject::connect(fetcher, &venbrook::NewsFetcher::finished, &fetched,
-                                              [&] { fetched.quit(); });
-        form->Label2_Click();
-        auto *reply = fetcher->findChild<QNetworkReply *>();
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &fetched,
-                         [&](qint64 received, qint64 total) {
-                             if (received == total)
-                                 arrived = clock.nsecsElapsed();
-                         });
-        fetched.exec();
-        QObject::disconnect(onShown);
+        const qint64 arrived = fetchPage(form, fetcher, clock);
         QEventLoop filled;
         QTimer turn;
         QObject::connect(&turn, &QTimer::timeout, &filled, [&] {
