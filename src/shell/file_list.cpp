@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 
 namespace venbrook {
 
@@ -30,14 +31,31 @@ qsizetype countMatchingFiles(const QString &folder, const QString &pattern)
     return n;
 }
 
+QStringList listMatchingFiles(const QString &folder, const QString &pattern)
+{
+    if (folder.isEmpty())
+        return {};
+    QDir dir(folder);
+    if (!dir.exists())
+        return {};
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    dir.setFilter(QDir::Files);
+    dir.setNameFilters(nameFilters(pattern));
+    return dir.entryList();
+}
+
 FileList::FileList(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
-    connect(this, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+    // A click that unselects (Ctrl+click) chooses nothing.
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (item->isSelected())
+            emit fileClicked(item->text());
+    });
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { emit fileDoubleClicked(item->text()); });
+    connect(this, &QListWidget::itemSelectionChanged, this, &FileList::dropUnselectedCurrent);
     m_path = QDir::cleanPath(QDir::currentPath());
 }
 
@@ -76,6 +94,56 @@ void FileList::refresh()
     }
 }
 
+void FileList::showNames(const QStringList &names)
+{
+    // A file or two come or go far more often than the whole folder changes:
+    // only those rows are touched, in one pass down both sorted lists.
+    constexpr qsizetype kMaxRowChanges = 256;
+    qsizetype changes = 0;
+    {
+        const QSet<QString> wanted(names.cbegin(), names.cend());
+        for (int row = count() - 1; row >= 0 && changes <= kMaxRowChanges; --row) {
+            if (!wanted.contains(item(row)->text())) {
+                // The view would make the next row current and selected: a
+                // file leaving the folder must not choose another one.
+                if (currentRow() == row || item(row)->isSelected())
+                    selectionModel()->clear();
+                delete takeItem(row);
+                ++changes;
+            }
+        }
+    }
+    int row = 0;
+    for (qsizetype i = 0; i < names.size() && changes <= kMaxRowChanges; ++i, ++row) {
+        if (row < count() && item(row)->text() == names[i])
+            continue;
+        insertItem(row, names[i]);
+        ++changes;
+    }
+    if (changes > kMaxRowChanges || count() != names.size()) {
+        const QString selected = selectedFileName();
+        clear();
+        addItems(names);
+        if (const int at = int(names.indexOf(selected)); !selected.isEmpty() && at >= 0)
+            setCurrentRow(at);
+    }
+}
+
+void FileList::focusInEvent(QFocusEvent *event)
+{
+    // The view makes the first row current on a keyboard focus, and draws it
+    // as if chosen; the arrow keys choose a row instead.
+    QListWidget::focusInEvent(event);
+    dropUnselectedCurrent();
+}
+
+void FileList::dropUnselectedCurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isSelected(current))
+        selectionModel()->clearCurrentIndex();
+}
+
 QString FileList::selectedFileName() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
@@ -105,9 +173,7 @@ QStringList FileList::listFolder() const
                 out.append(info.fileName());
         return out;
     }
-    dir.setFilter(QDir::Files);
-    dir.setNameFilters(nameFilters(m_pattern));
-    return dir.entryList();
+    return listMatchingFiles(m_path, m_pattern);
 }
 
 } // namespace venbrook

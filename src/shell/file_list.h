@@ -1,6 +1,7 @@
 #pragma once
 // The file list: the names of one folder's files that match a pattern such as
-// "*.mp3;*.mid;*.wav", or its program files. Hidden files and folders are not listed.
+// "*.mp3;*.mid;*.wav", or its program files. Hidden files and folders are not
+// listed. No row looks chosen (not even by the focus frame) unless it is selected.
 
 #include <QListWidget>
 
@@ -10,6 +11,10 @@ namespace venbrook {
 // it), counted by name alone: nothing is sorted or kept. 0 when the folder
 // does not exist.
 qsizetype countMatchingFiles(const QString &folder, const QString &pattern);
+
+// The names of folder's files that match pattern, sorted as the list shows
+// them. Safe on any thread.
+QStringList listMatchingFiles(const QString &folder, const QString &pattern);
 
 class FileList : public QListWidget
 {
@@ -31,6 +36,10 @@ public:
     QString path() const { return m_path; }
     // Reads the folder again, keeping the selection when the file is still there.
     void refresh();
+    // Shows names, as listMatchingFiles() gives them for this folder, in place
+    // of what the list shows: rows that stay keep their selection and the view
+    // does not jump.
+    void showNames(const QStringList &names);
 
     // The selected file's name, or the empty text when none is selected.
     QString selectedFileName() const;
@@ -40,7 +49,14 @@ signals:
     void fileClicked(const QString &name);
     void fileDoubleClicked(const QString &name);
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
+    // What looks chosen is what is chosen: a row is marked as the current one
+    // only while it is selected.
+    void dropUnselectedCurrent();
+
     QStringList listFolder() const;
 
     QString m_path;
