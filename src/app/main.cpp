@@ -57,9 +57,14 @@ int main(int argc, char *argv[])
 
     // Asked for as an argument rather than through QT_QPA_PLATFORM, so the
     // programs the quick-start menu launches inherit the session unchanged.
-    const PlatformChoice platform =
-        choosePlatform(PlatformEnvironment::current(),
-                       [](const QString &display) { return xDisplayReachable(display); });
+    const PlatformChoice platform = choosePlatform(
+        PlatformEnvironment::current(),
+        [](const QString &display) { return xDisplayReachable(display); }, waylandDisplayReachable);
+    if (!platform.error.isEmpty()) {
+        printLine(platform.error);
+        instance.close();
+        return 1;
+    }
     if (!platform.notice.isEmpty())
         printLine(platform.notice);
     std::vector<char *> args(argv, argv + argc);
