@@ -29,6 +29,9 @@ const QString kExtendCaption = QStringLiteral("Extend");
 const QString kAttachCaption = QStringLiteral("Attach");
 const QString kDetachCaption = QStringLiteral("Detach");
 
+// A listing of the music folder and how it differs from the one before.
+using Listing = std::pair<QStringList, ListingChanges>;
+
 // line(a, b) made to fit room pixels: a and b are shortened in their middles
 // (the longer one first, or a first when aFirst) until it fits; the line's
 // end is cut if even that is not enough.
@@ -106,13 +109,19 @@ Form7::Form7(WindowRegistry &registry)
     connect(m_files, &FileList::fileClicked, this, &Form7::File1_Click);
     connect(m_files, &QListWidget::itemSelectionChanged, this,
             [this] { File1_Click(m_files->selectedFileName()); });
+    // Each reading lists the folder and works out what changed since the
+    // one before away from the windows; the list then moves only those rows.
     m_watch = new FolderWatch(
-        [](const QString &folder) {
-            return QVariant(listMatchingFiles(folder, kMusicFilePattern));
+        [](const QString &folder, const QVariant &previous) {
+            QStringList names = listMatchingFiles(folder, kMusicFilePattern);
+            ListingChanges changes = listingChanges(previous.value<Listing>().first, names);
+            return QVariant::fromValue(Listing(std::move(names), std::move(changes)));
         },
         this);
-    connect(m_watch, &FolderWatch::readDone, this,
-            [this](const QVariant &names) { m_files->showNames(names.toStringList()); });
+    connect(m_watch, &FolderWatch::readDone, this, [this](const QVariant &listing) {
+        const auto [names, changes] = listing.value<Listing>();
+        m_files->showListing(names, changes);
+    });
     // The line says so when a file has played to its end.
     connect(m_player, &MediaPlayer::ranOut, this, &Form7::showNameLine);
     connect(m_files, &FileList::fileDoubleClicked, this, &Form7::File1_DblClick);
@@ -134,7 +143,7 @@ void Form7::formLoad()
     cost.start();
     m_files->setPath(readMusicFolder());
     m_watch->setFolder(m_files->path());
-    m_watch->noteRead(cost.elapsed());
+    m_watch->noteRead(cost.elapsed(), QVariant::fromValue(Listing(m_files->names(), {})));
     showNameLine();
     applySkin(m_skinField, QStringLiteral("/musicplayer.bmp"));
 }

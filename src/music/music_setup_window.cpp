@@ -43,7 +43,7 @@ Form8::Form8(WindowRegistry &registry)
     m_candidate = absoluteFolder(m_folders->path());
 
     m_watch = new FolderWatch(
-        [](const QString &folder) {
+        [](const QString &folder, const QVariant &) {
             return QVariant::fromValue(qint64(countMatchingFiles(folder, kMusicFilePattern)));
         },
         this);

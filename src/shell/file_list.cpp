@@ -31,6 +31,44 @@ qsizetype countMatchingFiles(const QString &folder, const QString &pattern)
     return n;
 }
 
+ListingChanges listingChanges(const QStringList &before, const QStringList &after)
+{
+    // A file or two come or go far more often than the whole folder changes.
+    constexpr qsizetype kMaxRowChanges = 256;
+    ListingChanges changes;
+    const QSet<QString> kept(after.cbegin(), after.cend());
+    QStringList staying;
+    staying.reserve(before.size());
+    for (qsizetype row = before.size() - 1; row >= 0; --row) {
+        if (kept.contains(before[row]))
+            continue;
+        changes.removedRows.append(int(row));
+        if (changes.removedRows.size() > kMaxRowChanges)
+            return {{}, {}, true};
+    }
+    for (qsizetype row = 0, next = changes.removedRows.size() - 1; row < before.size(); ++row) {
+        if (next >= 0 && changes.removedRows[next] == row)
+            --next;
+        else
+            staying.append(before[row]);
+    }
+    // Both listings are in the same order, so the rows that stay are in
+    // order among the new ones.
+    qsizetype s = 0;
+    for (qsizetype row = 0; row < after.size(); ++row) {
+        if (s < staying.size() && staying[s] == after[row]) {
+            ++s;
+            continue;
+        }
+        changes.inserted.append({int(row), after[row]});
+        if (changes.removedRows.size() + changes.inserted.size() > kMaxRowChanges)
+            return {{}, {}, true};
+    }
+    if (s != staying.size())
+        return {{}, {}, true};
+    return changes;
+}
+
 QStringList listMatchingFiles(const QString &folder, const QString &pattern)
 {
     if (folder.isEmpty())
@@ -78,55 +116,44 @@ void FileList::setPath(const QString &folder)
 {
     m_path = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
     clear();
-    addItems(listFolder());
+    m_names = listFolder();
+    addItems(m_names);
 }
 
 void FileList::refresh()
 {
     const QString selected = selectedFileName();
-    const QStringList names = listFolder();
     clear();
-    addItems(names);
+    m_names = listFolder();
+    addItems(m_names);
     if (!selected.isEmpty()) {
-        const int row = static_cast<int>(names.indexOf(selected));
+        const int row = static_cast<int>(m_names.indexOf(selected));
         if (row >= 0)
             setCurrentRow(row);
     }
 }
 
-void FileList::showNames(const QStringList &names)
+void FileList::showListing(const QStringList &after, const ListingChanges &changes)
 {
-    // A file or two come or go far more often than the whole folder changes:
-    // only those rows are touched, in one pass down both sorted lists.
-    constexpr qsizetype kMaxRowChanges = 256;
-    qsizetype changes = 0;
-    {
-        const QSet<QString> wanted(names.cbegin(), names.cend());
-        for (int row = count() - 1; row >= 0 && changes <= kMaxRowChanges; --row) {
-            if (!wanted.contains(item(row)->text())) {
-                // The view would make the next row current and selected: a
-                // file leaving the folder must not choose another one.
-                if (currentRow() == row || item(row)->isSelected())
-                    selectionModel()->clear();
-                delete takeItem(row);
-                ++changes;
-            }
-        }
-    }
-    int row = 0;
-    for (qsizetype i = 0; i < names.size() && changes <= kMaxRowChanges; ++i, ++row) {
-        if (row < count() && item(row)->text() == names[i])
-            continue;
-        insertItem(row, names[i]);
-        ++changes;
-    }
-    if (changes > kMaxRowChanges || count() != names.size()) {
+    if (changes.whole || count() != m_names.size()) {
         const QString selected = selectedFileName();
         clear();
-        addItems(names);
-        if (const int at = int(names.indexOf(selected)); !selected.isEmpty() && at >= 0)
+        m_names = after;
+        addItems(m_names);
+        if (const int at = int(after.indexOf(selected)); !selected.isEmpty() && at >= 0)
             setCurrentRow(at);
+        return;
     }
+    for (const int row : changes.removedRows) {
+        // The view would make the next row current and selected: a file
+        // leaving the folder must not choose another one.
+        if (currentRow() == row || item(row)->isSelected())
+            selectionModel()->clear();
+        delete takeItem(row);
+    }
+    for (const auto &[row, name] : changes.inserted)
+        insertItem(row, name);
+    m_names = after;
 }
 
 void FileList::focusInEvent(QFocusEvent *event)

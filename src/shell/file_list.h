@@ -5,6 +5,8 @@
 
 #include <QListWidget>
 
+#include <utility>
+
 namespace venbrook {
 
 // How many of folder's files match pattern (as FileList::setPattern takes
@@ -15,6 +17,16 @@ qsizetype countMatchingFiles(const QString &folder, const QString &pattern);
 // The names of folder's files that match pattern, sorted as the list shows
 // them. Safe on any thread.
 QStringList listMatchingFiles(const QString &folder, const QString &pattern);
+
+// How one listing of a folder differs from the listing before: worked out on
+// any thread, so that the list itself only moves the rows that change.
+struct ListingChanges
+{
+    QList<int> removedRows;                  // rows of the listing before, last first
+    QList<std::pair<int, QString>> inserted; // rows of the new listing, first first
+    bool whole = false; // too many changes, or another order: show it afresh
+};
+ListingChanges listingChanges(const QStringList &before, const QStringList &after);
 
 class FileList : public QListWidget
 {
@@ -36,10 +48,12 @@ public:
     QString path() const { return m_path; }
     // Reads the folder again, keeping the selection when the file is still there.
     void refresh();
-    // Shows names, as listMatchingFiles() gives them for this folder, in place
-    // of what the list shows: rows that stay keep their selection and the view
-    // does not jump.
-    void showNames(const QStringList &names);
+    // What the list shows, row by row.
+    const QStringList &names() const { return m_names; }
+    // Shows after, a new listing of this folder that changes tells apart from
+    // names(): rows that stay keep their selection and the view does not
+    // jump; a file that goes takes the choice with it, choosing no other.
+    void showListing(const QStringList &after, const ListingChanges &changes);
 
     // The selected file's name, or the empty text when none is selected.
     QString selectedFileName() const;
@@ -60,6 +74,7 @@ private:
     QStringList listFolder() const;
 
     QString m_path;
+    QStringList m_names;
     QString m_pattern = QStringLiteral("*.*");
     bool m_programsOnly = false;
 };

@@ -39,12 +39,14 @@ void FolderWatch::setFolder(const QString &folder)
     if (!watched.isEmpty())
         m_watcher.removePaths(watched);
     m_folder = folder;
+    m_previous.clear();
     if (!m_folder.isEmpty())
         m_watcher.addPath(m_folder);
 }
 
-void FolderWatch::noteRead(qint64 costMs)
+void FolderWatch::noteRead(qint64 costMs, const QVariant &result)
 {
+    m_previous = result;
     m_lastCostMs = costMs;
     m_sinceRead.start();
 }
@@ -68,10 +70,10 @@ void FolderWatch::readNow()
         return;
     }
     m_reading = true;
-    m_thread.start([this, folder = m_folder, generation = m_generation] {
+    m_thread.start([this, folder = m_folder, previous = m_previous, generation = m_generation] {
         QElapsedTimer cost;
         cost.start();
-        const QVariant result = m_read(folder);
+        const QVariant result = m_read(folder, previous);
         const qint64 ms = cost.elapsed();
         // This object outlives the task: its thread pool waits for it.
         QMetaObject::invokeMethod(
@@ -88,7 +90,7 @@ void FolderWatch::backgroundReadDone(quint64 generation, const QVariant &result,
         QElapsedTimer applying;
         applying.start();
         emit readDone(result);
-        noteRead(costMs + applying.elapsed());
+        noteRead(costMs + applying.elapsed(), result);
     }
     if (std::exchange(m_readAgain, false))
         folderChanged();

@@ -24,9 +24,10 @@ class FolderWatch : public QObject
 {
     Q_OBJECT
 public:
-    // read runs on the watch's own thread with the folder's path; what it
-    // gives is handed to readDone() on this object's thread.
-    using Read = std::function<QVariant(const QString &folder)>;
+    // read runs on the watch's own thread with the folder's path and what
+    // the reading before gave; what it gives is handed to readDone() on this
+    // object's thread.
+    using Read = std::function<QVariant(const QString &folder, const QVariant &previous)>;
 
     FolderWatch(Read read, QObject *parent = nullptr);
     // Waits for a reading still running.
@@ -36,9 +37,10 @@ public:
     // folder before that is still due or running is dropped.
     void setFolder(const QString &folder);
     QString folder() const { return m_folder; }
-    // The owner read the folder itself just now, at a cost of costMs: the
-    // next reading is spaced from this one.
-    void noteRead(qint64 costMs);
+    // The owner read the folder itself just now, at a cost of costMs, and
+    // got result: the next reading is spaced from this one and gets result
+    // as the reading before.
+    void noteRead(qint64 costMs, const QVariant &result = {});
     // Reads the folder again on the thread now (after one still running).
     void readNow();
 
@@ -60,6 +62,7 @@ private:
     QTimer m_delay;
     QElapsedTimer m_sinceRead; // since the last reading ended
     qint64 m_lastCostMs = 0;
+    QVariant m_previous; // what the last reading of this folder gave
     // A reading for a folder left meanwhile is dropped.
     quint64 m_generation = 0;
     bool m_reading = false;
