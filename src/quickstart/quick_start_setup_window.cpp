@@ -37,6 +37,8 @@ Form3::Form3(WindowRegistry &registry)
     // while it confirms.
     m_savedNote = addFaceLabel(kSavedNote, QString(), kSaveNoteTw.x, kSaveNoteTw.y,
                                kSaveNoteTw.width, kSaveNoteTw.height);
+    // A note, not a button: no border, but its own background over any skin.
+    m_savedNote->setFrameStyle(QFrame::NoFrame);
     m_savedNote->hide();
     m_savedNoteTimer.setSingleShot(true);
     m_savedNoteTimer.setInterval(kSavedNoteMs);

@@ -24,7 +24,7 @@ struct ListingChanges
 {
     QList<int> removedRows;                  // rows of the listing before, last first
     QList<std::pair<int, QString>> inserted; // rows of the new listing, first first
-    bool whole = false; // too many changes, or another order: show it afresh
+    bool whole = false;                      // too many changes, or another order: show it afresh
 };
 ListingChanges listingChanges(const QStringList &before, const QStringList &after);
 
