@@ -1,6 +1,6 @@
 // The music windows on a big folder: listing 10,000 music files (the player's
 // load and the setup window's recount), and how soon the setup window's count
-// shows a file that appears in the open folder.
+// and the player's list show a file that appears in the folder.
 
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
@@ -122,6 +122,44 @@ void BM_CountShowsNewFile(benchmark::State &state)
         QFile::remove(QDir(open).filePath(QStringLiteral("new %1.mp3").arg(i)));
 }
 BENCHMARK(BM_CountShowsNewFile)
+    ->Arg(0)
+    ->Arg(kMusicFiles)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// From a file's creation in the music folder to its row in the open player's
+// list. range(0): how many music files the folder already holds.
+void BM_PlayerListShowsNewFile(benchmark::State &state)
+{
+    folder(); // its settings folder, too
+    QTemporaryDir small;
+    const QString open = state.range(0) == 0 ? small.path() : folder().path();
+    bench::storeMusicFolder(open);
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    auto *list = player->findChild<FileList *>(QLatin1StringView(Form7::kFiles));
+    int n = list->count();
+    int made = 0;
+    for (auto _ : state) {
+        QElapsedTimer quiet; // let a reading still due from the last file pass first
+        quiet.start();
+        while (quiet.elapsed() < 150)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        const QString name = QStringLiteral("new %1.mp3").arg(made++);
+        QElapsedTimer t;
+        t.start();
+        touch(QDir(open).filePath(name));
+        ++n;
+        while (list->count() != n && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    for (int i = 0; i < made; ++i)
+        QFile::remove(QDir(open).filePath(QStringLiteral("new %1.mp3").arg(i)));
+    bench::storeMusicFolder(folder().path());
+}
+BENCHMARK(BM_PlayerListShowsNewFile)
     ->Arg(0)
     ->Arg(kMusicFiles)
     ->UseManualTime()

@@ -1,10 +1,12 @@
-// The music folder setup window on a large, busy folder: 100,000 .mp3 files
-// in the open folder and one file created or removed every 50 ms. Prints the
-// CPU the process used and the longest the event loop (and so every window
-// and the clock) was held up; asserts nothing.
-// Usage: bench_music_setup [seconds=6] [files=100000]
+// The music folder setup window's count, or the music player's list, on a
+// large, busy folder: 100,000 .mp3 files in the folder and one file created
+// or removed every 50 ms. Prints the CPU the process used and the longest the
+// event loop (and so every window and the clock) was held up; asserts nothing.
+// Usage: bench_music_setup [seconds=6] [files=100000] [setup|player]
 
+#include "music/music_player_window.h"
 #include "music/music_setup_window.h"
+#include "settings/folder_settings.h"
 #include "shell/file_list.h"
 #include "shell/folder_list.h"
 #include "shell/window_registry.h"
@@ -21,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace venbrook;
 
@@ -67,15 +70,28 @@ int main(int argc, char **argv)
     for (int i = 0; i < files; ++i)
         touch(music.filePath(QStringLiteral("song %1.mp3").arg(i, 6, 10, QLatin1Char('0'))));
 
+    const bool player = argc > 3 && QByteArray(argv[3]) == "player";
     WindowRegistry registry;
-    Form8 *setup = registry.show<Form8>();
-    auto *count = setup->findChild<QLabel *>(QStringLiteral("Label3"));
+    // What the window shows of the folder: the setup window's count, or the
+    // number of rows in the player's list.
+    std::function<QString()> shown;
     QElapsedTimer opened;
-    opened.start();
-    setup->findChild<FolderList *>(QStringLiteral("Dir1"))->setPath(music.path());
+    if (player) {
+        writeMusicFolder(music.path());
+        opened.start();
+        Form7 *form = registry.show<Form7>();
+        auto *list = form->findChild<FileList *>(QLatin1StringView(Form7::kFiles));
+        shown = [list] { return QString::number(list->count()); };
+    } else {
+        Form8 *setup = registry.show<Form8>();
+        auto *count = setup->findChild<QLabel *>(QLatin1StringView(Form8::kCount));
+        shown = [count] { return count->text(); };
+        opened.start();
+        setup->findChild<FolderList *>(QLatin1StringView(Form8::kFolders))->setPath(music.path());
+    }
     const double openMs = double(opened.nsecsElapsed()) / 1e6;
-    if (!runUntil([&] { return count->text() == QString::number(files); }, 10000)) {
-        std::printf("the count never showed %d (it shows %s)\n", files, qPrintable(count->text()));
+    if (!runUntil([&] { return shown() == QString::number(files); }, 10000)) {
+        std::printf("the window never showed %d (it shows %s)\n", files, qPrintable(shown()));
         return 1;
     }
     bench::settle();
@@ -127,14 +143,15 @@ int main(int argc, char **argv)
     const int expected = files + (QFile::exists(churn) ? 1 : 0);
     QElapsedTimer settleClock;
     settleClock.start();
-    const bool right = runUntil([&] { return count->text() == QString::number(expected); }, 10000);
+    const bool right = runUntil([&] { return shown() == QString::number(expected); }, 10000);
 
-    std::printf("%d .mp3 files, first count %.0f ms after opening the folder\n", files, openMs);
+    std::printf("%s: %d .mp3 files, shown %.0f ms after opening the folder\n",
+                player ? "music player's list" : "music setup's count", files, openMs);
     std::printf("a file created or removed every 50 ms for %.1f s: CPU %.2f s (%.0f %% of a core), "
                 "longest event-loop stall %.0f ms\n",
                 wallSeconds, cpu, 100.0 * cpu / wallSeconds, longestStall);
     std::printf("one count of the folder: %.0f ms (%.0f ms of CPU)\n", countMs, countCpuMs);
-    std::printf("count %s %d within %.0f ms of the last change\n", right ? "settled on" : "NOT at",
+    std::printf("window %s %d within %.0f ms of the last change\n", right ? "settled on" : "NOT at",
                 expected, double(settleClock.nsecsElapsed()) / 1e6);
     return 0;
 }

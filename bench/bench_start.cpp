@@ -25,8 +25,9 @@ static void BM_PlatformChoice(benchmark::State &state)
     PlatformEnvironment env = PlatformEnvironment::current();
     env.qpaPlatform.clear(); // as on a desktop, where it is seldom set
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            choosePlatform(env, [](const QString &display) { return xDisplayReachable(display); }));
+        benchmark::DoNotOptimize(choosePlatform(
+            env, [](const QString &display) { return xDisplayReachable(display); },
+            waylandDisplayReachable));
 }
 BENCHMARK(BM_PlatformChoice);
 

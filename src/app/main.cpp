@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <vector>
@@ -56,9 +57,14 @@ int main(int argc, char *argv[])
 
     // Asked for as an argument rather than through QT_QPA_PLATFORM, so the
     // programs the quick-start menu launches inherit the session unchanged.
-    const PlatformChoice platform =
-        choosePlatform(PlatformEnvironment::current(),
-                       [](const QString &display) { return xDisplayReachable(display); });
+    const PlatformChoice platform = choosePlatform(
+        PlatformEnvironment::current(),
+        [](const QString &display) { return xDisplayReachable(display); }, waylandDisplayReachable);
+    if (!platform.error.isEmpty()) {
+        printLine(platform.error);
+        instance.close();
+        return 1;
+    }
     if (!platform.notice.isEmpty())
         printLine(platform.notice);
     std::vector<char *> args(argv, argv + argc);
@@ -87,6 +93,15 @@ int main(int argc, char *argv[])
                      &QApplication::quit, Qt::QueuedConnection);
     registry.setHome<venbrook::Form1>();
     registry.show<venbrook::Form1>();
+    // The desktop session ends: typed and added work is asked about, or saved
+    // when the session manager allows no question.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &registry,
+                     [&registry](QSessionManager &manager) {
+                         if (!registry.settleUnsavedForSessionEnd(
+                                 [&manager] { return manager.allowsInteraction(); }))
+                             manager.cancel();
+                         manager.release();
+                     });
     // A later start that comes before this waits for it.
     QObject::connect(&instance, &SingleInstance::activationRequested, &registry,
                      [&registry] { venbrook::Form1::bringForward(registry); });

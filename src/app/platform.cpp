@@ -15,22 +15,45 @@ namespace venbrook::start {
 PlatformEnvironment PlatformEnvironment::current()
 {
     return {qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
-            qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_SESSION_TYPE")};
+            qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_SESSION_TYPE"),
+            qEnvironmentVariable("XDG_RUNTIME_DIR")};
 }
 
-PlatformChoice choosePlatform(const PlatformEnvironment &env,
-                              const std::function<bool(const QString &)> &xDisplayReachable)
+PlatformChoice
+choosePlatform(const PlatformEnvironment &env,
+               const std::function<bool(const QString &)> &xDisplayReachable,
+               const std::function<bool(const QString &, const QString &)> &waylandDisplayReachable)
 {
     if (!env.qpaPlatform.isEmpty())
         return {};
     if (!env.display.isEmpty() && xDisplayReachable(env.display))
-        return {QStringLiteral("xcb"), {}};
-    if (!env.waylandDisplay.isEmpty() ||
-        env.sessionType.compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("xcb"), {}, {}};
+    const bool waylandSession =
+        !env.waylandDisplay.isEmpty() ||
+        env.sessionType.compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0;
+    if (waylandSession && waylandDisplayReachable(env.waylandDisplay, env.runtimeFolder))
         return {QStringLiteral("wayland"),
                 QStringLiteral("venbrook: no X display, so Venbrook runs as a Wayland client, "
-                               "where keeping windows above and docking are not available.")};
+                               "where keeping windows above and docking are not available."),
+                {}};
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QString x = env.display.isEmpty()
+                          ? QStringLiteral("DISPLAY is not set")
+                          : QStringLiteral("no X server answers on DISPLAY=%1").arg(env.display);
+    const QString wayland =
+        env.waylandDisplay.isEmpty()
+            ? (waylandSession ? QStringLiteral("no Wayland compositor answers on wayland-0 "
+                                               "(WAYLAND_DISPLAY is not set)")
+                              : QStringLiteral("WAYLAND_DISPLAY is not set"))
+            : QStringLiteral("no Wayland compositor answers on WAYLAND_DISPLAY=%1")
+                  .arg(env.waylandDisplay);
+    return {{},
+            {},
+            QStringLiteral("venbrook: no display to open windows on: %1, and %2.").arg(x, wayland)};
+#else
+    // Windows and macOS have their window system whatever the environment says.
     return {};
+#endif
 }
 
 #ifdef Q_OS_UNIX
@@ -75,6 +98,24 @@ bool xDisplayReachable(const QString &display, const QString &socketFolder)
     return connects(path, false);
 #else
     Q_UNUSED(socketFolder);
+    return true;
+#endif
+}
+
+bool waylandDisplayReachable(const QString &display, const QString &runtimeFolder)
+{
+    // As libwayland finds it: a name in the runtime folder, wayland-0 by default.
+    const QString name = display.isEmpty() ? QStringLiteral("wayland-0") : display;
+    QString path = name;
+    if (!name.startsWith(u'/')) {
+        if (runtimeFolder.isEmpty())
+            return false;
+        path = runtimeFolder + u'/' + name;
+    }
+#ifdef Q_OS_UNIX
+    return connects(path.toLocal8Bit(), false);
+#else
+    Q_UNUSED(path);
     return true;
 #endif
 }

@@ -17,6 +17,7 @@ struct PlatformEnvironment
     QString display;        // DISPLAY
     QString waylandDisplay; // WAYLAND_DISPLAY
     QString sessionType;    // XDG_SESSION_TYPE
+    QString runtimeFolder;  // XDG_RUNTIME_DIR, where Wayland's socket lies
 
     static PlatformEnvironment current();
 };
@@ -25,10 +26,19 @@ struct PlatformChoice
 {
     QString platform; // the platform to ask Qt for; empty: Qt's own choice
     QString notice;   // one line to print, or empty
+    // No window system can be reached: one line saying so, to print before
+    // ending with 1 (the toolkit would abort). Empty otherwise.
+    QString error;
 };
 
-PlatformChoice choosePlatform(const PlatformEnvironment &env,
-                              const std::function<bool(const QString &)> &xDisplayReachable);
+// xDisplayReachable is asked about DISPLAY, waylandDisplayReachable about
+// WAYLAND_DISPLAY (wayland-0 when unset) in the runtime folder; neither is
+// asked when QT_QPA_PLATFORM names a platform, which is always honoured.
+PlatformChoice
+choosePlatform(const PlatformEnvironment &env,
+               const std::function<bool(const QString &)> &xDisplayReachable,
+               const std::function<bool(const QString &display, const QString &runtimeFolder)>
+                   &waylandDisplayReachable);
 
 // Whether an X server accepts connections on display (as DISPLAY spells it),
 // without speaking X: a connect to its local socket in socketFolder (also
@@ -36,5 +46,9 @@ PlatformChoice choosePlatform(const PlatformEnvironment &env,
 // host is taken as reachable; the toolkit says so if it is not.
 bool xDisplayReachable(const QString &display,
                        const QString &socketFolder = QStringLiteral("/tmp/.X11-unix"));
+
+// Whether a Wayland compositor accepts connections on display (as
+// WAYLAND_DISPLAY spells it: a socket's name in runtimeFolder, or its full path).
+bool waylandDisplayReachable(const QString &display, const QString &runtimeFolder);
 
 } // namespace venbrook::start

@@ -37,12 +37,11 @@ void Form6::Label4_Click()
     const QString file = settingsFilePath();
     const WriteResult saved = writeSkinFolder(m_folders->path());
     if (!saved) {
+        // The window stays with the folder chosen, so the user can try again
+        // (or pick a folder whose name can be stored) instead of finding the
+        // old skin back without the choice.
         tellSaveFailed(this, QStringLiteral("the skin setting"), file, saved);
-        // A folder whose name cannot be stored stays chosen, so the user can
-        // pick another one; other failures leave the old skin in force.
-        if (saved.failure == WriteResult::Failure::Unstorable ||
-            saved.failure == WriteResult::Failure::TooLong)
-            return;
+        return;
     }
     WindowRegistry &reg = registry();
     reg.showHome();

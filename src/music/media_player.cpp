@@ -161,8 +161,11 @@ void MediaPlayer::musicFinished()
         QMetaObject::invokeMethod(
             app,
             [] {
-                if (g_owner && !Mix_PlayingMusic())
-                    const_cast<MediaPlayer *>(g_owner)->release();
+                if (g_owner && !Mix_PlayingMusic()) {
+                    auto *player = const_cast<MediaPlayer *>(g_owner);
+                    player->release();
+                    emit player->ranOut();
+                }
             },
             Qt::QueuedConnection);
     }

@@ -38,6 +38,10 @@ public:
     // Whether the process has its audio output open (tests and benchmarks).
     static bool audioIsOpen();
 
+signals:
+    // The loaded file has played to its end and is no longer loaded.
+    void ranOut();
+
 private:
     bool openAudio();
     static void closeAudioIfIdle();

@@ -5,12 +5,17 @@
 #include "music/player_state.h"
 #include "settings/folder_settings.h"
 #include "shell/file_list.h"
+#include "shell/folder_watch.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
-#include <QToolTip>
+
+#include <algorithm>
+#include <functional>
 
 namespace venbrook {
 
@@ -23,6 +28,30 @@ const QString kMiniCaption = QStringLiteral("Mini");
 const QString kExtendCaption = QStringLiteral("Extend");
 const QString kAttachCaption = QStringLiteral("Attach");
 const QString kDetachCaption = QStringLiteral("Detach");
+
+// A listing of the music folder and how it differs from the one before.
+using Listing = std::pair<QStringList, ListingChanges>;
+
+// line(a, b) made to fit room pixels: a and b are shortened in their middles
+// (the longer one first, or a first when aFirst) until it fits; the line's
+// end is cut if even that is not enough.
+QString fitted(const QFontMetrics &fm, int room,
+               const std::function<QString(const QString &, const QString &)> &line,
+               const QString &a, const QString &b, bool aFirst = false)
+{
+    QString text = line(a, b);
+    int widthA = fm.horizontalAdvance(a);
+    int widthB = fm.horizontalAdvance(b);
+    const int least = fm.horizontalAdvance(QStringLiteral("ab\u2026yz"));
+    const int step = std::max(4, fm.averageCharWidth());
+    while (fm.horizontalAdvance(text) > room && (widthA > least || widthB > least)) {
+        int &width = (aFirst ? widthA > least : widthA >= widthB) ? widthA : widthB;
+        width = std::max(least, width - step);
+        text = line(fm.elidedText(a, Qt::ElideMiddle, widthA),
+                    fm.elidedText(b, Qt::ElideMiddle, widthB));
+    }
+    return fm.elidedText(text, Qt::ElideRight, room);
+}
 
 } // namespace
 
@@ -74,14 +103,27 @@ Form7::Form7(WindowRegistry &registry)
             m_dockTimer.start();
     });
 
-    // The chosen file follows the selection however it changed: a click, the
-    // arrow keys, Home/End, Page Up/Down or a typed letter. Enter plays it.
+    // The chosen file is the selected one however the selection changed: a
+    // click, the arrow keys, Home/End, Page Up/Down, a typed letter, or the
+    // file leaving the folder. Enter plays it.
     connect(m_files, &FileList::fileClicked, this, &Form7::File1_Click);
-    connect(m_files, &QListWidget::itemSelectionChanged, this, [this] {
-        const QString name = m_files->selectedFileName();
-        if (!name.isEmpty())
-            File1_Click(name);
+    connect(m_files, &QListWidget::itemSelectionChanged, this,
+            [this] { File1_Click(m_files->selectedFileName()); });
+    // Each reading lists the folder and works out what changed since the
+    // one before away from the windows; the list then moves only those rows.
+    m_watch = new FolderWatch(
+        [](const QString &folder, const QVariant &previous) {
+            QStringList names = listMatchingFiles(folder, kMusicFilePattern);
+            ListingChanges changes = listingChanges(previous.value<Listing>().first, names);
+            return QVariant::fromValue(Listing(std::move(names), std::move(changes)));
+        },
+        this);
+    connect(m_watch, &FolderWatch::readDone, this, [this](const QVariant &listing) {
+        const auto [names, changes] = listing.value<Listing>();
+        m_files->showListing(names, changes);
     });
+    // The line says so when a file has played to its end.
+    connect(m_player, &MediaPlayer::ranOut, this, &Form7::showNameLine);
     connect(m_files, &FileList::fileDoubleClicked, this, &Form7::File1_DblClick);
     m_files->installEventFilter(this);
     connect(play, &ClickLabel::clicked, this, &Form7::Label3_Click);
@@ -97,15 +139,21 @@ void Form7::formLoad()
 {
     Dos322::SetOnTop(this);
     // An empty setting or a folder that is gone gives an empty list.
+    QElapsedTimer cost;
+    cost.start();
     m_files->setPath(readMusicFolder());
+    m_watch->setFolder(m_files->path());
+    m_watch->noteRead(cost.elapsed(), QVariant::fromValue(Listing(m_files->names(), {})));
+    showNameLine();
     applySkin(m_skinField, QStringLiteral("/musicplayer.bmp"));
 }
 
 void Form7::File1_Click(const QString &name)
 {
-    if (name != m_fileName->text())
-        clearUnplayable();
-    m_fileName->setText(name);
+    if (name != m_chosen)
+        m_failure.reset();
+    m_chosen = name;
+    showNameLine();
 }
 
 void Form7::File1_DblClick(const QString &name)
@@ -116,29 +164,33 @@ void Form7::File1_DblClick(const QString &name)
 
 void Form7::Label3_Click()
 {
-    const QString name = m_fileName->text();
-    const QString chosen = player::musicPath(m_files->path(), name);
+    const QString chosen = player::musicPath(m_files->path(), m_chosen);
     const QString paused = m_player->isPaused() ? m_player->loadedPath() : QString();
     if (player::playAction(m_state->text(), chosen, paused) == player::PlayAction::Resume) {
         m_player->play();
-        return;
+        m_failure.reset();
+    } else if (m_player->open(chosen)) {
+        m_failure.reset();
+    } else {
+        m_failure = m_player->errorString();
     }
-    if (m_player->open(chosen))
-        clearUnplayable();
-    else
-        showUnplayable(name, m_player->errorString());
+    showNameLine();
 }
 
 void Form7::Label4_Click()
 {
     m_player->pause();
     m_state->setText(player::statePause);
+    m_failure.reset();
+    showNameLine();
 }
 
 void Form7::Label5_Click()
 {
     m_player->stop();
     m_state->setText(player::stateStop);
+    m_failure.reset();
+    showNameLine();
 }
 
 void Form7::Label6_Click()
@@ -215,31 +267,46 @@ void Form7::Label11_Click()
     reg.showHome();
 }
 
-void Form7::showUnplayable(const QString &name, const QString &reason)
+void Form7::showNameLine()
 {
-    // The file name stays as chosen; the label tells that it could not be played.
-    const QString what = name.isEmpty() ? QStringLiteral("No file is chosen.")
-                                        : QStringLiteral("Could not play %1").arg(name);
-    const QString tip = QStringLiteral("<p style='white-space:pre'>%1<br>%2</p>")
-                            .arg(what.toHtmlEscaped(), reason.toHtmlEscaped());
-    m_fileName->setToolTip(tip);
+    const QFontMetrics fm = m_fileName->fontMetrics();
+    const int room = m_fileName->contentsRect().width() - 2 * m_fileName->margin() -
+                     2 * fm.horizontalAdvance(u' ');
+    QString full;
+    QString shown;
+    if (m_failure) {
+        const auto line = [](const QString &name, const QString &reason) {
+            return player::failureLine(name, reason);
+        };
+        full = line(m_chosen, *m_failure);
+        // The name is in the list already; the reason is news.
+        shown = fitted(fm, room, line, m_chosen, *m_failure, true);
+    } else {
+        player::Sounding state = player::Sounding::Stopped;
+        if (m_player->isPlaying())
+            state = player::Sounding::Playing;
+        else if (m_player->isPaused())
+            state = player::Sounding::Paused;
+        // Stopped, the line names the chosen file; otherwise the one it has,
+        // and the chosen one too where "Play" would start that instead.
+        const QString loaded = QFileInfo(m_player->loadedPath()).fileName();
+        const bool stopped = state == player::Sounding::Stopped;
+        const QString name = stopped ? m_chosen : loaded;
+        const QString also = !stopped && m_chosen != loaded ? m_chosen : QString();
+        const auto line = [state](const QString &a, const QString &b) {
+            return player::nameLine(state, a, b);
+        };
+        full = line(name, also);
+        shown = fitted(fm, room, line, name, also);
+    }
+    m_fileName->setText(shown);
+    // All of it, however much the line could show.
+    m_fileName->setToolTip(full);
+    m_fileName->setAccessibleDescription(full);
     QPalette pal = m_fileName->palette();
-    pal.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    pal.setColor(QPalette::WindowText,
+                 m_failure ? QColor(0xb0, 0x00, 0x00) : pal.color(QPalette::Text));
     m_fileName->setPalette(pal);
-    if (isVisible())
-        QToolTip::showText(m_fileName->mapToGlobal(QPoint(0, m_fileName->height())), tip,
-                           m_fileName);
-}
-
-void Form7::clearUnplayable()
-{
-    if (m_fileName->toolTip().isEmpty())
-        return;
-    m_fileName->setToolTip(QString());
-    QPalette pal = m_fileName->palette();
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
-    m_fileName->setPalette(pal);
-    QToolTip::hideText();
 }
 
 } // namespace venbrook

@@ -8,9 +8,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 namespace venbrook {
 
 class FileList;
+class FolderWatch;
 class MediaPlayer;
 
 // The files the player lists and its setup window counts.
@@ -55,6 +58,8 @@ public:
 
     bool isDocked() const;
     MediaPlayer *mediaPlayer() const { return m_player; }
+    // The file "Play" plays: the one selected in the list, or none.
+    QString chosenFile() const { return m_chosen; }
 
 protected:
     void closeRequested() override { Label11_Click(); }
@@ -64,8 +69,8 @@ protected:
 
 private:
     void followBar(QWidget *bar);
-    void showUnplayable(const QString &name, const QString &reason);
-    void clearUnplayable();
+    // The name line: what the player does, and why the last "Play" failed.
+    void showNameLine();
 
     ClickLabel *m_fileName;
     ClickLabel *m_state;
@@ -74,6 +79,11 @@ private:
     FileList *m_files;
     QLineEdit *m_skinField;
     MediaPlayer *m_player;
+    QString m_chosen;
+    // Why the last "Play" failed, until the user moves on.
+    std::optional<QString> m_failure;
+    // Keeps the list as the music folder is.
+    FolderWatch *m_watch;
     // Runs a docking step once control is back in the event loop: after the
     // main bar was unloaded or loaded anew.
     QTimer m_dockTimer;

@@ -10,27 +10,16 @@
 #include "shell/window_registry.h"
 
 #include <QDir>
-
-#include <algorithm>
-#include <utility>
+#include <QElapsedTimer>
 
 namespace venbrook {
 
 namespace {
-constexpr qint64 kRecountGapMs = 100;
-constexpr qint64 kRecountCostFactor = 4;
-
 QString absoluteFolder(const QString &folder)
 {
     return folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
 }
 } // namespace
-
-qint64 recountDelayMs(qint64 lastCostMs, qint64 sinceLastMs)
-{
-    const qint64 gap = std::max(kRecountGapMs, kRecountCostFactor * lastCostMs);
-    return std::max<qint64>(0, gap - sinceLastMs);
-}
 
 Form8::Form8(WindowRegistry &registry)
     : Form(registry, FrameSpec{.widthTw = 4680,
@@ -53,11 +42,15 @@ Form8::Form8(WindowRegistry &registry)
     // of 100,000 songs costs no list of 100,000 rows.
     m_candidate = absoluteFolder(m_folders->path());
 
-    m_countThread.setMaxThreadCount(1);
-    m_recount.setObjectName(QLatin1StringView(kRecountTimer));
-    m_recount.setSingleShot(true);
-    connect(&m_recount, &QTimer::timeout, this, &Form8::Timer1_Timer);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Form8::folderChanged);
+    m_watch = new FolderWatch(
+        [](const QString &folder, const QVariant &) {
+            return QVariant::fromValue(qint64(countMatchingFiles(folder, kMusicFilePattern)));
+        },
+        this);
+    m_watch->delayTimer()->setObjectName(QLatin1StringView(kRecountTimer));
+    connect(m_watch, &FolderWatch::readDone, this, [this](const QVariant &count) {
+        m_count->setText(QString::number(count.toLongLong()));
+    });
 
     connect(m_folders, &FolderList::changed, this, &Form8::Dir1_Change);
     connect(setDirectory, &ClickLabel::clicked, this, &Form8::Label4_Click);
@@ -73,79 +66,23 @@ void Form8::formLoad()
 
 void Form8::Dir1_Change(const QString &path)
 {
-    m_recount.stop();
     m_candidate = absoluteFolder(path);
     watchCandidate();
 }
 
 void Form8::watchCandidate()
 {
-    const QStringList watched = m_watcher.directories();
-    if (!watched.isEmpty())
-        m_watcher.removePaths(watched);
-    if (!m_candidate.isEmpty())
-        m_watcher.addPath(m_candidate);
-    recount();
-}
-
-void Form8::recount()
-{
-    // A folder just opened is counted at once; a count still running for the
-    // one before is dropped when it ends.
-    ++m_countGeneration;
+    m_watch->setFolder(m_candidate);
+    // A folder just opened is counted at once.
     QElapsedTimer cost;
     cost.start();
     m_count->setText(QString::number(countMatchingFiles(m_candidate, kMusicFilePattern)));
-    m_lastRecountCostMs = cost.elapsed();
-    m_sinceRecount.start();
-}
-
-void Form8::folderChanged()
-{
-    if (m_recount.isActive())
-        return; // a recount is already due
-    if (m_counting) {
-        m_countAgain = true; // what it finds may be out of date already
-        return;
-    }
-    const qint64 since = m_sinceRecount.isValid() ? m_sinceRecount.elapsed() : kRecountGapMs;
-    m_recount.start(int(recountDelayMs(m_lastRecountCostMs, since)));
+    m_watch->noteRead(cost.elapsed());
 }
 
 void Form8::Timer1_Timer()
 {
-    startBackgroundCount();
-}
-
-void Form8::startBackgroundCount()
-{
-    if (m_counting) {
-        m_countAgain = true;
-        return;
-    }
-    m_counting = true;
-    m_countThread.start([this, folder = m_candidate, generation = m_countGeneration] {
-        QElapsedTimer cost;
-        cost.start();
-        const qsizetype n = countMatchingFiles(folder, kMusicFilePattern);
-        const qint64 ms = cost.elapsed();
-        // The window outlives this task: its thread pool waits for it.
-        QMetaObject::invokeMethod(
-            this, [this, generation, n, ms] { backgroundCountDone(generation, n, ms); },
-            Qt::QueuedConnection);
-    });
-}
-
-void Form8::backgroundCountDone(quint64 generation, qsizetype count, qint64 costMs)
-{
-    m_counting = false;
-    if (generation == m_countGeneration) {
-        m_count->setText(QString::number(count));
-        m_lastRecountCostMs = costMs;
-        m_sinceRecount.start();
-    }
-    if (std::exchange(m_countAgain, false))
-        folderChanged();
+    m_watch->readNow();
 }
 
 void Form8::Label4_Click()

@@ -113,4 +113,24 @@ qsizetype renumber(QStringList &lines)
     return changed;
 }
 
+qsizetype entryCount(const QStringList &lines)
+{
+    qsizetype n = 0;
+    forEachNumberLine(lines, lines.size(), [&n](qsizetype) { ++n; });
+    return n;
+}
+
+QString savedText(const QStringList &lines)
+{
+    const qsizetype n = entryCount(lines);
+    return n == 1 ? QStringLiteral("Saved 1 entry.") : QStringLiteral("Saved %1 entries.").arg(n);
+}
+
+bool hasUnsavedChanges(const QStringList &saved, const QStringList &lines)
+{
+    // Adds and deletes both change the lines; a list the same line for line
+    // as the one last saved holds nothing the file lacks.
+    return saved != lines;
+}
+
 } // namespace venbrook::planner

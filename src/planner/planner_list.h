@@ -66,4 +66,15 @@ std::optional<Removal> deleteEntry(QStringList &lines, QStringView text);
 // date line and is left as it is.
 qsizetype renumber(QStringList &lines);
 
+// How many entries lines hold: its number lines, recognised as renumber() does.
+qsizetype entryCount(const QStringList &lines);
+
+// What the planner's hint line says after a save of lines: "Saved 3 entries."
+QString savedText(const QStringList &lines);
+
+// Whether the planner list has entries added or deleted since it was last
+// loaded or saved as `saved`. An entry added and deleted again leaves nothing
+// unsaved.
+bool hasUnsavedChanges(const QStringList &saved, const QStringList &lines);
+
 } // namespace venbrook::planner

@@ -60,6 +60,7 @@ void Form10::formLoad()
         QStringList lines = Dos322::ReadListFile(planFile);
         planner::renumber(lines);
         m_list->addItems(lines);
+        m_savedLines = std::move(lines);
     }
     Dos322::SetOnTop(this);
     applySkinFrom(m_skinField, QStringLiteral("/plan.bmp"));
@@ -94,11 +95,31 @@ void Form10::Label2_Click()
     registry().show<Form11>();
 }
 
-void Form10::Label3_Click()
+QString Form10::unsavedWork() const
+{
+    return planner::hasUnsavedChanges(m_savedLines, listLines(m_list))
+               ? QStringLiteral("the planner's changes")
+               : QString();
+}
+
+SaveOutcome Form10::saveWork()
 {
     const QString planFile = planFilePath();
-    if (const WriteResult saved = Dos322::SaveList(planFile, m_list); !saved)
-        tellSaveFailed(this, QStringLiteral("the planner"), planFile, saved);
+    QStringList lines = listLines(m_list);
+    if (const WriteResult saved = Dos322::WriteListFile(planFile, lines); !saved)
+        return FailedSave{QStringLiteral("the planner"), planFile, saved};
+    m_savedLines = std::move(lines);
+    return {};
+}
+
+void Form10::Label3_Click()
+{
+    if (const SaveOutcome failed = saveWork()) {
+        tellSaveFailed(this, failed->what, failed->path, failed->result);
+        return;
+    }
+    // Held until the pointer moves on, as it rests over "Save" meanwhile.
+    holdHint(planner::savedText(m_savedLines));
 }
 
 void Form10::Label4_Click()
@@ -113,6 +134,8 @@ void Form10::Label4_Click()
 
 void Form10::Label11_Click()
 {
+    if (!mayDropUnsaved())
+        return;
     WindowRegistry &reg = registry();
     reg.unload<Form10>();
     Dos322::SetOnTop(reg.showHome());

@@ -37,6 +37,9 @@ public:
     void Label4_Click();  // "Delete": remove the entry named in the delete box
     void Label11_Click(); // "X": back to the main bar
 
+    QString unsavedWork() const override;
+    SaveOutcome saveWork() override;
+
 protected:
     void closeRequested() override { Label11_Click(); }
 
@@ -47,6 +50,8 @@ private:
     QLineEdit *m_skinField;
     QListWidget *m_list;
     QLineEdit *m_deleteBox;
+    // The list as last loaded or saved, against which unsaved changes show.
+    QStringList m_savedLines;
 };
 
 } // namespace venbrook

@@ -41,26 +41,50 @@ void Form5::formLoad()
     const SlotValues names = readSlots(SlotField::Name);
     for (int i = 0; i < kSlotCount; ++i)
         m_names[i]->setText(names[i]);
+    m_savedNames = names;
     applySkin(m_skinField, QStringLiteral("/qsnames.bmp"));
 }
 
-void Form5::Label8_Click()
+SlotValues Form5::typedNames() const
 {
     SlotValues names;
     for (int i = 0; i < kSlotCount; ++i)
         names[i] = m_names[i]->text();
-    if (const WriteResult saved = writeSlots(SlotField::Name, names); !saved) {
+    return names;
+}
+
+QString Form5::unsavedWork() const
+{
+    return hasUnsavedSlots(m_savedNames, typedNames())
+               ? QStringLiteral("the quick-start names you typed")
+               : QString();
+}
+
+SaveOutcome Form5::saveWork()
+{
+    const SlotValues names = typedNames();
+    if (const WriteResult saved = writeSlots(SlotField::Name, names); !saved)
+        return FailedSave{QStringLiteral("the quick-start names"), settingsFilePath(), saved};
+    m_savedNames = names;
+    return {};
+}
+
+void Form5::Label8_Click()
+{
+    if (const SaveOutcome failed = saveWork()) {
         // Stay open with the typed names, so that nothing is lost.
-        tellSaveFailed(this, QStringLiteral("the quick-start names"), settingsFilePath(), saved);
+        tellSaveFailed(this, failed->what, failed->path, failed->result);
         return;
     }
     WindowRegistry &reg = registry();
     reg.unload<Form5>();
-    reg.show<Form3>();
+    reg.show<Form3>()->namesSaved();
 }
 
 void Form5::Label3_Click()
 {
+    if (!mayDropUnsaved())
+        return;
     WindowRegistry &reg = registry();
     reg.unload<Form5>();
     reg.show<Form3>();

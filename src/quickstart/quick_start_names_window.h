@@ -42,12 +42,18 @@ public:
     void Label8_Click(); // "Save Names"
     void Label3_Click(); // "X"
 
+    QString unsavedWork() const override;
+    SaveOutcome saveWork() override;
+
 protected:
     void closeRequested() override { Label3_Click(); }
 
 private:
+    SlotValues typedNames() const;
+
     std::array<QLineEdit *, kSlotCount> m_names{};
     QLineEdit *m_skinField;
+    SlotValues m_savedNames; // as loaded
 };
 
 } // namespace venbrook

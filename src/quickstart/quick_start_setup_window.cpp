@@ -29,19 +29,28 @@ Form3::Form3(WindowRegistry &registry)
             addFaceLabel(row.search, QStringLiteral("Search"), 3960, row.topTw, 615, 255);
         connect(search, &ClickLabel::clicked, this, [this, slot] { searchClick(slot); });
     }
-    ClickLabel *setNames =
-        addFaceLabel(kSetNames, QStringLiteral("Set Names"), 1080, 1920, 975, 255);
-    ClickLabel *save = addFaceLabel(kSave, QStringLiteral("Save"), kSaveTw.x, kSaveTw.y,
-                                    kSaveTw.width, kSaveTw.height);
+    m_setNames = addFaceLabel(kSetNames, QStringLiteral("Set Names"), 1080, 1920, 975, 255);
+    m_save = addFaceLabel(kSave, QStringLiteral("Save"), kSaveTw.x, kSaveTw.y, kSaveTw.width,
+                          kSaveTw.height);
     m_skinField = addScratchField(kSkinField, 360, 2040, 375, 285);
+    // Beside the control that saved, where the window has room; shown only
+    // while it confirms.
+    m_savedNote = addFaceLabel(kSavedNote, QString(), kSaveNoteTw.x, kSaveNoteTw.y,
+                               kSaveNoteTw.width, kSaveNoteTw.height);
+    // A note, not a button: no border, but its own background over any skin.
+    m_savedNote->setFrameStyle(QFrame::NoFrame);
+    m_savedNote->hide();
+    m_savedNoteTimer.setSingleShot(true);
+    m_savedNoteTimer.setInterval(kSavedNoteMs);
+    connect(&m_savedNoteTimer, &QTimer::timeout, this, &Form3::clearConfirmation);
 
     for (int i = 0; i + 1 < kSlotCount; ++i)
         setTabOrder(m_commands[i], m_commands[i + 1]);
     m_commands[0]->setFocus();
 
     connect(closeLabel(), &ClickLabel::clicked, this, &Form3::Label11_Click);
-    connect(setNames, &ClickLabel::clicked, this, &Form3::Label12_Click);
-    connect(save, &ClickLabel::clicked, this, &Form3::Label13_Click);
+    connect(m_setNames, &ClickLabel::clicked, this, &Form3::Label12_Click);
+    connect(m_save, &ClickLabel::clicked, this, &Form3::Label13_Click);
 }
 
 void Form3::formLoad()
@@ -50,11 +59,14 @@ void Form3::formLoad()
     const SlotValues commands = readSlots(SlotField::Command);
     for (int i = 0; i < kSlotCount; ++i)
         m_commands[i]->setText(commands[i]);
+    m_savedCommands = commands;
     applySkin(m_skinField, QStringLiteral("/quicksetup.bmp"));
 }
 
 void Form3::Label11_Click()
 {
+    if (!mayDropUnsaved())
+        return;
     WindowRegistry &reg = registry();
     reg.unload<Form3>();
     reg.showHome();
@@ -75,13 +87,66 @@ void Form3::Label12_Click()
     registry().show<Form5>();
 }
 
-void Form3::Label13_Click()
+SlotValues Form3::typedCommands() const
 {
     SlotValues commands;
     for (int i = 0; i < kSlotCount; ++i)
         commands[i] = m_commands[i]->text();
+    return commands;
+}
+
+QString Form3::unsavedWork() const
+{
+    return hasUnsavedSlots(m_savedCommands, typedCommands())
+               ? QStringLiteral("the quick-start commands you typed")
+               : QString();
+}
+
+SaveOutcome Form3::saveWork()
+{
+    const SlotValues commands = typedCommands();
     if (const WriteResult saved = writeSlots(SlotField::Command, commands); !saved)
-        tellSaveFailed(this, QStringLiteral("the quick-start commands"), settingsFilePath(), saved);
+        return FailedSave{QStringLiteral("the quick-start commands"), settingsFilePath(), saved};
+    m_savedCommands = commands;
+    return {};
+}
+
+void Form3::Label13_Click()
+{
+    if (const SaveOutcome failed = saveWork()) {
+        tellSaveFailed(this, failed->what, failed->path, failed->result);
+        return;
+    }
+    confirmSaved(m_save, kSaveNoteTw, QStringLiteral("The quick-start commands were saved."));
+}
+
+void Form3::namesSaved()
+{
+    confirmSaved(m_setNames, kSetNamesNoteTw, QStringLiteral("The quick-start names were saved."));
+}
+
+void Form3::confirmSaved(ClickLabel *control, TwRect noteAt, const QString &description)
+{
+    clearConfirmation();
+    m_savedNote->setGeometry(twRect(noteAt));
+    m_savedNote->setText(QStringLiteral("Saved."));
+    m_savedNote->setAccessibleDescription(description);
+    m_savedNote->show();
+    m_confirmed = control;
+    m_descriptionBefore = control->accessibleDescription();
+    control->setAccessibleDescription(description);
+    m_savedNoteTimer.start();
+}
+
+void Form3::clearConfirmation()
+{
+    m_savedNoteTimer.stop();
+    m_savedNote->hide();
+    m_savedNote->clear();
+    m_savedNote->setAccessibleDescription(QString());
+    if (m_confirmed)
+        m_confirmed->setAccessibleDescription(m_descriptionBefore);
+    m_confirmed = nullptr;
 }
 
 } // namespace venbrook

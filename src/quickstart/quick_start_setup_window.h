@@ -7,6 +7,9 @@
 #include "shell/twips.h"
 #include "shell/window_id.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <array>
 
 namespace venbrook {
@@ -34,6 +37,7 @@ public:
     static constexpr const char *kSetNames = "Label12";
     static constexpr const char *kSave = "Label13";
     static constexpr const char *kSkinField = "Text5";
+    static constexpr const char *kSavedNote = "Label14";
     static constexpr const char *kMinimize = "Label10";
     static constexpr const char *kClose = "Label11";
 
@@ -43,6 +47,11 @@ public:
     static constexpr TwRect kSaveTw{2280, 1920, 975, 255};
     static constexpr TwRect kMinimizeTw{4080, 120, 135, 255};
     static constexpr TwRect kCloseTw{4320, 150, 255, 255};
+    // Where a confirmation shows: beside the control that saved.
+    static constexpr TwRect kSaveNoteTw{3360, 1920, 1215, 255};
+    static constexpr TwRect kSetNamesNoteTw{120, 1920, 900, 255};
+    // How long a confirmation stays before it goes away by itself.
+    static constexpr int kSavedNoteMs = 4000;
 
     explicit Form3(WindowRegistry &registry);
 
@@ -55,13 +64,34 @@ public:
     void searchClick(int slot); // a slot row's "Search"
     void Label12_Click();       // "Set Names"
     void Label13_Click();       // "Save"
+    // The names window saved the names: says so here, where it returns.
+    void namesSaved();
+
+    // Label14: the confirmation of the last save, empty once it has gone.
+    ClickLabel *savedNote() const { return m_savedNote; }
+
+    QString unsavedWork() const override;
+    SaveOutcome saveWork() override;
 
 protected:
     void closeRequested() override { Label11_Click(); }
 
 private:
+    SlotValues typedCommands() const;
+    // Shows text in the confirmation line and gives description to the
+    // control that saved, for screen readers; both go after a while.
+    void confirmSaved(ClickLabel *control, TwRect noteAt, const QString &description);
+    void clearConfirmation();
+
     std::array<QLineEdit *, kSlotCount> m_commands{};
     QLineEdit *m_skinField;
+    ClickLabel *m_setNames;
+    ClickLabel *m_save;
+    ClickLabel *m_savedNote;
+    QPointer<ClickLabel> m_confirmed; // the control whose description tells the save
+    QString m_descriptionBefore;
+    QTimer m_savedNoteTimer;
+    SlotValues m_savedCommands; // as last loaded or saved
 };
 
 } // namespace venbrook

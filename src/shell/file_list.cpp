@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 
 namespace venbrook {
 
@@ -30,14 +31,69 @@ qsizetype countMatchingFiles(const QString &folder, const QString &pattern)
     return n;
 }
 
+ListingChanges listingChanges(const QStringList &before, const QStringList &after)
+{
+    // A file or two come or go far more often than the whole folder changes.
+    constexpr qsizetype kMaxRowChanges = 256;
+    ListingChanges changes;
+    const QSet<QString> kept(after.cbegin(), after.cend());
+    QStringList staying;
+    staying.reserve(before.size());
+    for (qsizetype row = before.size() - 1; row >= 0; --row) {
+        if (kept.contains(before[row]))
+            continue;
+        changes.removedRows.append(int(row));
+        if (changes.removedRows.size() > kMaxRowChanges)
+            return {{}, {}, true};
+    }
+    for (qsizetype row = 0, next = changes.removedRows.size() - 1; row < before.size(); ++row) {
+        if (next >= 0 && changes.removedRows[next] == row)
+            --next;
+        else
+            staying.append(before[row]);
+    }
+    // Both listings are in the same order, so the rows that stay are in
+    // order among the new ones.
+    qsizetype s = 0;
+    for (qsizetype row = 0; row < after.size(); ++row) {
+        if (s < staying.size() && staying[s] == after[row]) {
+            ++s;
+            continue;
+        }
+        changes.inserted.append({int(row), after[row]});
+        if (changes.removedRows.size() + changes.inserted.size() > kMaxRowChanges)
+            return {{}, {}, true};
+    }
+    if (s != staying.size())
+        return {{}, {}, true};
+    return changes;
+}
+
+QStringList listMatchingFiles(const QString &folder, const QString &pattern)
+{
+    if (folder.isEmpty())
+        return {};
+    QDir dir(folder);
+    if (!dir.exists())
+        return {};
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    dir.setFilter(QDir::Files);
+    dir.setNameFilters(nameFilters(pattern));
+    return dir.entryList();
+}
+
 FileList::FileList(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
-    connect(this, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+    // A click that unselects (Ctrl+click) chooses nothing.
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (item->isSelected())
+            emit fileClicked(item->text());
+    });
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { emit fileDoubleClicked(item->text()); });
+    connect(this, &QListWidget::itemSelectionChanged, this, &FileList::dropUnselectedCurrent);
     m_path = QDir::cleanPath(QDir::currentPath());
 }
 
@@ -60,20 +116,59 @@ void FileList::setPath(const QString &folder)
 {
     m_path = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
     clear();
-    addItems(listFolder());
+    m_names = listFolder();
+    addItems(m_names);
 }
 
 void FileList::refresh()
 {
     const QString selected = selectedFileName();
-    const QStringList names = listFolder();
     clear();
-    addItems(names);
+    m_names = listFolder();
+    addItems(m_names);
     if (!selected.isEmpty()) {
-        const int row = static_cast<int>(names.indexOf(selected));
+        const int row = static_cast<int>(m_names.indexOf(selected));
         if (row >= 0)
             setCurrentRow(row);
     }
+}
+
+void FileList::showListing(const QStringList &after, const ListingChanges &changes)
+{
+    if (changes.whole || count() != m_names.size()) {
+        const QString selected = selectedFileName();
+        clear();
+        m_names = after;
+        addItems(m_names);
+        if (const int at = int(after.indexOf(selected)); !selected.isEmpty() && at >= 0)
+            setCurrentRow(at);
+        return;
+    }
+    for (const int row : changes.removedRows) {
+        // The view would make the next row current and selected: a file
+        // leaving the folder must not choose another one.
+        if (currentRow() == row || item(row)->isSelected())
+            selectionModel()->clear();
+        delete takeItem(row);
+    }
+    for (const auto &[row, name] : changes.inserted)
+        insertItem(row, name);
+    m_names = after;
+}
+
+void FileList::focusInEvent(QFocusEvent *event)
+{
+    // The view makes the first row current on a keyboard focus, and draws it
+    // as if chosen; the arrow keys choose a row instead.
+    QListWidget::focusInEvent(event);
+    dropUnselectedCurrent();
+}
+
+void FileList::dropUnselectedCurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isSelected(current))
+        selectionModel()->clearCurrentIndex();
 }
 
 QString FileList::selectedFileName() const
@@ -105,9 +200,7 @@ QStringList FileList::listFolder() const
                 out.append(info.fileName());
         return out;
     }
-    dir.setFilter(QDir::Files);
-    dir.setNameFilters(nameFilters(m_pattern));
-    return dir.entryList();
+    return listMatchingFiles(m_path, m_pattern);
 }
 
 } // namespace venbrook

@@ -75,6 +75,27 @@ QString Form::creditLine()
     return QStringLiteral("Venbrook by the Venbrook developers, 2026");
 }
 
+bool Form::mayDropUnsaved(QWidget *over)
+{
+    const QString what = unsavedWork();
+    if (what.isEmpty())
+        return true;
+    QWidget *asker = isVisible() || !over ? this : over;
+    switch (askToSaveUnsaved(asker, what)) {
+    case UnsavedAnswer::Discard:
+        return true;
+    case UnsavedAnswer::Cancel:
+        return false;
+    case UnsavedAnswer::Save:
+        break;
+    }
+    if (const SaveOutcome failed = saveWork()) {
+        tellSaveFailed(asker, failed->what, failed->path, failed->result);
+        return false;
+    }
+    return true;
+}
+
 void Form::place(QWidget *control, const char *name, int x, int y, int w, int h)
 {
     control->setObjectName(QLatin1StringView(name));

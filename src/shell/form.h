@@ -4,6 +4,7 @@
 // hint line. A window class lists its own controls and handlers on top.
 
 #include "shell/click_label.h"
+#include "shell/messages.h"
 #include "shell/twips.h"
 
 #include <QLineEdit>
@@ -48,6 +49,17 @@ public:
     const QPixmap &skinPicture() const { return m_skin; }
 
     static QString creditLine();
+
+    // What this window holds that its file does not, as the question names it
+    // ("the planner's changes"); empty when it holds nothing unsaved.
+    virtual QString unsavedWork() const { return {}; }
+    // Saves that work as the window's own save control does, telling nothing.
+    virtual SaveOutcome saveWork() { return {}; }
+    // Before the window drops unsaved work: asks whether to save it, over
+    // `over` while this window is hidden. True when the window may go: nothing
+    // was unsaved, or it was saved or discarded. A failed save is told, and
+    // the window stays, as it does on Cancel.
+    bool mayDropUnsaved(QWidget *over = nullptr);
 
     // Every window's title strip has this name.
     static constexpr const char *kTitleStrip = "Label1";

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace venbrook {
 
@@ -13,11 +14,22 @@ MessageHook &hook()
     static MessageHook h;
     return h;
 }
+
+QuestionHook &questionHook()
+{
+    static QuestionHook h;
+    return h;
+}
 } // namespace
 
 void setMessageHookForTesting(MessageHook h)
 {
     hook() = std::move(h);
+}
+
+void setQuestionHookForTesting(QuestionHook h)
+{
+    questionHook() = std::move(h);
 }
 
 QString saveFailedText(const QString &what, const QString &path, const WriteResult &result)
@@ -58,6 +70,38 @@ void tellSaveFailed(QWidget *window, const QString &what, const QString &path,
     box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
+}
+
+QString unsavedQuestionText(const QString &what)
+{
+    QString text = QStringLiteral("%1 are not saved. Save them before closing?").arg(what);
+    text[0] = text[0].toUpper();
+    return text;
+}
+
+UnsavedAnswer askToSaveUnsaved(QWidget *window, const QString &what)
+{
+    const QString text = unsavedQuestionText(what);
+    if (questionHook())
+        return questionHook()(text);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Venbrook"), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The same words on every desktop, each with a key of its own.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedAnswer::Save;
+    case QMessageBox::Discard:
+        return UnsavedAnswer::Discard;
+    default:
+        return UnsavedAnswer::Cancel;
+    }
 }
 
 } // namespace venbrook

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,8 +20,32 @@ QString saveFailedText(const QString &what, const QString &path, const WriteResu
 void tellSaveFailed(QWidget *window, const QString &what, const QString &path,
                     const WriteResult &result);
 
+// A save that failed: what was not saved, to which file, and why.
+struct FailedSave
+{
+    QString what;
+    QString path;
+    WriteResult result;
+};
+// Empty when the save succeeded.
+using SaveOutcome = std::optional<FailedSave>;
+
+// What the user answers when work they typed or added would be dropped.
+enum class UnsavedAnswer { Save, Discard, Cancel };
+
+// Asks, in a message box over window, whether to save what (for example "the
+// planner's entries") before it is dropped. Escape and closing the box answer Cancel.
+UnsavedAnswer askToSaveUnsaved(QWidget *window, const QString &what);
+
+// The question's text for what.
+QString unsavedQuestionText(const QString &what);
+
 // Tests replace the message box: the hook receives the text instead.
 using MessageHook = std::function<void(const QString &text)>;
 void setMessageHookForTesting(MessageHook hook);
+
+// Tests answer the question: the hook receives its text and gives the answer.
+using QuestionHook = std::function<UnsavedAnswer(const QString &text)>;
+void setQuestionHookForTesting(QuestionHook hook);
 
 } // namespace venbrook

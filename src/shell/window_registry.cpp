@@ -1,6 +1,10 @@
 #include "shell/window_registry.h"
 
+#include "shell/form.h"
 #include "shell/minimizer.h"
+
+#include <cstdio>
+#include <optional>
 
 namespace venbrook {
 
@@ -68,14 +72,6 @@ bool WindowRegistry::anyReachable() const
     return false;
 }
 
-void WindowRegistry::unloadAllIfNoneReachable()
-{
-    if (anyReachable())
-        return;
-    for (int id = kFirstId; id <= kLastId; ++id)
-        unload(id);
-}
-
 bool WindowRegistry::closesWithMainBar(int id)
 {
     switch (id) {
@@ -92,12 +88,51 @@ bool WindowRegistry::closesWithMainBar(int id)
 
 void WindowRegistry::closeMainBar()
 {
-    for (int id = kFirstId; id <= kLastId; ++id)
+    QList<int> closing;
+    bool othersReachable = false;
+    for (int id = kFirstId; id <= kLastId; ++id) {
         if (closesWithMainBar(id))
-            unload(id);
+            closing.append(id);
+        else if (isReachable(id))
+            othersReachable = true;
+    }
     // A planner re-created hidden by the add-date window would otherwise keep
     // the program running with nothing on screen.
-    unloadAllIfNoneReachable();
+    if (!othersReachable) {
+        for (int id = kFirstId; id <= kLastId; ++id)
+            if (!closing.contains(id))
+                closing.append(id);
+    }
+    QWidget *bar = window(WindowId::MainBar);
+    for (const int id : std::as_const(closing)) {
+        if (auto *form = qobject_cast<Form *>(window(id)); form && !form->mayDropUnsaved(bar))
+            return;
+    }
+    for (const int id : std::as_const(closing))
+        unload(id);
+}
+
+bool WindowRegistry::settleUnsavedForSessionEnd(const std::function<bool()> &mayAsk)
+{
+    std::optional<bool> asking;
+    for (int id = kFirstId; id <= kLastId; ++id) {
+        auto *form = qobject_cast<Form *>(window(id));
+        if (!form || form->unsavedWork().isEmpty())
+            continue;
+        if (!asking)
+            asking = mayAsk();
+        if (*asking) {
+            if (!form->mayDropUnsaved(window(WindowId::MainBar)))
+                return false;
+        } else {
+            // No one may be asked: keep the work rather than lose it.
+            if (const SaveOutcome failed = form->saveWork())
+                std::fprintf(
+                    stderr, "venbrook: %s\n",
+                    qPrintable(saveFailedText(failed->what, failed->path, failed->result)));
+        }
+    }
+    return true;
 }
 
 int WindowRegistry::loadedCount() const

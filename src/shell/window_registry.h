@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 namespace venbrook {
 
@@ -85,18 +86,20 @@ public:
     // holder are not reachable.
     bool isReachable(int id) const;
     bool anyReachable() const;
-    // Ends a program that nothing reachable is left of: when no window can be
-    // seen or got back, unloads the hidden ones too, so the program ends
-    // instead of running with nothing the user could see. What a hidden window
-    // holds unsaved goes with it, as its own "X" would have discarded it.
-    void unloadAllIfNoneReachable();
     // Whether the main bar's "X" closes window id: the bar itself, the menu
     // holder and the quick-start windows.
     static bool closesWithMainBar(int id);
     // The main bar's "X": unloads the windows that close with it (one that is
-    // not open is not created just to be closed), then ends the program unless
-    // another window can still be seen or got back.
+    // not open is not created just to be closed), and the hidden ones too when
+    // no other window can be seen or got back, so the program ends instead of
+    // running with nothing the user could see. Any of them holding unsaved
+    // work asks first; a Cancel or a failed save leaves every window as it was.
     void closeMainBar();
+    // The desktop session is ending: every window's unsaved work is asked
+    // about when mayAsk() allows it (asked once, and only if there is any),
+    // and otherwise saved, since nothing may be dropped unasked. False when
+    // the user cancelled (or a save failed), which should stop the end.
+    bool settleUnsavedForSessionEnd(const std::function<bool()> &mayAsk);
     int loadedCount() const;
     QWidget *window(int id) const;
 

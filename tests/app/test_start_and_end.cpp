@@ -75,6 +75,7 @@ private slots:
     void platformChoice_data();
     void platformChoice();
     void xDisplayReachableOnlyWhenServerListens();
+    void waylandDisplayReachableOnlyWhenCompositorListens();
 
     void execQuoting_data();
     void execQuoting();
@@ -227,20 +228,24 @@ void TestStartAndEnd::platformChoice_data()
     QTest::addColumn<QString>("wayland");
     QTest::addColumn<QString>("session");
     QTest::addColumn<bool>("xReachable");
+    QTest::addColumn<bool>("waylandReachable");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("notice");
+    QTest::addColumn<bool>("noDisplay"); // one line to print, then end with 1
     // clang-format off
-    QTest::newRow("X11 session")             << "" << ":0" << ""          << "x11"     << true  << "xcb"     << false;
-    QTest::newRow("Wayland with XWayland")   << "" << ":0" << "wayland-0" << "wayland" << true  << "xcb"     << false;
-    QTest::newRow("Wayland, X gone")         << "" << ":0" << "wayland-0" << "wayland" << false << "wayland" << true;
-    QTest::newRow("Wayland alone")           << "" << ""   << "wayland-0" << "wayland" << false << "wayland" << true;
-    QTest::newRow("Wayland, no session var") << "" << ""   << "wayland-1" << ""        << false << "wayland" << true;
-    QTest::newRow("session var only")        << "" << ""   << ""          << "wayland" << false << "wayland" << true;
-    QTest::newRow("explicit wayland")        << "wayland" << ":0" << "wayland-0" << "wayland" << true << "" << false;
-    QTest::newRow("explicit xcb")            << "xcb" << "" << "wayland-0" << "wayland" << false << "" << false;
-    QTest::newRow("explicit offscreen")      << "offscreen" << "" << "" << "" << false << "" << false;
-    QTest::newRow("nothing at all")          << "" << ""   << ""          << ""        << false << ""        << false;
-    QTest::newRow("X display unreachable")   << "" << ":9" << ""          << "x11"     << false << ""        << false;
+    QTest::newRow("X11 session")             << "" << ":0" << ""          << "x11"     << true  << false << "xcb"     << false << false;
+    QTest::newRow("Wayland with XWayland")   << "" << ":0" << "wayland-0" << "wayland" << true  << true  << "xcb"     << false << false;
+    QTest::newRow("Wayland, X gone")         << "" << ":0" << "wayland-0" << "wayland" << false << true  << "wayland" << true  << false;
+    QTest::newRow("Wayland alone")           << "" << ""   << "wayland-0" << "wayland" << false << true  << "wayland" << true  << false;
+    QTest::newRow("Wayland, no session var") << "" << ""   << "wayland-1" << ""        << false << true  << "wayland" << true  << false;
+    QTest::newRow("session var only")        << "" << ""   << ""          << "wayland" << false << true  << "wayland" << true  << false;
+    QTest::newRow("explicit wayland")        << "wayland" << ":0" << "wayland-0" << "wayland" << true << true << "" << false << false;
+    QTest::newRow("explicit xcb")            << "xcb" << "" << "wayland-0" << "wayland" << false << false << "" << false << false;
+    QTest::newRow("explicit offscreen")      << "offscreen" << "" << "" << "" << false << false << "" << false << false;
+    QTest::newRow("nothing at all")          << "" << ""   << ""          << ""        << false << false << ""        << false << true;
+    QTest::newRow("X display unreachable")   << "" << ":9" << ""          << "x11"     << false << false << ""        << false << true;
+    QTest::newRow("both unreachable")        << "" << ":9" << "wayland-0" << "wayland" << false << false << ""        << false << true;
+    QTest::newRow("session var, no socket")  << "" << ""   << ""          << "wayland" << false << false << ""        << false << true;
     // clang-format on
 }
 
@@ -251,13 +256,21 @@ void TestStartAndEnd::platformChoice()
     QFETCH(QString, wayland);
     QFETCH(QString, session);
     QFETCH(bool, xReachable);
+    QFETCH(bool, waylandReachable);
     QFETCH(QString, platform);
     QFETCH(bool, notice);
+    QFETCH(bool, noDisplay);
+    const QString runtime = QStringLiteral("/run/user/1000");
     QStringList asked;
-    const PlatformChoice choice =
-        choosePlatform({qpa, display, wayland, session}, [&](const QString &d) {
+    const PlatformChoice choice = choosePlatform(
+        {qpa, display, wayland, session, runtime},
+        [&](const QString &d) {
             asked << d;
             return xReachable;
+        },
+        [&](const QString &d, const QString &folder) {
+            asked << d + u'@' + folder;
+            return waylandReachable;
         });
     QCOMPARE(choice.platform, platform);
     QCOMPARE(!choice.notice.isEmpty(), notice);
@@ -266,6 +279,17 @@ void TestStartAndEnd::platformChoice()
         QVERIFY(choice.notice.contains(QStringLiteral("docking")));
         QVERIFY(!choice.notice.contains(u'\n'));
     }
+    QCOMPARE(!choice.error.isEmpty(), noDisplay);
+    if (noDisplay) {
+        QVERIFY(choice.platform.isEmpty());
+        QVERIFY2(choice.error.contains(QStringLiteral("DISPLAY")) &&
+                     choice.error.contains(QStringLiteral("WAYLAND_DISPLAY")),
+                 qPrintable(choice.error));
+        QVERIFY(!choice.error.contains(u'\n'));
+    }
+    // The Wayland socket is looked for where the session keeps it.
+    if (!wayland.isEmpty() && !xReachable && qpa.isEmpty())
+        QVERIFY(asked.contains(wayland + u'@' + runtime));
     // An explicit platform is honoured without even looking for a display.
     if (!qpa.isEmpty())
         QVERIFY(asked.isEmpty());
@@ -287,6 +311,20 @@ void TestStartAndEnd::xDisplayReachableOnlyWhenServerListens()
     // A socket left by a server that has gone accepts no one.
     server.close();
     QVERIFY(!xDisplayReachable(QStringLiteral(":7"), sockets.path()));
+}
+
+void TestStartAndEnd::waylandDisplayReachableOnlyWhenCompositorListens()
+{
+    QTemporaryDir runtime;
+    QLocalServer compositor;
+    QVERIFY(compositor.listen(runtime.filePath(QStringLiteral("wayland-0"))));
+    QVERIFY(waylandDisplayReachable(QStringLiteral("wayland-0"), runtime.path()));
+    QVERIFY(waylandDisplayReachable(QString(), runtime.path())); // libwayland's default name
+    QVERIFY(waylandDisplayReachable(runtime.filePath(QStringLiteral("wayland-0")), QString()));
+    QVERIFY(!waylandDisplayReachable(QStringLiteral("wayland-1"), runtime.path()));
+    QVERIFY(!waylandDisplayReachable(QStringLiteral("wayland-0"), QString()));
+    compositor.close();
+    QVERIFY(!waylandDisplayReachable(QStringLiteral("wayland-0"), runtime.path()));
 }
 
 void TestStartAndEnd::execQuoting_data()

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """How Venbrook starts and ends on a real desktop (Xvfb with openbox): a second
 start hands over to the running program, a crashed program's lock stops no one,
-the bar's "X" never leaves an invisible program behind, and a scaled screen
-shows the bar at twice its size.
+the bar's "X" never leaves an invisible program behind nor drops a hidden
+planner's entries unasked, a start without any display says so and ends, and
+a scaled screen shows the bar at twice its size.
 
 Each test gives its programs their own settings and runtime folders, so that
 tests running side by side, and a Venbrook of the person running them, never
@@ -11,6 +12,7 @@ folder comes from the first argument or VENBROOK_BUILD_DIR.
 """
 
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -21,7 +23,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import journeys  # noqa: E402
 from journeys import (ADD_DATE, ADD_DATE_ADD, BAR, BAR_CLOSE, BAR_OPTIONS, LOAD_SKIN,  # noqa: E402
                       LOAD_SKIN_ITEM, PLANNER, PLANNER_ADD, PLANNER_CLOSE, PLANNER_ITEM,
-                      SKIN_COLOUR, Venbrook, geometry, px, run, screenshot, wait_for, xdotool)
+                      SKIN_COLOUR, Venbrook, file_bytes, geometry, px, run, screenshot,
+                      wait_for, xdotool)
 
 BAR_MINIMIZE = (4080, 120, 255, 255)
 
@@ -110,11 +113,12 @@ class StartAndEnd(unittest.TestCase):
         self.assertNotEqual(first, second)
         self.assertIsNone(other.process.poll(), "the second program ended")
 
-    def test_bar_x_ends_program_with_hidden_planner(self):
+    def test_bar_x_asks_then_ends_program_with_hidden_planner(self):
         # Planner, "Add"; the planner's "X" brings the bar back; "Add" in the
-        # add-date window re-creates the planner hidden, as the bar is on
-        # screen; then the bar's "X" must end the program, not leave it
-        # running with nothing on screen.
+        # add-date window re-creates the planner hidden, with the new entry,
+        # as the bar is on screen; then the bar's "X" must end the program,
+        # not leave it running with nothing on screen, and must not drop the
+        # entry without asking.
         app = self.start()
         bar = self.first_bar()
         app.choose(bar, BAR_OPTIONS, PLANNER_ITEM, "Planner")
@@ -128,8 +132,50 @@ class StartAndEnd(unittest.TestCase):
         app.gone(ADD_DATE, "the add-date window after Add")
         self.assertEqual(app.windows_of_size(PLANNER), [], "the planner came back on screen")
 
+        # "Cancel" (Escape) keeps everything as it was.
         app.click(bar, BAR_CLOSE)
+        app.answer(app.question("the question about the hidden planner's entry"), "Escape",
+                   "the question")
+        self.assertIsNone(app.process.poll(), "the program ended on Cancel")
+        self.assertEqual(app.windows_of_size(BAR), [bar], "the bar went away on Cancel")
+        self.assertIsNone(file_bytes(app.plan_file), "Cancel wrote the plan file")
+
+        # "Save" (Return) saves the entry, then the program ends.
+        app.click(bar, BAR_CLOSE)
+        app.answer(app.question("the question, asked again"), "Return", "the question")
         self.assertEqual(app.wait_until_ended("the bar's X"), 0, "the program did not end cleanly")
+        self.assertEqual(file_bytes(app.plan_file),
+                         b"MM/DD/YY\r\nDelete #: 0\r\n\r\n\r\n----------------\r\n",
+                         "the entry was not saved")
+
+    def test_no_display_ends_with_one_line(self):
+        # Neither an X nor a Wayland display: one line that says so, and 1,
+        # before the toolkit is asked for a window system (which aborts).
+        runtime = os.path.join(self.root, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.root, "config"),
+                   XDG_RUNTIME_DIR=runtime)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                     "XDG_SESSION_TYPE"):
+            env.pop(name, None)
+
+        def allow_cores():
+            resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY,
+                                                      resource.RLIM_INFINITY))
+        done = subprocess.run([os.path.join(journeys.build_dir(), "venbrook")], cwd=self.work,
+                              env=env, capture_output=True, timeout=30, preexec_fn=allow_cores)
+        self.assertEqual(done.returncode, 1, "ended with %d: %r" % (done.returncode, done.stderr))
+        self.assertEqual(done.stdout, b"")
+        lines = done.stderr.decode(errors="replace").splitlines()
+        self.assertEqual(len(lines), 1, "not one line: %r" % lines)
+        self.assertIn("DISPLAY", lines[0].replace("WAYLAND_DISPLAY", ""))
+        self.assertIn("WAYLAND_DISPLAY", lines[0])
+        self.assertEqual([f for f in os.listdir(self.work) if f.startswith("core")], [],
+                         "it left a core dump")
+
+        # The lock went with it: the next start, on the display, is the first one.
+        self.start()
+        self.first_bar()
 
     def test_scaled_screen_shows_bar_at_twice_its_size(self):
         skin = self.skin_folder()

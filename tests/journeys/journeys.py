@@ -46,6 +46,8 @@ MUSIC_SETUP = size_of(4680, 2415)
 NEWS = size_of(4680, 3555)
 PLANNER = size_of(4560, 2940)
 ADD_DATE = size_of(4575, 2010)
+WINDOW_SIZES = {BAR, QS_SETUP, BROWSER, NAMES, LOAD_SKIN, PLAYER, PLAYER_COMPACT, MUSIC_SETUP, NEWS,
+                PLANNER, ADD_DATE}
 
 # Controls as (left, top, width, height) in twips, relative to their window.
 BAR_TITLE = (120, 120, 1800, 255)  # the left part of the strip, clear of "-" and "X"
@@ -300,8 +302,8 @@ class Venbrook:
         return out.split()
 
     def windows_of_size(self, size):
-        """The visible windows of this size; every window of the program is
-        titled "Venbrook"."""
+        """The visible windows of this size (of any size for None); every
+        window of the program is titled "Venbrook"."""
         if self.process.poll() is not None:
             return []
         titled = xdotool("search", "--all", "--onlyvisible", "--pid", self.process.pid,
@@ -309,7 +311,7 @@ class Venbrook:
         found = []
         for w in titled:
             g = geometry(w)
-            if g and (g[2], g[3]) == size:
+            if g and (size is None or (g[2], g[3]) == size):
                 found.append(w)
         return found
 
@@ -363,6 +365,22 @@ class Venbrook:
         self.click_first_row(window, folders)
         self.focus_in(window, "the window of the folder list")
         press_keys(*moves, "Return")
+
+    def question(self, what):
+        """The program's message box, once it is up and has the keyboard: the
+        one visible window titled Venbrook that has none of its windows' sizes."""
+        def find():
+            return [w for w in self.windows_of_size(None) if (geometry(w) or (0, 0, 0, 0))[2:]
+                    not in WINDOW_SIZES]
+        box = wait_for(find, "%s to come up" % what)[0]
+        self.focus_in(box, what)
+        return box
+
+    def answer(self, box, keys, what):
+        """Answers a message box with keys ("Return" saves, "alt+d" discards,
+        "Escape" cancels) and waits until it has gone."""
+        press_keys(keys)
+        wait_for(lambda: box not in self.visible_windows(), "%s to go away" % what)
 
     def wait_until_ended(self, what, timeout=10):
         try:
@@ -779,15 +797,17 @@ class Journey(unittest.TestCase):
     def test_planner(self):
         """Planner: entries added, saved, deleted; the next planner reads the file.
 
-        X brings the bar back pinned; an unsaved add is not written."""
+        X brings the bar back pinned; an unsaved add is asked about and, discarded, not written."""
         app = self.start()
         bar = self.first_bar()
         planner = self.use_planner(bar)
 
-        # Add, then close without saving: the file keeps what was saved.
+        # Add, then close without saving: asked first; "Discard" keeps the
+        # file as it was saved.
         saved = file_bytes(app.plan_file)
         self.add_entry(planner, "03/03/27", "Unsaved", "gone")
         app.click(planner, PLANNER_CLOSE)
+        app.answer(app.question("the question about the unsaved entry"), "alt+d", "the question")
         app.gone(PLANNER, "the planner after X")
         self.assertEqual(file_bytes(app.plan_file), saved, "closing the planner wrote the plan file")
         self.assert_above(bar, "the main bar after the planner's X")

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace venbrook;
 using namespace venbrook::test;
@@ -37,6 +38,22 @@ bool waitPast(const DiskAudio &audio, qint64 from, double seconds)
 {
     return QTest::qWaitFor(
         [&] { return audio.frames() > from + qint64(seconds * kFramesPerSecond); }, 5000);
+}
+
+// The name line shows full: whole where it fits, otherwise shortened with an
+// ellipsis to the line's width, never cut; screen readers get all of it.
+bool showsLine(const ClickLabel *line, const QString &full)
+{
+    const QFontMetrics fm = line->fontMetrics();
+    const int width = line->contentsRect().width();
+    bool ok = line->accessibleDescription() == full && fm.horizontalAdvance(line->text()) <= width;
+    if (line->text() != full)
+        ok = ok && line->text().contains(QChar(0x2026)) &&
+             fm.horizontalAdvance(full) > width - 2 * fm.horizontalAdvance(u' ');
+    if (!ok)
+        qWarning("the name line shows \"%s\" for \"%s\"", qPrintable(line->text()),
+                 qPrintable(full));
+    return ok;
 }
 
 int loadsOf(const QSignalSpy &loads, int id)
@@ -67,6 +84,9 @@ private slots:
     void keyboardChoosesTheFile();
     void unplayableFileIsTold_data();
     void unplayableFileIsTold();
+    void nameLineTellsWhatThePlayerDoes();
+    void highlightedIsChosen();
+    void listFollowsTheFolder();
     void miniShrinksToTheButtonRowAndBack();
     void attachFollowsTheBarDetachStaysPut();
     void dockingBringsBackAClosedBarHidden();
@@ -99,7 +119,8 @@ void TestMusicPlayerWindow::loadListsTheMusicFolder()
     registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QCOMPARE(rows(musicList(player)), listed);
-    QCOMPARE(caption(player, Form7::kFileName), QString());
+    QCOMPARE(player->chosenFile(), QString());
+    QCOMPARE(caption(player, Form7::kFileName), QString("Stopped"));
     QCOMPARE(caption(player, Form7::kState), QString("Label8"));
     QCOMPARE(caption(player, Form7::kMini), QString("Mini"));
     QCOMPARE(caption(player, Form7::kAttach), QString("Attach"));
@@ -117,7 +138,8 @@ void TestMusicPlayerWindow::namesAreShownAsPlainText()
     registry.setHome<Form1>();
     Form7 *player = registry.show<Form7>();
     QVERIFY(clickRow(musicList(player), name));
-    QCOMPARE(caption(player, Form7::kFileName), name);
+    QCOMPARE(player->chosenFile(), name);
+    QCOMPARE(caption(player, Form7::kFileName), "Stopped: " + name);
     QCOMPARE(label(player, Form7::kFileName)->textFormat(), Qt::PlainText);
 }
 
@@ -253,7 +275,7 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
         QVERIFY(clickRow(files, next));
         clickLabel(player, Form7::kPlay);
     }
-    QCOMPARE(caption(player, Form7::kFileName), next);
+    QCOMPARE(player->chosenFile(), next);
     QCOMPARE(player->mediaPlayer()->loadedPath(), setup.file(next));
     QVERIFY(player->mediaPlayer()->isPlaying());
     if (startsAgain) {
@@ -302,12 +324,12 @@ void TestMusicPlayerWindow::keyboardChoosesTheFile()
     Form7 *player = registry.show<Form7>();
     FileList *files = musicList(player);
     QVERIFY(clickRow(files, clicked));
-    QCOMPARE(caption(player, Form7::kFileName), clicked);
+    QCOMPARE(player->chosenFile(), clicked);
 
     for (const int key : keys)
         QTest::keyClick(files, Qt::Key(key));
     QCOMPARE(files->selectedFileName(), chosen);
-    QCOMPARE(caption(player, Form7::kFileName), chosen);
+    QCOMPARE(player->chosenFile(), chosen);
     QCOMPARE(player->mediaPlayer()->isPlaying(), playsAtOnce);
     if (!playsAtOnce)
         clickLabel(player, Form7::kPlay);
@@ -350,20 +372,152 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
         QVERIFY(clickRow(files, chosen));
     clickLabel(player, Form7::kPlay);
 
-    ClickLabel *fileName = label(player, Form7::kFileName);
-    QCOMPARE(fileName->text(), chosen);
-    const QString told = fileName->toolTip();
-    QVERIFY2(told.contains(chosen.isEmpty() ? QString("No file") : "Could not play " + chosen),
-             qPrintable(told));
+    // Told in the window itself, on the name line, in red, and to screen readers.
+    ClickLabel *line = label(player, Form7::kFileName);
+    QCOMPARE(player->chosenFile(), chosen);
+    const QString reason = player->mediaPlayer()->errorString();
+    QVERIFY(!reason.isEmpty());
+    const QString told = chosen.isEmpty() ? QString("No file is chosen.")
+                                          : "Could not play " + chosen + ": " + reason;
+    QVERIFY(showsLine(line, told));
+    if (!chosen.isEmpty())
+        QVERIFY2(line->text().endsWith(reason), qPrintable(line->text())); // the reason, whole
+    QCOMPARE(line->palette().color(QPalette::WindowText), QColor(0xb0, 0x00, 0x00));
     QVERIFY(!player->mediaPlayer()->isPlaying());
     QVERIFY(!MediaPlayer::audioIsOpen()); // silent, not pretending to play
+    QCOMPARE(player->size(), twSize(4680, 3045));
+    QCOMPARE(line->geometry(), twRect(120, 480, 4455, 255));
 
     // A file that plays clears the note.
     audio.nextFile();
     QVERIFY(clickRow(files, "tone.wav"));
     clickLabel(player, Form7::kPlay);
-    QVERIFY(fileName->toolTip().isEmpty());
+    QVERIFY(showsLine(line, "Playing: tone.wav"));
+    QCOMPARE(line->palette().color(QPalette::WindowText), line->palette().color(QPalette::Text));
     QTRY_VERIFY(audio.loudFrames() > 0);
+}
+
+void TestMusicPlayerWindow::nameLineTellsWhatThePlayerDoes()
+{
+    MusicSetup setup;
+    writeToneWav(setup.file("tone.wav"), 10);
+    writeToneWav(setup.file("blip.wav"), 0.3);
+    const QString longName = QString(60, u'x') + QStringLiteral(" (live, remastered).wav");
+    writeToneWav(setup.file(longName), 10);
+    DiskAudio audio;
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    Form7 *player = registry.show<Form7>();
+    FileList *files = musicList(player);
+    ClickLabel *line = label(player, Form7::kFileName);
+    const QRect lineAt = line->geometry();
+
+    QVERIFY(showsLine(line, "Stopped"));
+    QVERIFY(clickRow(files, "tone.wav"));
+    QVERIFY(showsLine(line, "Stopped: tone.wav"));
+    clickLabel(player, Form7::kPlay);
+    QVERIFY(showsLine(line, "Playing: tone.wav"));
+    clickLabel(player, Form7::kPause);
+    QVERIFY(showsLine(line, "Paused: tone.wav"));
+    // Another file chosen: the paused one is still the one it has.
+    QVERIFY(clickRow(files, "blip.wav"));
+    QVERIFY(showsLine(line, QStringLiteral("Paused: tone.wav \u00b7 chosen: blip.wav")));
+    clickLabel(player, Form7::kStop);
+    QVERIFY(showsLine(line, "Stopped: blip.wav"));
+    clickLabel(player, Form7::kPlay);
+    QVERIFY(showsLine(line, "Playing: blip.wav"));
+    // Played to its end, it says so by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(showsLine(line, "Stopped: blip.wav"), 5000);
+
+    // A name longer than the line is shortened in its middle, the state kept whole.
+    QVERIFY(clickRow(files, longName));
+    clickLabel(player, Form7::kPlay);
+    QVERIFY(showsLine(line, "Playing: " + longName));
+    QVERIFY(line->text().startsWith("Playing: xxx"));
+    QVERIFY(line->text().endsWith("remastered).wav"));
+
+    // All on the one line the window had.
+    QCOMPARE(line->geometry(), lineAt);
+    QCOMPARE(player->size(), twSize(4680, 3045));
+}
+
+void TestMusicPlayerWindow::highlightedIsChosen()
+{
+    MusicSetup setup;
+    for (const char *name : {"alpha.wav", "bravo.wav"})
+        writeToneWav(setup.file(name), 0.2);
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    Form7 *player = registry.show<Form7>();
+    FileList *files = musicList(player);
+    QVERIFY(QTest::qWaitForWindowActive(player));
+    const auto highlighted = [files] {
+        // The row drawn as chosen: selected, or current (with the focus frame).
+        const QModelIndex current = files->currentIndex();
+        const QList<QListWidgetItem *> selected = files->selectedItems();
+        return selected.isEmpty()
+                   ? (current.isValid() ? files->item(current.row())->text() : QString())
+                   : selected.first()->text();
+    };
+
+    // The list gets the keyboard focus: no row looks chosen, none is.
+    files->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(files->hasFocus());
+    QCOMPARE(highlighted(), QString());
+    QCOMPARE(player->chosenFile(), QString());
+    // The first arrow press chooses the first file.
+    QTest::keyClick(files, Qt::Key_Down);
+    QCOMPARE(highlighted(), QStringLiteral("alpha.wav"));
+    QCOMPARE(player->chosenFile(), QStringLiteral("alpha.wav"));
+    QCOMPARE(files->currentIndex().row(), 0);
+
+    // Unchosen again (Ctrl+click): nothing looks chosen.
+    const QPoint at = files->visualItemRect(files->item(0)).center();
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    QCOMPARE(files->selectedItems().size(), 0);
+    QCOMPARE(highlighted(), QString());
+    QCOMPARE(player->chosenFile(), QString());
+    QVERIFY(showsLine(label(player, Form7::kFileName), "Stopped"));
+}
+
+void TestMusicPlayerWindow::listFollowsTheFolder()
+{
+    MusicSetup setup;
+    QTemporaryDir elsewhere;
+    writeFile(setup.file("a.mp3"), "x");
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    Form7 *player = registry.show<Form7>();
+    FileList *files = musicList(player);
+    QCOMPARE(rows(files), QStringList{"a.mp3"});
+
+    writeFile(setup.file("b.wav"), "x");
+    QTRY_COMPARE(rows(files), (QStringList{"a.mp3", "b.wav"}));
+    QVERIFY(clickRow(files, "b.wav"));
+    writeFile(setup.file("C.MID"), "x");
+    writeFile(setup.file("notes.txt"), "x");
+    QVERIFY(QFile::rename(setup.file("a.mp3"), elsewhere.filePath("a.mp3")));
+    QTRY_COMPARE(rows(files), (QStringList{"b.wav", "C.MID"}));
+    // The chosen file stays chosen, and highlighted, as rows come and go around it.
+    QCOMPARE(files->selectedFileName(), QStringLiteral("b.wav"));
+    QCOMPARE(player->chosenFile(), QStringLiteral("b.wav"));
+
+    // The chosen file leaves the folder: nothing is chosen any more.
+    QVERIFY(QFile::remove(setup.file("b.wav")));
+    QTRY_COMPARE(rows(files), QStringList{"C.MID"});
+    QCOMPARE(player->chosenFile(), QString());
+    QVERIFY(showsLine(label(player, Form7::kFileName), "Stopped"));
+
+    // Nothing is polled while the folder stands still.
+    QTest::qWait(250);
+    const auto timers = player->findChildren<QTimer *>();
+    QVERIFY(!timers.isEmpty());
+    for (const QTimer *timer : timers)
+        QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+
+    // A folder that is removed holds nothing.
+    QVERIFY(QDir(setup.music.path()).removeRecursively());
+    QTRY_COMPARE(rows(files), QStringList{});
 }
 
 void TestMusicPlayerWindow::miniShrinksToTheButtonRowAndBack()

@@ -5,11 +5,14 @@
 #include "planner/add_date_window.h"
 #include "planner/planner_window.h"
 #include "shell/messages.h"
+#include "shell/twips.h"
 #include "shell/window_registry.h"
 #include "support/controls.h"
 #include "support/test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -19,6 +22,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 using namespace venbrook;
 using namespace venbrook::test;
@@ -73,6 +77,12 @@ private slots:
     void unreadablePlanFileIsNeverReplaced_data();
     void unreadablePlanFileIsNeverReplaced();
     void plannerMenuItemClosesMenuHolder();
+    void unsavedChangesAreAskedAbout_data();
+    void unsavedChangesAreAskedAbout();
+    void saveSaysHowManyEntries_data();
+    void saveSaysHowManyEntries();
+    void sessionEndAsksOrSaves_data();
+    void sessionEndAsksOrSaves();
 
 private:
     Form10 *openPlanner() { return m_registry->show<Form10>(); }
@@ -84,6 +94,8 @@ private:
     std::unique_ptr<TempConfig> m_config;
     std::unique_ptr<WindowRegistry> m_registry;
     QStringList m_messages;
+    QStringList m_questions;
+    UnsavedAnswer m_answer = UnsavedAnswer::Discard;
 };
 
 void TestPlannerWindows::init()
@@ -93,11 +105,18 @@ void TestPlannerWindows::init()
     m_registry->setHome<Form1>();
     m_messages.clear();
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
+    m_questions.clear();
+    m_answer = UnsavedAnswer::Discard;
+    setQuestionHookForTesting([this](const QString &text) {
+        m_questions.append(text);
+        return m_answer;
+    });
 }
 
 void TestPlannerWindows::cleanup()
 {
     setMessageHookForTesting({});
+    setQuestionHookForTesting({});
     m_registry.reset();
     settle();
     m_config.reset();
@@ -221,7 +240,8 @@ void TestPlannerWindows::plannerClosedWhileAddWindowOpen()
     auto *adder = m_registry->find<Form11>();
     planner->list()->addItem(QStringLiteral("unsaved, discarded"));
 
-    click(label(planner, Form10::kClose));
+    click(label(planner, Form10::kClose)); // answered "Discard"
+    QCOMPARE(m_questions.size(), 1);
     settle();
     QVERIFY(!m_registry->isLoaded(Form10::kId));
     auto *bar = m_registry->find<Form1>();
@@ -282,7 +302,8 @@ void TestPlannerWindows::deleteAndAddNeverSave()
     QCOMPARE(planner->list()->count(), 10);
     QCOMPARE(readFile(m_config->planFile()), onDisk);
 
-    click(label(planner, Form10::kClose));
+    click(label(planner, Form10::kClose)); // answered "Discard"
+    QCOMPARE(m_questions.size(), 1);
     settle();
     QCOMPARE(items(openPlanner()->list()), saved);
 }
@@ -351,6 +372,7 @@ void TestPlannerWindows::saveAndReloadKeepsCommasAndQuotes()
                         "fireworks\r\n----------------\r\n"));
 
     click(label(planner, Form10::kClose));
+    QVERIFY(m_questions.isEmpty()); // all of it saved
     settle();
     QCOMPARE(items(openPlanner()->list()), added);
 }
@@ -379,6 +401,7 @@ void TestPlannerWindows::failedSaveIsToldAndListStays()
              QStringLiteral("Could not save the planner to %1: %2.")
                  .arg(QDir::toNativeSeparators(m_config->planFile()), systemErrorText(EFBIG)));
     QCOMPARE(items(planner->list()), before);
+    QVERIFY(!label(planner, Form10::kHintLine)->text().startsWith(QStringLiteral("Saved")));
 }
 
 void TestPlannerWindows::unreadablePlanFileIsNeverReplaced_data()
@@ -444,6 +467,170 @@ void TestPlannerWindows::plannerMenuItemClosesMenuHolder()
     QVERIFY(planner && planner->isVisible());
     // A holder created later starts with its captions at creation.
     QCOMPARE(m_registry->form<Form2>()->slotCaption(1), QStringLiteral("--"));
+}
+
+void TestPlannerWindows::unsavedChangesAreAskedAbout_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("change"); // since the plan file was loaded
+    QTest::addColumn<QString>("answer");
+    // "X" and "close request" (Alt+F4) close a planner on screen; "bar's X"
+    // unloads a planner that is only hidden, as nothing else is left on screen.
+    for (const char *way : {"X", "close request", "bar's X"}) {
+        QTest::addRow("%s, nothing unsaved", way) << QString(way) << "none" << QString();
+        for (const char *change : {"added", "deleted"})
+            for (const char *answer : {"save", "failing save", "discard", "cancel"})
+                QTest::addRow("%s, %s, %s", way, change, answer)
+                    << QString(way) << QString(change) << QString(answer);
+    }
+}
+
+void TestPlannerWindows::unsavedChangesAreAskedAbout()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    writePlan(QStringList{"a", "Delete #: 0", "n", "s", sep} +
+              QStringList{"b", "Delete #: 5", "n", "s", sep});
+    const QByteArray onDisk = readFile(m_config->planFile());
+    m_answer = answer == "cancel"    ? UnsavedAnswer::Cancel
+               : answer == "discard" ? UnsavedAnswer::Discard
+                                     : UnsavedAnswer::Save;
+    QSignalSpy ended(m_registry.get(), &WindowRegistry::lastFormUnloaded);
+    Form1 *bar = m_registry->show<Form1>();
+    // A reference alone creates the planner hidden, as the add-date window's "Add" does.
+    Form10 *planner = way == "bar's X" ? m_registry->form<Form10>() : openPlanner();
+    if (change == "added") {
+        click(label(m_registry->show<Form11>(), Form11::kAdd));
+    } else if (change == "deleted") {
+        box(planner, Form10::kDeleteBox)->setText(QStringLiteral("5"));
+        planner->Label4_Click();
+    }
+    const QStringList shown = items(planner->list());
+    QCOMPARE(shown.size(), change == "added" ? 15 : change == "deleted" ? 5 : 10);
+    QCOMPARE(planner->isVisible(), way != "bar's X");
+
+    std::optional<FileSizeLimit> full;
+    if (answer == "failing save")
+        full.emplace(16); // too little for any list left
+    if (way == "X")
+        click(label(planner, Form10::kClose));
+    else if (way == "close request")
+        planner->close();
+    else
+        click(label(bar, Form1::kClose));
+    full.reset();
+
+    const bool asked = change != "none";
+    QCOMPARE(m_questions.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY2(m_questions[0].contains(QStringLiteral("planner")), qPrintable(m_questions[0]));
+    const bool stays = asked && (answer == "cancel" || answer == "failing save");
+    QCOMPARE(m_messages.size(), answer == "failing save" ? 1 : 0);
+    QCOMPARE(readFile(m_config->planFile()),
+             asked && answer == "save" ? (shown.join("\r\n") + "\r\n").toUtf8() : onDisk);
+    QCOMPARE(m_registry->isLoaded(Form10::kId), stays);
+    if (stays)
+        QCOMPARE(items(planner->list()), shown); // everything as it was
+    if (way == "bar's X") {
+        QCOMPARE(m_registry->isLoaded(Form1::kId), stays);
+        QTRY_COMPARE(ended.count(), stays ? 0 : 1);
+    } else {
+        QVERIFY(bar->isVisible());
+        QCOMPARE(planner->isVisible(), stays);
+    }
+}
+
+void TestPlannerWindows::saveSaysHowManyEntries_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("none") << 0 << "Saved 0 entries.";
+    QTest::newRow("one") << 1 << "Saved 1 entry.";
+    QTest::newRow("three") << 3 << "Saved 3 entries.";
+}
+
+void TestPlannerWindows::saveSaysHowManyEntries()
+{
+    QFETCH(int, entries);
+    QFETCH(QString, said);
+    Form10 *planner = openPlanner();
+    for (int i = 0; i < entries; ++i)
+        click(label(m_registry->show<Form11>(), Form11::kAdd));
+    QVERIFY(QTest::qWaitForWindowExposed(planner));
+    ClickLabel *hint = label(planner, Form10::kHintLine);
+    ClickLabel *save = label(planner, Form10::kSave);
+    // As a person's mouse: the move comes through the window system.
+    const auto pointAt = [planner](QPoint local) {
+        QCursor::setPos(planner->mapToGlobal(local));
+        QCoreApplication::processEvents();
+    };
+    pointAt(save->geometry().center());
+    QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
+
+    click(save);
+    QCOMPARE(hint->text(), said);
+    // Screen readers read the line as it is now.
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(hint);
+    QVERIFY(read);
+    QCOMPARE(read->text(QAccessible::Name), said);
+    QCOMPARE(readFile(m_config->planFile()).count("\r\n"), 5 * entries);
+    QVERIFY(m_messages.isEmpty());
+    // The pointer resting over "Save" leaves it; moving on gives the hints back.
+    emit save->mouseMoved();
+    QCOMPARE(hint->text(), said);
+    pointAt(QPoint(tw(2500), tw(2400)));
+    QCOMPARE(hint->text(), Form::creditLine());
+}
+
+void TestPlannerWindows::sessionEndAsksOrSaves_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<bool>("mayAsk"); // what the session manager allows
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("goesOn"); // the session may end
+    QTest::addColumn<bool>("saved");
+    // clang-format off
+    QTest::newRow("nothing unsaved")        << false << true  << ""        << true  << false;
+    QTest::newRow("no question allowed")    << true  << false << ""        << true  << true;
+    QTest::newRow("asked, save")            << true  << true  << "save"    << true  << true;
+    QTest::newRow("asked, discard")         << true  << true  << "discard" << true  << false;
+    QTest::newRow("asked, cancel")          << true  << true  << "cancel"  << false << false;
+    // clang-format on
+}
+
+void TestPlannerWindows::sessionEndAsksOrSaves()
+{
+    QFETCH(bool, unsaved);
+    QFETCH(bool, mayAsk);
+    QFETCH(QString, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, saved);
+    writePlan(QStringList{"a", "Delete #: 0", "n", "s", sep});
+    const QByteArray onDisk = readFile(m_config->planFile());
+    m_answer = answer == "cancel"    ? UnsavedAnswer::Cancel
+               : answer == "discard" ? UnsavedAnswer::Discard
+                                     : UnsavedAnswer::Save;
+    m_registry->show<Form1>();
+    Form10 *planner = openPlanner();
+    if (unsaved)
+        click(label(m_registry->show<Form11>(), Form11::kAdd));
+    const QStringList shown = items(planner->list());
+
+    int permissions = 0;
+    QCOMPARE(m_registry->settleUnsavedForSessionEnd([&] {
+        ++permissions;
+        return mayAsk;
+    }),
+             goesOn);
+    // Permission is asked for only when something would be lost, and once.
+    QCOMPARE(permissions, unsaved ? 1 : 0);
+    QCOMPARE(m_questions.size(), unsaved && mayAsk ? 1 : 0);
+    QCOMPARE(readFile(m_config->planFile()),
+             saved ? (shown.join("\r\n") + "\r\n").toUtf8() : onDisk);
+    // The windows stay until the session really ends.
+    QVERIFY(planner->isVisible());
+    QCOMPARE(items(planner->list()), shown);
 }
 
 QTEST_MAIN(TestPlannerWindows)

@@ -26,6 +26,7 @@ class TestQuickStartNames : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
     void saveNamesWritesOnlyTheNames_data();
     void saveNamesWritesOnlyTheNames();
@@ -36,6 +37,7 @@ private slots:
 
 private:
     QStringList m_messages;
+    QStringList m_questions;
 };
 
 namespace {
@@ -64,10 +66,21 @@ void typeNames(Form5 *form, const QStringList &names)
 
 } // namespace
 
+void TestQuickStartNames::init()
+{
+    // Typed names are dropped here only when the question is answered so.
+    setQuestionHookForTesting([this](const QString &text) {
+        m_questions.append(text);
+        return UnsavedAnswer::Discard;
+    });
+}
+
 void TestQuickStartNames::cleanup()
 {
     setMessageHookForTesting({});
+    setQuestionHookForTesting({});
     m_messages.clear();
+    m_questions.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -129,6 +142,7 @@ void TestQuickStartNames::closeLeavesSettingsAlone()
     Form5 *names = openNames(registry);
     typeNames(names, {"a", "b", "c", "d"});
     QVERIFY(clickLabel(names, Form5::kClose));
+    QCOMPARE(m_questions.size(), 1); // answered "Discard"
     QVERIFY(!registry.isLoaded(Form5::kId));
     QVERIFY(registry.find<Form3>()->isVisible());
     QCOMPARE(config.settingsBytes(), saved);

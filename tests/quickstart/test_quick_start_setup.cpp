@@ -15,9 +15,11 @@
 #include <QDir>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 
 using namespace venbrook;
 using namespace venbrook::test;
@@ -27,6 +29,7 @@ class TestQuickStartSetup : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
     void qsSetupClosesBarAndLoadsCommands_data();
     void qsSetupClosesBarAndLoadsCommands();
@@ -36,9 +39,14 @@ private slots:
     void closeLosesEditsAndShowsNewBar();
     void focusRunsThroughSlotsInOrder();
     void failedSaveIsTold();
+    void typedTextIsAskedAboutBeforeItGoes_data();
+    void typedTextIsAskedAboutBeforeItGoes();
+    void savesAreConfirmedAndTheNoteGoes();
 
 private:
     QStringList m_messages;
+    QStringList m_questions;
+    UnsavedAnswer m_answer = UnsavedAnswer::Cancel;
 };
 
 namespace {
@@ -61,10 +69,21 @@ QStringList commandsOf(Form3 *form)
 
 } // namespace
 
+void TestQuickStartSetup::init()
+{
+    m_answer = UnsavedAnswer::Cancel;
+    setQuestionHookForTesting([this](const QString &text) {
+        m_questions.append(text);
+        return m_answer;
+    });
+}
+
 void TestQuickStartSetup::cleanup()
 {
     setMessageHookForTesting({});
+    setQuestionHookForTesting({});
     m_messages.clear();
+    m_questions.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -180,7 +199,9 @@ void TestQuickStartSetup::closeLosesEditsAndShowsNewBar()
     QPointer<Form3> setup = registry.find<Form3>();
     setup->commandBox(1)->setText("/bin/unsaved");
 
+    m_answer = UnsavedAnswer::Discard;
     QVERIFY(clickLabel(setup, Form3::kClose));
+    QCOMPARE(m_questions.size(), 1);
     QVERIFY(!registry.isLoaded(Form3::kId));
     QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
     QTRY_VERIFY(setup.isNull());
@@ -227,6 +248,137 @@ void TestQuickStartSetup::failedSaveIsTold()
                  .arg(QDir::toNativeSeparators(config.settingsFile()), systemErrorText(EFBIG)));
     QVERIFY(setup->isVisible());
     QCOMPARE(commandsOf(setup), typed);
+    QVERIFY(!setup->savedNote()->isVisible()); // nothing claims it was saved
+}
+
+void TestQuickStartSetup::typedTextIsAskedAboutBeforeItGoes_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("typed"); // something typed differs from what is stored
+    QTest::addColumn<QString>("answer");
+    // "setup X" and "setup close request" (Alt+F4) close the setup window,
+    // "names X" the names window; "bar's X" is the bar brought back by a
+    // second start while the setup window is open, whose "X" closes both.
+    for (const char *way : {"setup X", "setup close request", "names X", "bar's X"}) {
+        QTest::addRow("%s, nothing typed", way) << QString(way) << false << QString();
+        for (const char *answer : {"save", "failing save", "discard", "cancel"})
+            QTest::addRow("%s, typed, %s", way, answer) << QString(way) << true << QString(answer);
+    }
+}
+
+void TestQuickStartSetup::typedTextIsAskedAboutBeforeItGoes()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, typed);
+    QFETCH(QString, answer);
+    TempConfig config;
+    const QByteArray stored = "[QS]\r\nQS1=/bin/old\r\nQS1N=Old\r\n";
+    QVERIFY(config.writeSettings(stored));
+    setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
+    m_answer = answer == "cancel"    ? UnsavedAnswer::Cancel
+               : answer == "discard" ? UnsavedAnswer::Discard
+                                     : UnsavedAnswer::Save;
+
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
+    registry.show<Form1>();
+    triggerSetupItem(registry);
+    Form3 *setup = registry.find<Form3>();
+    QVERIFY(setup);
+    Form5 *names = nullptr;
+    QLineEdit *box = setup->commandBox(1);
+    if (way == "names X") {
+        QVERIFY(clickLabel(setup, Form3::kSetNames));
+        names = registry.find<Form5>();
+        box = names->nameBox(1);
+    } else if (way == "bar's X") {
+        Form1::bringForward(registry);
+    }
+    const QString text = box->text() + (typed ? "-typed" : "");
+    box->setText(text);
+
+    std::optional<FileSizeLimit> full;
+    if (answer == "failing save")
+        full.emplace(stored.size() / 2);
+    if (way == "setup X")
+        QVERIFY(clickLabel(setup, Form3::kClose));
+    else if (way == "setup close request")
+        setup->close();
+    else if (way == "names X")
+        QVERIFY(clickLabel(names, Form5::kClose));
+    else
+        QVERIFY(clickLabel(registry.find<Form1>(), Form1::kClose));
+    full.reset();
+
+    QCOMPARE(m_questions.size(), typed ? 1 : 0);
+    if (typed)
+        QVERIFY2(m_questions[0].contains(names ? "quick-start names" : "quick-start commands"),
+                 qPrintable(m_questions[0]));
+    const bool saved = typed && answer == "save";
+    const bool stays = typed && (answer == "cancel" || answer == "failing save");
+    QCOMPARE(m_messages.size(), answer == "failing save" ? 1 : 0);
+    if (saved)
+        QVERIFY(config.settingsBytes().contains(
+            QByteArray(QByteArray(names ? "QS1N=" : "QS1=") + text.toUtf8())));
+    else
+        QCOMPARE(config.settingsBytes(), stored);
+
+    const int closing = names ? Form5::kId : Form3::kId;
+    QCOMPARE(registry.isLoaded(closing), stays);
+    if (stays) {
+        QCOMPARE(box->text(), text); // kept as typed
+        QVERIFY(registry.window(closing)->isVisible());
+    }
+    if (way == "bar's X") {
+        QCOMPARE(registry.isLoaded(Form1::kId), stays);
+        QTRY_COMPARE(ended.count(), stays ? 0 : 1);
+    } else if (!stays) {
+        // Back where the window returns to: the bar, or the setup window.
+        QWidget *back =
+            names ? static_cast<QWidget *>(registry.find<Form3>()) : registry.find<Form1>();
+        QVERIFY(back && back->isVisible());
+    }
+}
+
+void TestQuickStartSetup::savesAreConfirmedAndTheNoteGoes()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    Form3 *setup = registry.show<Form3>();
+    ClickLabel *note = setup->savedNote();
+    ClickLabel *save = label(setup, Form3::kSave);
+    ClickLabel *setNames = label(setup, Form3::kSetNames);
+    const QString saveDescription = save->accessibleDescription();
+    const QString setNamesDescription = setNames->accessibleDescription();
+    QVERIFY(!note->isVisible());
+
+    setup->commandBox(1)->setText("/bin/one");
+    QVERIFY(clickLabel(setup, Form3::kSave));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Saved."));
+    QVERIFY(note->geometry().left() > save->geometry().right()); // beside "Save"
+    // Whole within its label, whatever the font; and told to screen readers.
+    QVERIFY(note->fontMetrics().horizontalAdvance(note->text()) <= note->contentsRect().width());
+    QVERIFY(save->accessibleDescription().contains(QStringLiteral("commands were saved")));
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), Form3::kSavedNoteMs + 2000);
+    QCOMPARE(save->accessibleDescription(), saveDescription);
+
+    // "Save Names" closes its window: the setup window it returns to says so.
+    QVERIFY(clickLabel(setup, Form3::kSetNames));
+    Form5 *names = registry.find<Form5>();
+    names->nameBox(2)->setText("Mail");
+    QVERIFY(clickLabel(names, Form5::kSave));
+    QVERIFY(setup->isVisible());
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Saved."));
+    QVERIFY(note->geometry().right() < setNames->geometry().left()); // beside "Set Names"
+    QVERIFY(note->fontMetrics().horizontalAdvance(note->text()) <= note->contentsRect().width());
+    QVERIFY(setNames->accessibleDescription().contains(QStringLiteral("names were saved")));
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), Form3::kSavedNoteMs + 2000);
+    QCOMPARE(setNames->accessibleDescription(), setNamesDescription);
+    QVERIFY(m_questions.isEmpty());
 }
 
 QTEST_MAIN(TestQuickStartSetup)

@@ -24,6 +24,8 @@ private slots:
     void fileListProgramsAreExecutables();
     void fileListMissingFolderIsEmpty();
     void namesShownAsPlainText();
+    void listingChangesMoveOnlyWhatChanged_data();
+    void listingChangesMoveOnlyWhatChanged();
 };
 
 namespace {
@@ -166,6 +168,52 @@ void TestLists::namesShownAsPlainText()
     files.setPattern("*.mp3");
     files.setPath(tmp.path());
     QCOMPARE(rowsOf(files), QStringList{"<i>x &amp;.mp3"});
+}
+
+void TestLists::listingChangesMoveOnlyWhatChanged_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("moved"); // rows removed and inserted; -1: shown afresh
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many.append(QStringLiteral("song %1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+    const QStringList abc{"a", "b", "c"};
+    // clang-format off
+    QTest::newRow("the same")              << abc << abc                         << 0;
+    QTest::newRow("one first")             << abc << QStringList{"0", "a", "b", "c"} << 1;
+    QTest::newRow("one between")           << abc << QStringList{"a", "aa", "b", "c"} << 1;
+    QTest::newRow("one last")              << abc << QStringList{"a", "b", "c", "d"} << 1;
+    QTest::newRow("first gone")            << abc << QStringList{"b", "c"}       << 1;
+    QTest::newRow("last gone")             << abc << QStringList{"a", "b"}       << 1;
+    QTest::newRow("one for another")       << abc << QStringList{"a", "bb", "c"} << 2;
+    QTest::newRow("from nothing")          << QStringList{} << abc               << 3;
+    QTest::newRow("all gone")              << abc << QStringList{}               << 3;
+    QTest::newRow("another order")         << abc << QStringList{"c", "b", "a"}  << -1;
+    QTest::newRow("most of a folder")      << many << QStringList{"x"}           << -1;
+    QTest::newRow("one in a large folder") << many << many.mid(1)                << 1;
+    // clang-format on
+}
+
+void TestLists::listingChangesMoveOnlyWhatChanged()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(int, moved);
+    const ListingChanges changes = listingChanges(before, after);
+    if (moved < 0) {
+        QVERIFY(changes.whole);
+        return;
+    }
+    QVERIFY(!changes.whole);
+    QCOMPARE(changes.removedRows.size() + changes.inserted.size(), moved);
+    // Carried out in their order, the changes turn one listing into the other.
+    QStringList rows = before;
+    for (const int row : changes.removedRows)
+        rows.removeAt(row);
+    for (const auto &[row, name] : changes.inserted)
+        rows.insert(row, name);
+    QCOMPARE(rows, after);
 }
 
 QTEST_MAIN(TestLists)

@@ -34,9 +34,9 @@
 #include <vector>
 
 using namespace venbrook;
+using venbrook::test::box;
 using venbrook::test::click;
 using venbrook::test::FileSizeLimit;
-using venbrook::test::box;
 using venbrook::test::label;
 using venbrook::test::systemErrorText;
 using venbrook::test::TempConfig;
@@ -475,10 +475,19 @@ void TestSkins::setSkinThatCannotBeSavedIsTold()
     QCOMPARE(told.size(), 1);
     QVERIFY(told.first().contains(QStringLiteral("skin setting")));
     QVERIFY(told.first().contains(systemErrorText(EFBIG)));
-    // The rest goes on as usual: the bar comes back with its old skin.
+    // The window stays with the choice, so the user can try again; no bar
+    // comes back with the old skin as if the choice had been taken.
+    QCOMPARE(registry.find<Form6>(), loadSkin);
+    QVERIFY(loadSkin->isVisible());
+    QCOMPARE(loadSkin->folderList()->path(), skins.path());
+    QVERIFY(!registry.isLoaded(Form1::kId));
+
+    // Once the file can be written, the same press sets the skin.
+    click(label(loadSkin, Form6::kSetSkin));
+    QCOMPARE(told.size(), 1);
+    QVERIFY(config.settingsBytes().contains(skins.path().toUtf8()));
     QVERIFY(!registry.isLoaded(Form6::kId));
     QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
-    QVERIFY(registry.find<Form1>()->skinPicture().isNull());
 }
 
 void TestSkins::closeKeepsSettingAndReopensBar()
