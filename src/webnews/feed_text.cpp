@@ -17,6 +17,19 @@ namespace {
 
 const QString kAtomNamespace = QStringLiteral("http://www.w3.org/2005/Atom");
 
+// The reader keeps every open element in memory: millions of them, nested,
+// cost it gigabytes. Feeds, even with XHTML content, need a few dozen levels.
+constexpr int kMaxDepth = 256;
+
+// True, with the reader stopped on an error, when depth is deeper than a feed goes.
+bool tooDeep(QXmlStreamReader &reader, int depth)
+{
+    if (depth <= kMaxDepth)
+        return false;
+    reader.raiseError(QStringLiteral("it nests elements more than %1 deep").arg(kMaxDepth));
+    return true;
+}
+
 struct Item
 {
     QString title;
@@ -66,17 +79,17 @@ QString escaped(QStringView text)
     return text.toString().toHtmlEscaped();
 }
 
-// The text of the element the reader is at, up to its end: its characters,
-// and, when asMarkup, its child elements written out again as HTML (Atom's
-// "xhtml" content). At most maxChars characters are kept.
-QString elementText(QXmlStreamReader &reader, qsizetype maxChars, bool asMarkup)
+// The text of the element the reader is at (at depth in the feed), up to its
+// end: its characters, and, when asMarkup, its child elements written out
+// again as HTML (Atom's "xhtml" content). At most maxChars characters are kept.
+QString elementText(QXmlStreamReader &reader, int depth, qsizetype maxChars, bool asMarkup)
 {
     QString text;
     auto add = [&](QStringView part) {
         if (text.size() < maxChars)
             text += part.left(maxChars - text.size());
     };
-    for (int depth = 1; depth > 0 && !reader.atEnd();) {
+    for (int inside = 1; inside > 0 && !reader.atEnd();) {
         switch (reader.readNext()) {
         case QXmlStreamReader::Characters:
             add(asMarkup ? escaped(reader.text()) : reader.text().toString());
@@ -86,7 +99,8 @@ QString elementText(QXmlStreamReader &reader, qsizetype maxChars, bool asMarkup)
                          : undeclaredEntity(reader.name()));
             break;
         case QXmlStreamReader::StartElement:
-            ++depth;
+            if (tooDeep(reader, depth + inside++))
+                return text;
             if (asMarkup) {
                 QString tag = u'<' + reader.name().toString();
                 for (const QXmlStreamAttribute &a : reader.attributes())
@@ -95,8 +109,7 @@ QString elementText(QXmlStreamReader &reader, qsizetype maxChars, bool asMarkup)
             }
             break;
         case QXmlStreamReader::EndElement:
-            --depth;
-            if (asMarkup && depth > 0)
+            if (--inside > 0 && asMarkup)
                 add(QString(u"</" + reader.name().toString() + u'>'));
             break;
         default:
@@ -182,7 +195,8 @@ QString FeedReader::read(QXmlStreamReader &reader)
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        ++m_depth;
+        if (tooDeep(reader, ++m_depth))
+            break;
         const QStringView name = reader.name();
         if (m_depth == 1)
             m_atom = name == u"feed";
@@ -199,8 +213,8 @@ QString FeedReader::read(QXmlStreamReader &reader)
             m_titleSeen = true;
             const bool html = reader.attributes().value(QLatin1StringView("type")) == u"html";
             const bool xhtml = reader.attributes().value(QLatin1StringView("type")) == u"xhtml";
-            m_title =
-                plainText(elementText(reader, kMaxTitle, xhtml), html || xhtml, m_base, kMaxTitle);
+            m_title = plainText(elementText(reader, m_depth, kMaxTitle, xhtml), html || xhtml,
+                                m_base, kMaxTitle);
             --m_depth;
         }
     }
@@ -245,13 +259,13 @@ void FeedReader::readField(QXmlStreamReader &reader)
         const QStringView rel = attributes.value(QLatin1StringView("rel"));
         if (m_item.link.isEmpty() && (rel.isEmpty() || rel == u"alternate"))
             m_item.link = webLink(attributes.value(QLatin1StringView("href")).toString(), m_base);
-        elementText(reader, 0, false);
+        elementText(reader, m_depth, 0, false);
         --m_depth;
         return;
     }
     const bool permaLink =
         name == u"guid" && attributes.value(QLatin1StringView("isPermaLink")) != u"false";
-    const QString text = elementText(reader, m_max, xhtml);
+    const QString text = elementText(reader, m_depth, m_max, xhtml);
     --m_depth;
 
     if (name == u"title")

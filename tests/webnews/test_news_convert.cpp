@@ -215,6 +215,17 @@ void TestNewsConvert::brokenFeedsShowWhatWasReadThenSaySo()
             .hasMatch(),
         qPrintable(last));
 
+    // Nesting without end costs the reader memory for every level: it stops
+    // at a depth no feed needs, inside an item or outside.
+    const QByteArray deep = QByteArray("<x>").repeated(300) + QByteArray("</x>").repeated(300);
+    const QString tooDeep = QStringLiteral(
+        "[The rest of the feed could not be read: it nests elements more than 256 deep (line 1)]");
+    QCOMPARE(feedToText("<rss><channel><title>T</title><item><title>a</title></item><item>"
+                        "<description>" +
+                        deep + "</description></item></channel></rss>"),
+             u"T\n\na\n\n" + tooDeep);
+    QCOMPARE(feedToText("<feed><title>T</title>" + deep + "</feed>"), u"T\n\n" + tooDeep);
+
     // Not well-formed halfway: the items before it stay.
     const QString broken = feedToText("<rss><channel><title>T</title><item><title>a</title></item>"
                                       "<item><title>b</oops></item></channel></rss>");
