@@ -272,8 +272,8 @@ void FeedReader::readField(QXmlStreamReader &reader)
         m_item.title = plainText(text, html, m_base, m_max);
     else if (name == u"link")
         m_item.link = m_item.link.isEmpty() ? webLink(text, m_base) : m_item.link;
-    else if (permaLink)
-        m_item.permaLink = webLink(text, m_base);
+    else if (permaLink) // a guid is an address only when it is a whole one
+        m_item.permaLink = webLink(text, QUrl());
     else if (name == u"description" || name == u"summary")
         m_item.summary = plainText(text, html, m_base, m_max);
     else if (name == u"encoded" || name == u"content")

@@ -76,9 +76,8 @@ NewsKind newsKindOf(const QByteArray &body, const QByteArray &contentType)
         } else {
             break;
         }
-        if (end < 0)
-            return commentFirst ? NewsKind::Html
-                                : NewsKind::PlainText; // cut off before any element
+        if (end < 0) // cut off before any element
+            return commentFirst ? NewsKind::Html : NewsKind::PlainText;
         at = end;
     }
     if (at >= head.size() || head[at] != '<')

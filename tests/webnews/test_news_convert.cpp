@@ -180,6 +180,11 @@ void TestNewsConvert::feedsReadAsHeadlines_data()
                "\"http://127.0.0.1:1/rss-0.91.dtd\"><rss><channel><title>Caf&eacute; "
                "&amp; cr&egrave;me</title><item><title>x&hellip;</title></item></channel></rss>")
         << QByteArray() << QStringLiteral("Café & crème\n\nx…");
+    QTest::newRow("a guid that is no address is no link")
+        << QByteArray("<rss><channel><item><title>c</title><guid>post-17</guid></item>"
+                      "<item><title>d</title><guid isPermaLink=\"false\">https://x.example/d</guid>"
+                      "</item></channel></rss>")
+        << QByteArray() << QStringLiteral("c\n\nd");
     QTest::newRow("an item with nothing to show is left out")
         << QByteArray("<rss><channel><title>T</title><item></item><item><title>b</title>"
                       "<link>javascript:alert(1)</link></item></channel></rss>")
