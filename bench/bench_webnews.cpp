@@ -1,16 +1,18 @@
-// A 5 MB news page, from the moment its whole body is available to the moment
-// Text1 holds all of it, and the longest the event loop (the clock with it) is
-// held up meanwhile.
+// News pages and feeds, from the moment the whole body is available to the
+// moment Text1 holds all that it shows: converting them off the event loop,
+// then filling Text1 a piece per turn; how long the event loop (the clock
+// with it) is held up meanwhile, and the memory the largest ones add.
 // Prints figures; asserts nothing.
 
 #include "shell/window_registry.h"
 #include "webnews/news_fetcher.h"
-#include "webnews/news_text.h"
+#include "webnews/news_page.h"
 #include "webnews/web_news_window.h"
 
 #include "bench_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
@@ -31,32 +33,92 @@ namespace {
 
 constexpr qsizetype kPageBytes = 5 * 1024 * 1024;
 
-enum Kind { Lines, OneLine, Windows1252, NewlinesOnly };
-constexpr std::array<const char *, 4> kKindNames = {"html lines", "one line",
-                                                    "windows-1252 short lines", "newlines only"};
+enum Kind {
+    Lines,
+    OneLine,
+    Windows1252,
+    NewlinesOnly,
+    RssFeed,
+    // The hardest of each kind for the converters.
+    TagsOnly,
+    LinksOnly,
+    TinyItemsFeed,
+    DeepFeed,
+};
+constexpr std::array<const char *, 9> kKindNames = {
+    "html lines",     "html one line",   "windows-1252 text",       "newlines only",   "rss feed",
+    "html tags only", "html links only", "feed of tiny html items", "feed nested deep"};
+
+// About bytes of repeated units, between head and tail.
+QByteArray filled(qsizetype bytes, const QByteArray &head,
+                  const std::function<QByteArray(int)> &unit, const QByteArray &tail = {})
+{
+    QByteArray body = head;
+    body.reserve(bytes + 200);
+    for (int n = 0; body.size() + tail.size() < bytes;)
+        body += unit(n++);
+    return body.left(bytes - tail.size()) + tail;
+}
 
 // A page of the given kind, and the Content-Type it is served with.
 std::pair<QByteArray, QByteArray> makePage(Kind kind, qsizetype bytes = kPageBytes)
 {
-    QByteArray body;
-    body.reserve(bytes + 200);
-    int n = 0;
     switch (kind) {
     case Lines:
-        while (body.size() < bytes)
-            body += "<p>Venbrook news, item " + QByteArray::number(n++) +
-                    ": caf\xc3\xa9 opens at nine, bring a friend.</p>\r\n";
-        return {body.left(bytes), "text/html; charset=utf-8"};
+        return {filled(bytes, {},
+                       [](int n) -> QByteArray {
+                           return "<p>Venbrook news, item " + QByteArray::number(n) +
+                                  ": caf\xc3\xa9 opens at nine, <a href=\"/friends\">bring</a> a "
+                                  "friend.</p>\r\n";
+                       }),
+                "text/html; charset=utf-8"};
     case OneLine:
-        while (body.size() < bytes)
-            body += "<span class=\"n\">item " + QByteArray::number(n++) + "</span> ";
-        return {body.left(bytes), "text/html"};
+        return {filled(bytes, {},
+                       [](int n) -> QByteArray {
+                           return "<span class=\"n\">item " + QByteArray::number(n) + "</span> ";
+                       }),
+                "text/html"};
     case Windows1252:
-        while (body.size() < bytes)
-            body += "Caf\xe9 news \x93" + QByteArray::number(n++) + "\x94 \x80 5\n";
-        return {body.left(bytes), "text/plain"}; // no charset: guessed
-    case NewlinesOnly:                           // the most lines a page of this size can hold
+        return {filled(bytes, {},
+                       [](int n) -> QByteArray {
+                           return "Caf\xe9 news \x93" + QByteArray::number(n) + "\x94 \x80 5\n";
+                       }),
+                "text/plain"}; // no charset: guessed
+    case NewlinesOnly:         // the most lines a page of this size can hold
         return {QByteArray(bytes, '\n'), "text/plain"};
+    case RssFeed:
+        return {filled(
+                    bytes,
+                    "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>\n",
+                    [](int n) -> QByteArray {
+                        const QByteArray i = QByteArray::number(n);
+                        return "<item><title>Item " + i + "</title><link>https://news.example/" +
+                               i + "</link><pubDate>Wed, 02 Oct 2024 13:00:00 GMT</pubDate>" +
+                               "<description>&lt;p&gt;The &lt;b&gt;old bridge&lt;/b&gt; is "
+                               "open again, caf&amp;eacute; owners cheer.&lt;/p&gt;"
+                               "</description></item>\n";
+                    },
+                    "</channel></rss>\n"),
+                "application/rss+xml"};
+    case TagsOnly:
+        return {filled(bytes, {}, [](int) -> QByteArray { return QByteArray("<b>"); }),
+                "text/html"};
+    case LinksOnly:
+        return {filled(bytes, {}, [](int) -> QByteArray { return QByteArray("<a href=x>y"); }),
+                "text/html"};
+    case TinyItemsFeed: // a summary to parse as HTML in every 60 bytes
+        return {filled(
+                    bytes, "<rss><channel><title>T</title>",
+                    [](int) -> QByteArray {
+                        return QByteArray("<item><description>&lt;b&gt;x&lt;/b&gt;"
+                                          "</description></item>");
+                    },
+                    "</channel></rss>"),
+                "application/rss+xml"};
+    case DeepFeed:
+        return {filled(bytes, "<feed xmlns=\"http://www.w3.org/2005/Atom\">",
+                       [](int) -> QByteArray { return QByteArray("<x>"); }),
+                "application/atom+xml"};
     }
     return {};
 }
@@ -106,41 +168,37 @@ double msBetween(qint64 fromNs, qint64 toNs)
 }
 
 // The text Text1 holds once the whole page is in.
-QString shownText(const QByteArray &body, const QByteArray &contentType)
+QString shownText(const QByteArray &body, const QByteArray &contentType, const QUrl &url)
 {
-    return venbrook::withLinesCapped(
-        venbrook::withOverlongLinesBroken(venbrook::decodeNewsBody(body, contentType),
-                                          venbrook::Form9::kMaxShownLineLength),
-        venbrook::Form9::kMaxShownLines);
+    using venbrook::Form9;
+    return venbrook::newsPageText(body, contentType, url, Form9::kMaxShownChars,
+                                  Form9::kMaxShownLineLength, Form9::kMaxShownLines);
 }
 
 // What Text1's document holds once the whole page is in.
-int shownCharacters(const QByteArray &body, const QByteArray &contentType)
+int shownCharacters(const QString &text)
 {
     QTextDocument doc;
-    doc.setPlainText(shownText(body, contentType));
+    doc.setPlainText(text);
     return doc.characterCount();
 }
 
-// How many blocks (lines) Text1 holds once the whole page is in, counted
-// without laying the text out.
-int shownBlocks(const QByteArray &body, const QByteArray &contentType)
+// The window, opened, and its parts.
+struct NewsWindow
 {
-    const QString text = shownText(body, contentType);
-    int blocks = 1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue; // the pair is one break
-        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
-            ++blocks;
-    }
-    return blocks;
-}
+    venbrook::WindowRegistry registry;
+    venbrook::Form9 *form = registry.show<venbrook::Form9>();
+    venbrook::NewsFetcher *fetcher =
+        form->findChild<venbrook::NewsFetcher *>(QLatin1StringView(venbrook::Form9::kFetcher));
+    QPlainTextEdit *text =
+        form->findChild<QPlainTextEdit *>(QLatin1StringView(venbrook::Form9::kNewsText));
+    QComboBox *address = form->findChild<QComboBox *>(QLatin1StringView(venbrook::Form9::kAddress));
+};
 
-// Turns the event loop until Text1 holds all of the page; returns the longest
-// time between two turns, the first counted from startNs.
-double waitUntilShown(QPlainTextEdit *text, int characters, const QElapsedTimer &clock,
+// Turns the event loop until the page is converted and Text1 holds its
+// characters characters; returns the longest time between two turns, the
+// first counted from startNs.
+double waitUntilShown(const NewsWindow &news, int characters, const QElapsedTimer &clock,
                       qint64 startNs, qint64 *doneNs)
 {
     double longest = 0;
@@ -151,7 +209,7 @@ double waitUntilShown(QPlainTextEdit *text, int characters, const QElapsedTimer 
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, msBetween(last, now));
         last = now;
-        if (text->document()->characterCount() == characters) {
+        if (!news.form->isBusy() && news.text->document()->characterCount() == characters) {
             *doneNs = now;
             loop.quit();
         }
@@ -161,164 +219,122 @@ double waitUntilShown(QPlainTextEdit *text, int characters, const QElapsedTimer 
     return longest;
 }
 
-// End to end: "Get Web News" against a local server. Timed from the moment the
-// reply has the whole body (its last progress report) until Text1 holds all of
-// it; "longest_stall_ms" is the longest the event loop (and so the clock) was
-// held up in that time, painting included; "first_part_ms" is when the first
-// piece of the page was in Text1.
-// Presses "Get Web News" and runs the event loop until the fetch has finished
-// and the window has handled it; onFinished runs right after the window's own
-// handler. Returns when the page's last byte arrived, on clock.
-qint64 fetchPage(venbrook::Form9 *form, venbrook::NewsFetcher *fetcher, const QElapsedTimer &clock,
-                 const std::function<void()> &onFinished = {})
+// Presses "Get Web News" with url in the address box and runs the event loop
+// until the reply has the whole body. Returns when its last byte arrived, on clock.
+qint64 fetchPage(NewsWindow &news, const QUrl &url, const QElapsedTimer &clock)
 {
     qint64 arrived = -1;
     QEventLoop fetched;
-    const auto onShown = QObject::connect(fetcher, &venbrook::NewsFetcher::finished, &fetched, [&] {
-        if (onFinished)
-            onFinished();
-        fetched.quit();
-    });
-    form->Label2_Click();
-    auto *reply = fetcher->findChild<QNetworkReply *>();
+    news.address->setEditText(url.toString());
+    news.form->Label2_Click();
+    auto *reply = news.fetcher->findChild<QNetworkReply *>();
     QObject::connect(reply, &QNetworkReply::downloadProgress, &fetched,
                      [&](qint64 received, qint64 total) {
                          if (received == total)
                              arrived = clock.nsecsElapsed();
                      });
+    QObject::connect(news.fetcher, &venbrook::NewsFetcher::finished, &fetched, &QEventLoop::quit);
     fetched.exec();
-    QObject::disconnect(onShown);
     return arrived;
 }
 
+// End to end: "Get Web News" against a local server. Timed from the moment the
+// reply has the whole body (its last progress report) until Text1 holds all
+// that it shows; "longest_stall_ms" is the longest the event loop (and so the
+// clock) was held up in that time, painting included; "first_part_ms" is when
+// the first piece of the page was in Text1.
 void BM_PageShownAfterArrival(benchmark::State &state)
 {
     const auto kind = static_cast<Kind>(state.range(0));
     state.SetLabel(kKindNames[kind]);
     const auto [body, contentType] = makePage(kind);
-    const int characters = shownCharacters(body, contentType);
     PageServer server(httpResponse(body, contentType));
+    const int characters = shownCharacters(shownText(body, contentType, server.url()));
 
-    venbrook::WindowRegistry registry;
-    venbrook::Form9 *form = registry.show<venbrook::Form9>();
-    auto *fetcher = form->findChild<venbrook::NewsFetcher *>(QStringLiteral("Inet1"));
-    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
-    fetcher->setUrl(server.url());
-
+    NewsWindow news;
     QElapsedTimer clock;
     clock.start();
     double stallMax = 0;
     double firstPartTotal = 0;
     for (auto _ : state) {
-        text->clear();
+        news.text->clear();
         qint64 firstPart = -1;
-        const qint64 arrived =
-            fetchPage(form, fetcher, clock, [&] { firstPart = clock.nsecsElapsed(); });
+        const auto first = QObject::connect(news.text, &QPlainTextEdit::textChanged, [&] {
+            if (firstPart < 0)
+                firstPart = clock.nsecsElapsed();
+        });
+        const qint64 arrived = fetchPage(news, server.url(), clock);
         qint64 done = 0;
-        const double stall = std::max(msBetween(arrived, firstPart),
-                                      waitUntilShown(text, characters, clock, firstPart, &done));
+        const double stall = waitUntilShown(news, characters, clock, arrived, &done);
+        QObject::disconnect(first);
         stallMax = std::max(stallMax, stall);
         firstPartTotal += msBetween(arrived, firstPart);
         state.SetIterationTime(msBetween(arrived, done) / 1000.0);
     }
     state.counters["longest_stall_ms"] = stallMax;
     state.counters["first_part_ms"] = firstPartTotal / double(state.iterations());
-    state.counters["blocks"] = text->blockCount();
+    state.counters["blocks"] = news.text->blockCount();
 }
 BENCHMARK(BM_PageShownAfterArrival)
-    ->DenseRange(Lines, NewlinesOnly)
+    ->DenseRange(Lines, RssFeed)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The largest page the fetcher accepts, of each kind, end to end once: from
 // arrival until Text1 holds all that it shows; "added_MiB" is the peak
-// resident memory during the fetch and the filling over what the process held
-// before "Get Web News".
+// resident memory during the fetch, the converting and the filling over what
+// the process held before "Get Web News".
 void BM_LargestPageCost(benchmark::State &state)
 {
     const auto kind = static_cast<Kind>(state.range(0));
     state.SetLabel(kKindNames[kind]);
     const qsizetype bytes = venbrook::NewsFetcher::kMaxBodyBytes;
     auto [body, contentType] = makePage(kind, bytes);
-    const int blocks = shownBlocks(body, contentType);
-    PageServer server(httpResponse(body, contentType));
-    body = {};
+    std::unique_ptr<PageServer> server;
+    int characters = 0;
+    {
+        server = std::make_unique<PageServer>(httpResponse(body, contentType));
+        characters = shownCharacters(shownText(body, contentType, server->url()));
+        body = {};
+    }
 
-    venbrook::WindowRegistry registry;
-    venbrook::Form9 *form = registry.show<venbrook::Form9>();
-    auto *fetcher = form->findChild<venbrook::NewsFetcher *>(QStringLiteral("Inet1"));
-    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
-    fetcher->setUrl(server.url());
+    NewsWindow news;
     QElapsedTimer clock;
     clock.start();
     for (auto _ : state) {
-        text->clear();
+        news.text->clear();
         venbrook::bench::settle();
         const double before = venbrook::bench::residentMiB();
         venbrook::bench::resetPeakMemory();
-        const qint64 arrived = fetchPage(form, fetcher, clock);
-        QEventLoop filled;
-        QTimer turn;
-        QObject::connect(&turn, &QTimer::timeout, &filled, [&] {
-            if (text->blockCount() == blocks)
-                filled.quit();
-        });
-        turn.start(0);
-        filled.exec();
-        state.SetIterationTime(msBetween(arrived, clock.nsecsElapsed()) / 1000.0);
+        const qint64 arrived = fetchPage(news, server->url(), clock);
+        qint64 done = 0;
+        const double stall = waitUntilShown(news, characters, clock, arrived, &done);
+        state.SetIterationTime(msBetween(arrived, done) / 1000.0);
         state.counters["added_MiB"] = venbrook::bench::peakResidentMiB() - before;
-        state.counters["blocks"] = text->blockCount();
+        state.counters["longest_stall_ms"] = stall;
+        state.counters["blocks"] = news.text->blockCount();
     }
 }
 BENCHMARK(BM_LargestPageCost)
-    ->DenseRange(Lines, NewlinesOnly)
+    ->DenseRange(Lines, DeepFeed)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The parts of it: turning the bytes into text ...
-void BM_DecodeBody(benchmark::State &state)
+// The part of it off the event loop: the largest body of each kind to the
+// text Text1 shows.
+void BM_ConvertLargest(benchmark::State &state)
 {
     const auto kind = static_cast<Kind>(state.range(0));
     state.SetLabel(kKindNames[kind]);
-    const auto [body, contentType] = makePage(kind);
+    const auto [body, contentType] = makePage(kind, venbrook::NewsFetcher::kMaxBodyBytes);
+    const QUrl url(QStringLiteral("http://127.0.0.1:8080/news"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(venbrook::decodeNewsBody(body, contentType));
+        benchmark::DoNotOptimize(shownText(body, contentType, url));
     state.SetBytesProcessed(state.iterations() * body.size());
 }
-BENCHMARK(BM_DecodeBody)->DenseRange(Lines, NewlinesOnly)->Unit(benchmark::kMillisecond);
-
-// ... and putting the text into Text1, until all of it is in.
-void BM_ShowText(benchmark::State &state)
-{
-    const auto kind = static_cast<Kind>(state.range(0));
-    state.SetLabel(kKindNames[kind]);
-    const auto [body, contentType] = makePage(kind);
-    const QString page = venbrook::decodeNewsBody(body, contentType);
-    const int characters = shownCharacters(body, contentType);
-
-    venbrook::WindowRegistry registry;
-    venbrook::Form9 *form = registry.show<venbrook::Form9>();
-    auto *fetcher = form->findChild<venbrook::NewsFetcher *>(QStringLiteral("Inet1"));
-    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
-    QElapsedTimer clock;
-    clock.start();
-    double stallMax = 0;
-    for (auto _ : state) {
-        text->clear();
-        const qint64 start = clock.nsecsElapsed();
-        emit fetcher->finished(page);
-        qint64 done = 0;
-        stallMax = std::max({stallMax, msBetween(start, clock.nsecsElapsed()),
-                             waitUntilShown(text, characters, clock, start, &done)});
-    }
-    state.counters["longest_stall_ms"] = stallMax;
-}
-BENCHMARK(BM_ShowText)
-    ->DenseRange(Lines, NewlinesOnly)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertLargest)->DenseRange(Lines, DeepFeed)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,8 +14,13 @@ inline const QString sectionOptionAsWrittenBySkin = QStringLiteral("Option");
 inline const QString skin = QStringLiteral("SKIN");
 inline const QString skinAsWritten = QStringLiteral("Skin");
 inline const QString musicDir = QStringLiteral("MUSICDIR");
-// The news page's address, when the user names one in place of the built-in.
+// The news address last fetched, and the ones before it (1 the latest), which
+// the web news window offers again.
 inline const QString newsUrl = QStringLiteral("NEWSURL");
+inline QString recentNewsUrl(int n)
+{
+    return QStringLiteral("NEWSRECENT%1").arg(n);
+}
 
 // Slot n (1 to 4): the command line "QSn" and the menu name "QSnN".
 inline QString quickStartCommand(int slot)

@@ -1,9 +1,8 @@
 #include "webnews/news_fetcher.h"
 
-#include "webnews/news_text.h"
-
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 
 namespace venbrook {
@@ -78,18 +77,14 @@ QString errorReason(const QNetworkReply *reply)
 
 } // namespace
 
-QUrl newsPageUrl()
+QUrl newsUrlFromText(const QString &typed)
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(QStringLiteral(VENBROOK_NEWS_HOST));
-    url.setPath(QStringLiteral("/realm/quillstone/webnews.html"));
-    return url;
-}
-
-QUrl newsUrlFromSetting(const QString &stored)
-{
-    const QUrl url(stored.trimmed(), QUrl::StrictMode);
+    QString text = typed.trimmed();
+    // A scheme is a name and a colon; "localhost:8080" is a host and a port.
+    static const QRegularExpression hasScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
+    if (!text.isEmpty() && !hasScheme.match(text).hasMatch())
+        text.prepend(QStringLiteral("https://"));
+    const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -98,7 +93,7 @@ QUrl newsUrlFromSetting(const QString &stored)
 }
 
 NewsFetcher::NewsFetcher(QObject *parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_url(newsPageUrl())
+    : QObject(parent), m_manager(new QNetworkAccessManager(this))
 {
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &NewsFetcher::onStalled);
@@ -120,7 +115,7 @@ void NewsFetcher::addCaCertificates(const QList<QSslCertificate> &certificates)
 
 bool NewsFetcher::start(const QUrl &url)
 {
-    if (isRunning())
+    if (isRunning() || !url.isValid())
         return false;
     QNetworkRequest request(url);
     if (!m_extraCaCertificates.isEmpty()) {
@@ -235,7 +230,7 @@ void NewsFetcher::onFinished()
         return;
     }
     const QByteArray body = std::exchange(m_body, {});
-    emit finished(decodeNewsBody(body, reply->rawHeader("Content-Type")));
+    emit finished(body, reply->rawHeader("Content-Type"));
 }
 
 void NewsFetcher::onStalled()

@@ -17,12 +17,10 @@ class QNetworkReply;
 
 namespace venbrook {
 
-// The address of the news page on the maker's web host.
-QUrl newsPageUrl();
-
-// The address the user stored in place of the built-in one, read strictly:
-// an http or https address with a host, else an invalid QUrl.
-QUrl newsUrlFromSetting(const QString &stored);
+// The news address the user typed or stored, read strictly: an http or https
+// address with a host, else an invalid QUrl. Text without a scheme, such as
+// "example.org/news", is taken as an https address.
+QUrl newsUrlFromText(const QString &typed);
 
 class NewsFetcher : public QObject
 {
@@ -52,8 +50,9 @@ public:
 
     bool isRunning() const { return !m_reply.isNull(); }
 
-    // Starts a fetch of url(); false (and nothing happens) while one runs.
-    // Ends later with exactly one of finished() or failed().
+    // Starts a fetch of url(); false (and nothing happens) while one runs or
+    // when url() is not a valid address. Ends later with exactly one of
+    // finished() or failed().
     bool start() { return start(m_url); }
     // The same for another address, once; url() stays as it is.
     bool start(const QUrl &url);
@@ -61,7 +60,8 @@ public:
     void cancel();
 
 signals:
-    void finished(const QString &text);
+    // The page's bytes as they came, and the Content-Type the server named.
+    void finished(const QByteArray &body, const QByteArray &contentType);
     // reason: a short phrase ("the connection was refused").
     void failed(const QString &reason);
 

@@ -2,20 +2,31 @@
 
 #include "settings/ini.h"
 #include "settings/paths.h"
-#include "settings/setting_keys.h"
+#include "shell/messages.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "webnews/news_address.h"
 #include "webnews/news_fetcher.h"
+#include "webnews/news_page.h"
 #include "webnews/news_text.h"
 
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPromise>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace venbrook {
 
 Form9::Form9(WindowRegistry &registry)
     : Form(registry, FrameSpec{.widthTw = 4680,
-                               .heightTw = 3555,
+                               .heightTw = 3915,
                                .title = QStringLiteral("Venbrook - Web News"),
                                .titleWidthTw = 4455,
                                .minimize = {kMinimize, 4080, 120, 255, 255},
@@ -23,25 +34,43 @@ Form9::Form9(WindowRegistry &registry)
 {
     setObjectName(QStringLiteral("Form9"));
 
+    m_address = new QComboBox(this);
+    place(m_address, kAddress, 120, 480, 4455, 285);
+    m_address->setEditable(true);
+    // The list holds the addresses fetched before, in the order they were.
+    m_address->setInsertPolicy(QComboBox::NoInsert);
+    m_address->lineEdit()->setMaxLength(int(Dos322::kMaxIniValueLength));
+    m_address->lineEdit()->setPlaceholderText(
+        QStringLiteral("Address of a news page or feed (http or https)"));
+    m_address->setAccessibleName(QStringLiteral("Address"));
+
     m_text = new QPlainTextEdit(this);
-    place(m_text, kNewsText, 120, 480, 4455, 2655);
+    place(m_text, kNewsText, 120, 840, 4455, 2655);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Always there, so a long page is not laid out a second time when it appears.
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->installEventFilter(this);
+    m_text->viewport()->installEventFilter(this);
+    setTabOrder(m_address, m_text);
 
     ClickLabel *getNews =
-        addFaceLabel(kGetNews, QStringLiteral("Get Web News"), 1320, 3240, 2055, 255);
-    m_skinField = addScratchField(kSkinField, 3720, 3360, 255, 285);
+        addFaceLabel(kGetNews, QStringLiteral("Get Web News"), 1320, 3600, 2055, 255);
+    m_skinField = addScratchField(kSkinField, 3720, 3720, 255, 285);
 
     m_fetcher = new NewsFetcher(this);
     m_fetcher->setObjectName(QLatin1StringView(kFetcher));
 
     connect(getNews, &ClickLabel::clicked, this, &Form9::Label2_Click);
+    connect(m_address->lineEdit(), &QLineEdit::returnPressed, this, &Form9::Label2_Click);
     connect(closeLabel(), &ClickLabel::clicked, this, &Form9::Label11_Click);
-    connect(m_fetcher, &NewsFetcher::finished, this, &Form9::showNews);
+    connect(m_fetcher, &NewsFetcher::finished, this, &Form9::convert);
     connect(m_fetcher, &NewsFetcher::failed, this, &Form9::showFailure);
+    connect(&m_converted, &QFutureWatcher<QString>::finished, this, [this] {
+        m_converting = false;
+        showNews(m_converted.result());
+    });
 
     m_pieceTimer.setInterval(0);
     connect(&m_pieceTimer, &QTimer::timeout, this, &Form9::showNextPiece);
@@ -51,26 +80,56 @@ void Form9::formLoad()
 {
     Dos322::SetOnTop(this);
     applySkin(m_skinField, QStringLiteral("/webnews.bmp"));
+    m_recent = readNewsAddresses(settingsFilePath());
+    m_address->addItems(m_recent);
+    m_address->setEditText(m_recent.value(0));
+    m_address->setFocus();
+}
+
+bool Form9::isBusy() const
+{
+    return m_fetcher->isRunning() || m_converting;
 }
 
 void Form9::Label2_Click()
 {
-    // A press while a fetch runs starts nothing new.
-    if (m_fetcher->isRunning())
+    // A press while a page is on its way starts nothing new.
+    if (isBusy())
         return;
-    // Read at each press, so an address the user just stored counts at once.
-    const QString stored =
-        Dos322::GetFromINI(keys::sectionOption, keys::newsUrl, settingsFilePath());
-    if (stored.trimmed().isEmpty()) {
-        m_fetcher->start();
+    const QString typed = m_address->currentText().trimmed();
+    if (typed.isEmpty()) {
+        stopShowing();
+        m_text->setPlainText(QStringLiteral(
+            "Type the address of a news page or feed in the box above, then press Return "
+            "or \"Get Web News\"."));
+        m_address->setFocus();
         return;
     }
-    const QUrl url = newsUrlFromSetting(stored);
+    const QUrl url = newsUrlFromText(typed);
     if (!url.isValid()) {
         showFailure(QStringLiteral("the news address is not an http or https address"));
+        m_address->setFocus();
         return;
     }
+    remember(url.toString());
+    m_fetching = url;
     m_fetcher->start(url);
+}
+
+void Form9::remember(const QString &address)
+{
+    m_address->setEditText(address);
+    const QStringList recent = withNewsAddressFirst(m_recent, address);
+    if (recent == m_recent)
+        return;
+    m_recent = recent;
+    m_address->clear();
+    m_address->addItems(m_recent);
+    m_address->setEditText(address);
+    const QString path = settingsFilePath();
+    const WriteResult saved = writeNewsAddresses(m_recent, path);
+    if (!saved)
+        tellSaveFailed(this, QStringLiteral("the news address"), path, saved);
 }
 
 void Form9::Label11_Click()
@@ -81,10 +140,25 @@ void Form9::Label11_Click()
     reg.showHome();
 }
 
+void Form9::convert(const QByteArray &body, const QByteArray &contentType)
+{
+    // Off the user-interface thread, so the clock and the windows keep
+    // answering while a large page is read.
+    auto promise = std::make_shared<QPromise<QString>>();
+    m_converting = true;
+    m_converted.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, body, contentType, base = m_fetching] {
+        promise->start();
+        promise->addResult(newsPageText(body, contentType, base, kMaxShownChars,
+                                        kMaxShownLineLength, kMaxShownLines));
+        promise->finish();
+    });
+}
+
 void Form9::showNews(const QString &text)
 {
     stopShowing();
-    m_page = withLinesCapped(withOverlongLinesBroken(text, kMaxShownLineLength), kMaxShownLines);
+    m_page = text;
     m_shown = nextPieceEnd(m_page, 0, kPieceChars, kPieceLines);
     m_text->setPlainText(m_page.left(m_shown));
     if (m_shown < m_page.size()) {
@@ -120,6 +194,33 @@ void Form9::showFailure(const QString &reason)
 {
     stopShowing();
     m_text->setPlainText(QStringLiteral("Could not fetch the news: ") + reason);
+}
+
+bool Form9::openLinkAt(const QTextCursor &cursor)
+{
+    const QUrl url = linkOnLine(cursor.block().text(), cursor.positionInBlock());
+    if (!url.isValid())
+        return false;
+    QDesktopServices::openUrl(url);
+    return true;
+}
+
+bool Form9::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return, or a double click, on a line that holds a link opens it in the
+    // user's browser.
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            openLinkAt(m_text->textCursor()))
+            return true;
+    } else if (watched == m_text->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *click = static_cast<QMouseEvent *>(event);
+        if (click->button() == Qt::LeftButton &&
+            openLinkAt(m_text->cursorForPosition(click->position().toPoint())))
+            return true;
+    }
+    return Form::eventFilter(watched, event);
 }
 
 } // namespace venbrook

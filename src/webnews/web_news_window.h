@@ -1,12 +1,18 @@
 #pragma once
-// Form9, the web news window: fetches the maker's news page and shows it as plain text.
+// Form9, the web news window: fetches the news page or feed at the address
+// typed into it and shows it as plain text a person can read.
 
 #include "shell/form.h"
 #include "shell/window_id.h"
 
+#include <QFutureWatcher>
+#include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
+class QComboBox;
 class QPlainTextEdit;
+class QTextCursor;
 
 namespace venbrook {
 
@@ -20,6 +26,7 @@ public:
 
     // Its controls' names, for building them and for finding them.
     static constexpr const char *kNewsText = "Text1";
+    static constexpr const char *kAddress = "Text3";
     static constexpr const char *kGetNews = "Label2";
     static constexpr const char *kSkinField = "Text2";
     static constexpr const char *kFetcher = "Inet1";
@@ -29,6 +36,8 @@ public:
     static constexpr qsizetype kMaxShownLineLength = 32 * 1024;
     // Lines shown of one page at most; a last line says how many more it has.
     static constexpr qsizetype kMaxShownLines = 100000;
+    // A page or feed as text is never longer than the longest body fetched.
+    static constexpr qsizetype kMaxShownChars = 10 * 1024 * 1024;
     // A long page goes into Text1 this much per turn of the event loop.
     static constexpr qsizetype kPieceChars = 64 * 1024;
     static constexpr qsizetype kPieceLines = 2048;
@@ -40,17 +49,30 @@ public:
     void Label2_Click();  // "Get Web News"
     void Label11_Click(); // "X"
 
+    // True from "Get Web News" until the page is shown or the fetch failed.
+    bool isBusy() const;
+
 protected:
     void closeRequested() override { Label11_Click(); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void remember(const QString &address);
+    void convert(const QByteArray &body, const QByteArray &contentType);
     void showNews(const QString &text);
     void showFailure(const QString &reason);
     void showNextPiece();
     void stopShowing();
+    // Opens the link on the line of Text1 at cursor; false when it holds none.
+    bool openLinkAt(const QTextCursor &cursor);
 
+    QComboBox *m_address;
     QPlainTextEdit *m_text;
-    QString m_page; // what is still being put into Text1
+    QStringList m_recent; // the addresses offered, the last fetched first
+    QUrl m_fetching;      // the address of the page being fetched and converted
+    QFutureWatcher<QString> m_converted;
+    bool m_converting = false; // until the converted text is being shown
+    QString m_page;            // what is still being put into Text1
     qsizetype m_shown = 0;
     QTimer m_pieceTimer;
     QLineEdit *m_skinField;

@@ -22,8 +22,7 @@ import time
 import unittest
 
 TWIPS_PER_PIXEL = 15
-NEWS_HOST = os.environ.get("VENBROOK_NEWS_HOST", "news.venbrook.example")
-NEWS_PATH = "/realm/quillstone/webnews.html"
+NEWS_PATH = "/quillstone/news.html"
 
 
 def px(twips):
@@ -43,7 +42,7 @@ LOAD_SKIN = size_of(4680, 2145)
 PLAYER = size_of(4680, 3045)
 PLAYER_COMPACT = size_of(4680, 1140)
 MUSIC_SETUP = size_of(4680, 2415)
-NEWS = size_of(4680, 3555)
+NEWS = size_of(4680, 3915)
 PLANNER = size_of(4560, 2940)
 ADD_DATE = size_of(4575, 2010)
 WINDOW_SIZES = {BAR, QS_SETUP, BROWSER, NAMES, LOAD_SKIN, PLAYER, PLAYER_COMPACT, MUSIC_SETUP, NEWS,
@@ -83,8 +82,9 @@ PLAYER_CLOSE = (4320, 150, 255, 255)
 MUSIC_FOLDERS = (120, 480, 4455, 1440)
 MUSIC_SET_DIRECTORY = (3240, 2040, 1335, 255)
 
-NEWS_TEXT = (120, 480, 4455, 2655)
-NEWS_GET = (1320, 3240, 2055, 255)
+NEWS_ADDRESS = (120, 480, 4455, 285)
+NEWS_TEXT = (120, 840, 4455, 2655)
+NEWS_GET = (1320, 3600, 2055, 255)
 NEWS_CLOSE = (4320, 150, 255, 255)
 
 PLANNER_ADD = (120, 2280, 855, 255)
@@ -222,8 +222,7 @@ def file_bytes(path):
 
 
 class NewsServer:
-    """A local HTTP proxy that answers the news page's proxy-form request
-    itself, so the built-in address reaches it without touching /etc/hosts."""
+    """A local web server with one news page, which records every path asked of it."""
 
     def __init__(self, page):
         self.page = page
@@ -233,7 +232,7 @@ class NewsServer:
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 owner.requests.append(self.path)
-                if self.path == "http://%s%s" % (NEWS_HOST, NEWS_PATH):
+                if self.path == NEWS_PATH:
                     body, status = owner.page, 200
                 else:
                     body, status = b"not here", 404
@@ -251,8 +250,8 @@ class NewsServer:
         self.thread.start()
 
     @property
-    def proxy(self):
-        return "http://127.0.0.1:%d" % self.server.server_address[1]
+    def address(self):
+        return "http://127.0.0.1:%d%s" % (self.server.server_address[1], NEWS_PATH)
 
     def close(self):
         self.server.shutdown()
@@ -825,7 +824,8 @@ class Journey(unittest.TestCase):
         self.close_bar_and_see_program_end(bar)
 
     def read_news(self, bar, server):
-        """Options, Web News: fetch the page and read what the text box shows."""
+        """Options, Web News: type the page's address, fetch it and read what
+        the text box shows."""
         app = self.app
         app.choose(bar, BAR_OPTIONS, WEB_NEWS_ITEM, "Web News")
         news = app.window(NEWS, "the web news window")
@@ -833,9 +833,11 @@ class Journey(unittest.TestCase):
         self.assert_above(news, "the web news window")
         self.assertEqual(server.requests, [], "the news window fetched before being asked")
 
+        app.type_into(news, NEWS_ADDRESS, server.address)
         app.click(news, NEWS_GET)
         wait_for(lambda: server.requests, "the news request to reach the local server")
-        self.assertEqual(server.requests, ["http://%s%s" % (NEWS_HOST, NEWS_PATH)])
+        self.assertEqual(server.requests, [NEWS_PATH])
+        self.assertEqual(app.settings()["OPTION"]["NEWSURL"], server.address)
 
         def shown_text():
             # What a person would do to take the text away: select all, copy.
@@ -847,16 +849,17 @@ class Journey(unittest.TestCase):
         return news, shown
 
     def test_web_news(self):
-        """Web news: the page from its built-in address, shown as raw text."""
+        """Web news: a page from the address typed in, shown as text to read."""
         page = "<html><body><h1>Quillstone &amp; friends</h1>\n<p>Fair on Sunday</p></body></html>\n"
         server = NewsServer(page.encode("utf-8"))
         self.addCleanup(server.close)
-        app = self.start({"http_proxy": server.proxy})
+        app = self.start()
         bar = self.first_bar()
         # Dragged away, then closed by Web News: the bar comes back centred.
         self.drag_bar(bar, (200, -150))
         news, shown = self.read_news(bar, server)
-        self.assertEqual(shown, page, "the news box does not show the page as it came")
+        self.assertEqual(shown, "Quillstone & friends\n\nFair on Sunday",
+                         "the news box does not show the page as text")
 
         app.click(news, NEWS_CLOSE)
         app.gone(NEWS, "the web news window after X")
@@ -882,8 +885,7 @@ class Journey(unittest.TestCase):
         server = NewsServer(page.encode("utf-8"))
         self.addCleanup(server.close)
 
-        app = self.start({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound_out,
-                          "http_proxy": server.proxy})
+        app = self.start({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound_out})
         bar = self.first_bar()
         self.assert_centred(bar, "the first main bar")
         self.assert_clock_ticks(bar)
@@ -935,7 +937,10 @@ class Journey(unittest.TestCase):
         self.assertEqual(sorted(ini), ["OPTION", "QS"])
         self.assertEqual(sorted(ini["QS"]), sorted(["QS%d" % n for n in range(1, 5)]
                                                    + ["QS%dN" % n for n in range(1, 5)]))
-        self.assertEqual(sorted(ini["OPTION"]), ["MUSICDIR", "SKIN"])
+        self.assertEqual(sorted(ini["OPTION"]), ["MUSICDIR", "NEWSURL", "SKIN"])
+        # The news address went into the one option section the file had.
+        lines = file_bytes(app.settings_file).decode("utf-8").split("\r\n")
+        self.assertEqual([line.upper() for line in lines if line.startswith("[")], ["[QS]", "[OPTION]"])
 
 
 def main():

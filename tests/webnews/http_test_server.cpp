@@ -112,6 +112,7 @@ void HttpTestServer::onReadable(QTcpSocket *socket)
     const QByteArray path = requestLine.value(1);
     m_pending.remove(socket);
     ++m_requests[path];
+    m_paths.append(path);
 
     const Route route = m_routes.value(path, Route{response(404, "Not Found", {}, "no such page")});
     if (!route.raw.isEmpty())

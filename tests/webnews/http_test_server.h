@@ -42,6 +42,8 @@ public:
 
     // Requests seen for path so far.
     int requests(const QByteArray &path) const { return m_requests.value(path); }
+    // The paths of every request seen so far, in the order they came.
+    QList<QByteArray> requestedPaths() const { return m_paths; }
     // Connections the server still holds open.
     int openConnections() const;
 
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     QHash<QByteArray, Route> m_routes;
     QHash<QByteArray, int> m_requests;
+    QList<QByteArray> m_paths;
     QHash<QTcpSocket *, QByteArray> m_pending;
     QList<QPointer<QTcpSocket>> m_sockets;
 };

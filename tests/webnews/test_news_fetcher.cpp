@@ -1,5 +1,5 @@
-// The news fetcher: the page's address, decoding, and every way a fetch ends,
-// against a real HTTP server on 127.0.0.1.
+// The news fetcher: no address of its own, decoding, and every way a fetch
+// ends, against a real HTTP server on 127.0.0.1.
 
 #include "http_test_server.h"
 #include "webnews/news_fetcher.h"
@@ -31,7 +31,7 @@ class TestNewsFetcher : public QObject
 
 private slots:
     void initTestCase();
-    void newsPageAddressIsFixed();
+    void hasNoBuiltInAddress();
     void decodesByBomThenCharsetThenUtf8ThenWindows1252_data();
     void decodesByBomThenCharsetThenUtf8ThenWindows1252();
     void overlongLinesAreSplitForShowing_data();
@@ -45,8 +45,6 @@ private slots:
     void refusedConnectionFails();
     void trickleEndsAtTheTotalDeadline();
     void httpsPageOnlyFromATrustedServer();
-    void storedNewsAddressIsReadStrictly_data();
-    void storedNewsAddressIsReadStrictly();
     void startWhileRunningStartsNothing();
     void cancelAndDestructionAbortSilently();
 
@@ -88,16 +86,16 @@ void TestNewsFetcher::initTestCase()
     s.route("/closed-mid", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this");
 }
 
-void TestNewsFetcher::newsPageAddressIsFixed()
+void TestNewsFetcher::hasNoBuiltInAddress()
 {
-    const QUrl url = venbrook::newsPageUrl();
-    QCOMPARE(url.toString(),
-             QStringLiteral("http://" VENBROOK_NEWS_HOST "/realm/quillstone/webnews.html"));
-    QCOMPARE(url.port(), -1);
-    QVERIFY(!url.hasQuery());
-    QCOMPARE(NewsFetcher().url(), url);
-    QCOMPARE(NewsFetcher().stallTimeout(), 15s);
-    QCOMPARE(NewsFetcher().totalDeadline(), 60s);
+    NewsFetcher fetcher;
+    QVERIFY(fetcher.url().isEmpty());
+    QCOMPARE(fetcher.stallTimeout(), 15s);
+    QCOMPARE(fetcher.totalDeadline(), 60s);
+    QSignalSpy failed(&fetcher, &NewsFetcher::failed);
+    QVERIFY(!fetcher.start());
+    QVERIFY(!fetcher.isRunning());
+    QCOMPARE(failed.size(), 0);
 }
 
 void TestNewsFetcher::decodesByBomThenCharsetThenUtf8ThenWindows1252_data()
@@ -287,7 +285,9 @@ void TestNewsFetcher::fetchEndsOnceWithPageOrReason()
     QCOMPARE(finished.size() + failed.size(), 1);
     if (reason.isNull()) {
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.at(0).at(0).toString(), text);
+        QCOMPARE(venbrook::decodeNewsBody(finished.at(0).at(0).toByteArray(),
+                                          finished.at(0).at(1).toByteArray()),
+                 text);
     } else {
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), reason);
@@ -352,37 +352,8 @@ void TestNewsFetcher::httpsPageOnlyFromATrustedServer()
     fetcher.addCaCertificates({tls.localCertificate()});
     QVERIFY(fetcher.start());
     QTRY_VERIFY2(finished.size() == 1, qPrintable(failed.last().at(0).toString()));
-    QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("secure café"));
+    QCOMPARE(finished.at(0).at(0).toByteArray(), QByteArray("secure caf\xc3\xa9"));
     QCOMPARE(failed.size(), 1);
-}
-
-void TestNewsFetcher::storedNewsAddressIsReadStrictly_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("url"); // empty: not an address to fetch
-
-    QTest::newRow("http") << "http://news.example.org/today.html"
-                          << "http://news.example.org/today.html";
-    QTest::newRow("https with port and query") << "https://127.0.0.1:8443/n?x=1"
-                                               << "https://127.0.0.1:8443/n?x=1";
-    QTest::newRow("scheme in capitals, spaces around") << "  HTTP://news.example.org/  "
-                                                       << "http://news.example.org/";
-    QTest::newRow("ftp") << "ftp://news.example.org/n.txt" << QString();
-    QTest::newRow("file") << "file:///etc/passwd" << QString();
-    QTest::newRow("no scheme") << "news.example.org/today.html" << QString();
-    QTest::newRow("no host") << "http:///today.html" << QString();
-    QTest::newRow("javascript") << "javascript:alert(1)" << QString();
-    QTest::newRow("space in host") << "http://news example.org/" << QString();
-}
-
-void TestNewsFetcher::storedNewsAddressIsReadStrictly()
-{
-    QFETCH(QString, stored);
-    QFETCH(QString, url);
-    const QUrl read = venbrook::newsUrlFromSetting(stored);
-    QCOMPARE(read.isValid(), !url.isEmpty());
-    if (!url.isEmpty())
-        QCOMPARE(read.toString(), url);
 }
 
 void TestNewsFetcher::startWhileRunningStartsNothing()

@@ -1,10 +1,12 @@
-// The web news window: opened from the options menu, fetching on request,
-// showing the page as plain text or one line saying why not, and never
-// holding up the rest of the program.
+// The web news window: opened from the options menu, fetching the address
+// typed into it on request, showing feeds as headlines, pages as text or one
+// line saying why not, opening links, and never holding up the rest of the
+// program.
 
 #include "http_test_server.h"
 #include "mainbar/main_bar_window.h"
 #include "mainbar/menu_holder.h"
+#include "news_fixtures.h"
 #include "shell/twips.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
@@ -13,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -24,19 +28,32 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <ctime>
 #include <memory>
 
 using namespace std::chrono_literals;
 using namespace venbrook;
-using venbrook::test::HttpTestServer;
+using namespace venbrook::test;
 
 namespace {
 
-const QString kMarkup =
-    QStringLiteral("<html><body><h1>Venbrook 2.0</h1><p>New &amp; <b>bold</b></p>"
-                   "<script>document.write('x')</script></body></html>");
+const QString kAskForAddress =
+    QStringLiteral("Type the address of a news page or feed in the box above, then press Return or "
+                   "\"Get Web News\".");
+const QString kNotWeb =
+    QStringLiteral("Could not fetch the news: the news address is not an http or https address");
 
 } // namespace
+
+// Stands in for the user's browser: every address the window opens, of any scheme.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class TestWebNewsWindow : public QObject
 {
@@ -48,36 +65,41 @@ private slots:
     void cleanup();
 
     void webNewsItemReplacesTheMainBar();
-    void opensEmptyWithItsControls();
+    void opensWithTheAddressFirstAndTheTextEmpty();
     void takesItsSkinFromWebnewsBmp();
+    void feedsAndPagesAreShownAsText_data();
+    void feedsAndPagesAreShownAsText();
     void eachPressReplacesTheWholeText();
+    void feedOverTlsFromATrustedServer();
+    void nothingButThePageItselfIsRequested();
+    void addressIsTypedRememberedAndOfferedAgain();
+    void noAddressAsksForOneAndOtherSchemesFetchNothing();
+    void linksOpenOnReturnOrDoubleClick();
     void failureShowsOneLineInPlaceOfTheText();
     void longPageScrollsAndLongLinesWrap();
     void bigPageArrivesWholeAndFailureStopsIt();
     void pressDuringFetchStartsNothingAndTheClockRuns();
+    void eventLoopTurnsWhileALargePageIsConverted();
     void closingDuringFetchAbortsAndShowsTheMainBar();
     void pageOfTooManyLinesEndsWithALineSayingSo();
-    void storedNewsAddressIsFetchedAtEachPress();
-    void storedHttpsAddressIsFetched();
 
 private:
+    // The window, opened with path on the test server typed in as its address.
     Form9 *openNews(const QString &path);
     QPlainTextEdit *text1(Form9 *form) const
     {
         return form->findChild<QPlainTextEdit *>(Form9::kNewsText);
     }
+    QComboBox *address(Form9 *form) const { return form->findChild<QComboBox *>(Form9::kAddress); }
     NewsFetcher *inet1(Form9 *form) const
     {
         return form->findChild<NewsFetcher *>(Form9::kFetcher);
     }
     void press(Form9 *form);
-    // Presses "Get Web News" and waits for the fetch to end.
+    // Presses "Get Web News" and waits until the page is shown or the fetch failed.
     void fetch(Form9 *form);
-
-    void storeNewsAddress(const QString &address)
-    {
-        m_config->writeSettings("[OPTION]\r\nNEWSURL=" + address.toUtf8() + "\r\n");
-    }
+    // The origin of the test server, "http://127.0.0.1:port".
+    QString origin() const { return m_server.url({}).toString(); }
 
     HttpTestServer m_server;
     std::unique_ptr<test::TempConfig> m_config;
@@ -86,9 +108,18 @@ private:
 
 void TestWebNewsWindow::initTestCase()
 {
+    qputenv("TZ", "UTC");
+    tzset();
     QVERIFY(m_server.port() != 0);
-    m_server.route("/markup", HttpTestServer::page(kMarkup.toUtf8()));
-    m_server.route("/crlf", HttpTestServer::page("first\r\nsecond\r\n\r\nfourth", "text/plain"));
+    m_server.route("/rss2", HttpTestServer::page(kRss2Feed, "text/xml"));
+    m_server.route("/atom", HttpTestServer::page(kAtomFeed, "application/atom+xml"));
+    // Called a web page by its server: judged by what it holds.
+    m_server.route("/rss1", HttpTestServer::page(kRss1Feed, "text/html"));
+    m_server.route("/page", HttpTestServer::page(kHtmlPage));
+    m_server.route("/plain",
+                   HttpTestServer::page("first <b>\r\n  second &amp;\r\n\r\nfourth", "text/plain"));
+    m_server.route("/laughs", HttpTestServer::page(billionLaughsFeed(), "application/rss+xml"));
+    m_server.route("/truncated", HttpTestServer::page(truncatedFeed(), "application/rss+xml"));
     m_server.route("/empty", HttpTestServer::page({}));
     m_server.route("/stall", {}, true);
 }
@@ -109,7 +140,7 @@ void TestWebNewsWindow::cleanup()
 Form9 *TestWebNewsWindow::openNews(const QString &path)
 {
     Form9 *form = m_registry->show<Form9>();
-    inet1(form)->setUrl(m_server.url(path));
+    address(form)->setEditText(m_server.url(path).toString());
     return form;
 }
 
@@ -121,12 +152,13 @@ void TestWebNewsWindow::press(Form9 *form)
 void TestWebNewsWindow::fetch(Form9 *form)
 {
     press(form);
-    QVERIFY(inet1(form)->isRunning());
-    QTRY_VERIFY(!inet1(form)->isRunning());
+    QVERIFY(form->isBusy());
+    QTRY_VERIFY(!form->isBusy());
 }
 
 void TestWebNewsWindow::webNewsItemReplacesTheMainBar()
 {
+    const qsizetype requests = m_server.requestedPaths().size();
     QPointer<Form1> bar = m_registry->show<Form1>();
     QAction *item =
         m_registry->find<Form2>()->optionMenu()->findChild<QAction *>(Form2::kWebNewsItem);
@@ -144,29 +176,36 @@ void TestWebNewsWindow::webNewsItemReplacesTheMainBar()
     auto *news = m_registry->find<Form9>();
     QVERIFY(news);
     QVERIFY(news->isVisible());
-    QCOMPARE(inet1(news)->url(), newsPageUrl());
-    QVERIFY(!inet1(news)->isRunning()); // nothing is fetched until asked
-    QTRY_VERIFY(bar.isNull());          // deleted once the popup had returned
+    QCOMPARE(address(news)->currentText(), QString()); // no built-in address
+    QVERIFY(!news->isBusy());                          // nothing is fetched until asked
+    QCOMPARE(m_server.requestedPaths().size(), requests);
+    QTRY_VERIFY(bar.isNull()); // deleted once the popup had returned
 }
 
-void TestWebNewsWindow::opensEmptyWithItsControls()
+void TestWebNewsWindow::opensWithTheAddressFirstAndTheTextEmpty()
 {
     Form9 *form = m_registry->show<Form9>();
     QCOMPARE(form->titleStrip()->text(), QStringLiteral("Venbrook - Web News"));
-    QCOMPARE(form->size(), twSize(4680, 3555));
+    // One line taller than a window without the address.
+    QCOMPARE(form->size(), twSize(4680, 3555 + 360));
+    QComboBox *box = address(form);
+    QVERIFY(box);
+    QCOMPARE(box->geometry(), twRect(120, 480, 4455, 285));
+    QVERIFY(box->isEditable() && box->isVisible());
+    QCOMPARE(box->accessibleName(), QStringLiteral("Address"));
+    QVERIFY(!box->lineEdit()->placeholderText().isEmpty());
+    QCOMPARE(form->focusWidget(), box);
     QPlainTextEdit *text = text1(form);
-    QVERIFY(text);
-    QCOMPARE(text->geometry(), twRect(120, 480, 4455, 2655));
+    QTest::keyClick(box, Qt::Key_Tab); // Tab goes on to the text
+    QCOMPARE(form->focusWidget(), text);
+    QCOMPARE(text->geometry(), twRect(120, 840, 4455, 2655));
     QVERIFY(text->toPlainText().isEmpty());
-    QVERIFY(!text->isReadOnly());
     QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     auto *label2 = form->findChild<QLabel *>(Form9::kGetNews);
     QCOMPARE(label2->text(), QStringLiteral("Get Web News"));
-    QCOMPARE(label2->geometry(), twRect(1320, 3240, 2055, 255));
-    QCOMPARE(label2->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(label2->geometry(), twRect(1320, 3600, 2055, 255));
     QVERIFY(!form->findChild<QWidget *>(Form9::kSkinField)->isVisible());
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(!inet1(form)->isRunning());
 }
 
 void TestWebNewsWindow::takesItsSkinFromWebnewsBmp()
@@ -183,45 +222,218 @@ void TestWebNewsWindow::takesItsSkinFromWebnewsBmp()
     QCOMPARE(form->skinPicture().size(), QSize(40, 30));
 }
 
+void TestWebNewsWindow::feedsAndPagesAreShownAsText_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("RSS 2.0") << "/rss2" << kRss2Text;
+    QTest::newRow("Atom") << "/atom" << atomText(origin());
+    QTest::newRow("RSS 1.0 called text/html") << "/rss1" << kRss1Text;
+    QTest::newRow("HTML page") << "/page" << htmlPageText(origin());
+    QTest::newRow("plain text, as it came") << "/plain"
+                                            << "first <b>\n  second &amp;\n\nfourth";
+    QTest::newRow("billion laughs") << "/laughs" << kRefusedFeedText;
+    QTest::newRow("truncated feed")
+        << "/truncated"
+        << kTruncatedText +
+               "\n\n[The rest of the feed could not be read: Premature end of document (line 18)]";
+}
+
+void TestWebNewsWindow::feedsAndPagesAreShownAsText()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    Form9 *form = openNews(path);
+    fetch(form);
+    QCOMPARE(text1(form)->toPlainText(), text);
+}
+
 void TestWebNewsWindow::eachPressReplacesTheWholeText()
 {
-    Form9 *form = openNews("/markup");
+    Form9 *form = openNews("/page");
     QPlainTextEdit *text = text1(form);
+    const int before = m_server.requests("/page");
 
     fetch(form);
-    QCOMPARE(text->toPlainText(), kMarkup); // shown raw, not rendered
+    QCOMPARE(text->toPlainText(), htmlPageText(origin()));
     fetch(form);
-    QCOMPARE(m_server.requests("/markup"), 2);
-    QCOMPARE(text->toPlainText(), kMarkup); // replaced, not appended
+    QCOMPARE(m_server.requests("/page"), before + 2);
+    QCOMPARE(text->toPlainText(), htmlPageText(origin())); // replaced, not appended
 
-    // A CR LF page: each CR LF is one line break, no empty lines between.
-    inet1(form)->setUrl(m_server.url("/crlf"));
-    fetch(form);
-    QCOMPARE(text->blockCount(), 4);
-    QCOMPARE(text->toPlainText(), QStringLiteral("first\nsecond\n\nfourth"));
-
-    inet1(form)->setUrl(m_server.url("/empty"));
+    address(form)->setEditText(m_server.url("/empty").toString());
     fetch(form);
     QCOMPARE(text->toPlainText(), QString());
 }
 
-void TestWebNewsWindow::failureShowsOneLineInPlaceOfTheText()
+void TestWebNewsWindow::feedOverTlsFromATrustedServer()
 {
-    Form9 *form = openNews("/markup");
+    QTemporaryDir folder;
+    const QSslConfiguration tls = HttpTestServer::selfSignedTls(folder.path());
+    QVERIFY(!tls.localCertificate().isNull());
+    HttpTestServer server(tls);
+    server.route("/feed", HttpTestServer::page(kRss2Feed, "application/rss+xml"));
+
+    Form9 *form = m_registry->show<Form9>();
+    address(form)->setEditText(server.url("/feed").toString());
+    inet1(form)->addCaCertificates({tls.localCertificate()});
+    fetch(form);
+    QCOMPARE(text1(form)->toPlainText(), kRss2Text);
+    QCOMPARE(server.requestedPaths(), QList<QByteArray>{"/feed"});
+}
+
+void TestWebNewsWindow::nothingButThePageItselfIsRequested()
+{
+    // The page names a style sheet, a script, pictures, a frame and links on
+    // this server; none of them is asked for, now or later.
+    HttpTestServer server;
+    server.route("/news", HttpTestServer::page(kHtmlPage));
+    Form9 *form = m_registry->show<Form9>();
+    address(form)->setEditText(server.url("/news").toString());
+    fetch(form);
+    QTRY_COMPARE(text1(form)->toPlainText(), htmlPageText(server.url({}).toString()));
+    QTest::qWait(300);
+    QCOMPARE(server.requestedPaths(), QList<QByteArray>{"/news"});
+}
+
+void TestWebNewsWindow::addressIsTypedRememberedAndOfferedAgain()
+{
+    // A settings file the program wrote before, its option section spelt as
+    // the skin chooser writes it.
+    m_config->writeSettings("[QS]\r\nQS1=xterm\r\n[Option]\r\nSkin=/skins/brook\r\n");
+    Form9 *form = m_registry->show<Form9>();
+    QLineEdit *typing = address(form)->lineEdit();
+    const QString rss2 = m_server.url("/rss2").toString();
+    const QString atom = m_server.url("/atom").toString();
+
+    QTest::keyClicks(typing, rss2);
+    QTest::keyClick(typing, Qt::Key_Return);
+    QVERIFY(form->isBusy());
+    QTRY_COMPARE(text1(form)->toPlainText(), kRss2Text);
+    QCOMPARE(m_config->settingsBytes(), "[QS]\r\nQS1=xterm\r\n[Option]\r\nSkin=/skins/brook\r\n"
+                                        "NEWSURL=" +
+                                            rss2.toUtf8() + "\r\n");
+
+    typing->clear();
+    QTest::keyClicks(typing, atom);
+    QTest::keyClick(typing, Qt::Key_Return);
+    QTRY_COMPARE(text1(form)->toPlainText(), atomText(origin()));
+    QCOMPARE(m_config->settingsBytes(), "[QS]\r\nQS1=xterm\r\n[Option]\r\nSkin=/skins/brook\r\n"
+                                        "NEWSURL=" +
+                                            atom.toUtf8() + "\r\nNEWSRECENT1=" + rss2.toUtf8() +
+                                            "\r\n");
+
+    // Closed and opened again: the last address is there, the one before on offer.
+    QTest::mouseClick(form->closeLabel(), Qt::LeftButton);
+    form = m_registry->show<Form9>();
+    QComboBox *box = address(form);
+    QCOMPARE(box->currentText(), atom);
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->itemText(0), atom);
+    QCOMPARE(box->itemText(1), rss2);
+
+    // Picked from the list with the keyboard and fetched: it comes first again.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(box->currentText(), rss2);
+    QVERIFY(!form->isBusy()); // choosing does not fetch
+    fetch(form);
+    QCOMPARE(text1(form)->toPlainText(), kRss2Text);
+    QCOMPARE(box->itemText(0), rss2);
+    QCOMPARE(box->itemText(1), atom);
+    QCOMPARE(m_config->settingsBytes(), "[QS]\r\nQS1=xterm\r\n[Option]\r\nSkin=/skins/brook\r\n"
+                                        "NEWSURL=" +
+                                            rss2.toUtf8() + "\r\nNEWSRECENT1=" + atom.toUtf8() +
+                                            "\r\n");
+}
+
+void TestWebNewsWindow::noAddressAsksForOneAndOtherSchemesFetchNothing()
+{
+    const qsizetype requests = m_server.requestedPaths().size();
+    Form9 *form = m_registry->show<Form9>();
+    QPlainTextEdit *text = text1(form);
+    text->setFocus();
+    press(form);
+    QVERIFY(!form->isBusy());
+    QCOMPARE(text->toPlainText(), kAskForAddress);
+    QCOMPARE(form->focusWidget(), address(form));
+
+    for (const QString &bad :
+         {QStringLiteral("ftp://127.0.0.1:%1/rss2"), QStringLiteral("file:///etc/passwd"),
+          QStringLiteral("javascript:alert(1)"), QStringLiteral("http://exa mple.org/")}) {
+        address(form)->setEditText(bad.arg(m_server.port()));
+        press(form);
+        QVERIFY(!form->isBusy());
+        QCOMPARE(text->toPlainText(), kNotWeb);
+    }
+    QTest::qWait(50);
+    QCOMPARE(m_server.requestedPaths().size(), requests);
+    QVERIFY(!QFile::exists(m_config->settingsFile())); // nothing remembered
+}
+
+void TestWebNewsWindow::linksOpenOnReturnOrDoubleClick()
+{
+    UrlRecorder browser;
+    const QStringList schemes{"http", "https", "ftp", "file", "javascript"};
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &browser, "open");
+    auto unset = qScopeGuard([&] {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    });
+    m_server.route("/links", HttpTestServer::page("ftp://127.0.0.1/file\n"
+                                                  "file:///etc/passwd and javascript:alert(1)\n"
+                                                  "No address here\n"
+                                                  "Read on at https://brook.example/story.\n",
+                                                  "text/plain"));
+    Form9 *form = openNews("/links");
     QPlainTextEdit *text = text1(form);
     fetch(form);
-    QCOMPARE(text->toPlainText(), kMarkup);
+    const QString shown = text->toPlainText();
+    auto returnOnLine = [&](int line) {
+        QTextCursor cursor(text->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::NextWord);
+        text->setTextCursor(cursor);
+        QTest::keyClick(text, Qt::Key_Return);
+    };
 
-    inet1(form)->setUrl(m_server.url("/missing")); // the server's 404
+    returnOnLine(3);
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl("https://brook.example/story")});
+    QCOMPARE(text->toPlainText(), shown); // opening it added no line break
+    // Return on a line with other schemes or none opens nothing.
+    for (int line : {2, 1, 0})
+        returnOnLine(line);
+    QCOMPARE(browser.opened.size(), 1);
+
+    // A double click on a link's line, here on the page's own menu link.
+    address(form)->setEditText(m_server.url("/page").toString());
+    fetch(form);
+    const QTextBlock menu = text->document()->findBlock(text->toPlainText().indexOf("• Menu"));
+    QVERIFY(menu.isValid());
+    QTextCursor onMenu(menu);
+    const QPoint at = text->cursorRect(onMenu).center() + QPoint(10, 0);
+    QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(browser.opened.size(), 2);
+    QCOMPARE(browser.opened.last(), m_server.url("/menu.html"));
+}
+
+void TestWebNewsWindow::failureShowsOneLineInPlaceOfTheText()
+{
+    Form9 *form = openNews("/rss2");
+    QPlainTextEdit *text = text1(form);
+    fetch(form);
+    QCOMPARE(text->toPlainText(), kRss2Text);
+
+    address(form)->setEditText(m_server.url("/missing").toString()); // the server's 404
     fetch(form);
     QCOMPARE(text->toPlainText(),
              QStringLiteral("Could not fetch the news: the server answered 404 Not Found"));
     QCOMPARE(text->blockCount(), 1);
 
-    // The window stays usable: the next good fetch shows the page again.
-    inet1(form)->setUrl(m_server.url("/markup"));
+    // The window stays usable: the next good fetch shows the feed again.
+    address(form)->setEditText(m_server.url("/rss2").toString());
     fetch(form);
-    QCOMPARE(text->toPlainText(), kMarkup);
+    QCOMPARE(text->toPlainText(), kRss2Text);
 }
 
 void TestWebNewsWindow::longPageScrollsAndLongLinesWrap()
@@ -245,7 +457,7 @@ void TestWebNewsWindow::longPageScrollsAndLongLinesWrap()
     QCOMPARE(first.text(), QString::fromLatin1(QByteArray("wrap ").repeated(400)));
 
     text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
-    inet1(form)->setUrl(m_server.url("/huge-line"));
+    address(form)->setEditText(m_server.url("/huge-line").toString());
     fetch(form);
     QTRY_COMPARE(text->blockCount(), int(huge.size() / Form9::kMaxShownLineLength) + 1);
     QCOMPARE(text->toPlainText().remove(u'\n'), QString::fromLatin1(huge));
@@ -270,19 +482,24 @@ void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] { ++turns; });
     probe.start(0);
-    int blocksWhenArrived = 0;
-    connect(inet1(form), &NewsFetcher::finished, this,
-            [&] { blocksWhenArrived = text->blockCount(); });
+    int blocksWhenShown = 0;
+    connect(text, &QPlainTextEdit::textChanged, this, [&] {
+        if (blocksWhenShown == 0)
+            blocksWhenShown = text->blockCount();
+    });
 
     fetch(form);
-    QVERIFY(blocksWhenArrived > 0);
-    QVERIFY(blocksWhenArrived < 5 * Form9::kPieceLines); // not all in one turn
+    QVERIFY(blocksWhenShown > 1);
+    QVERIFY(blocksWhenShown < 5 * Form9::kPieceLines); // not all in one turn
     QTRY_COMPARE(text->toPlainText(), shown);
     QCOMPARE(text->blockCount(), 5 * Form9::kPieceLines + 1);
     QVERIFY(turns >= 4);
 
     // A failure while a page is still going in replaces all of it.
-    emit inet1(form)->finished(QString::fromLatin1(page));
+    blocksWhenShown = 0;
+    emit inet1(form)->finished(page, "text/plain");
+    QTRY_VERIFY(blocksWhenShown > 0);
+    QVERIFY(text->blockCount() < 5 * Form9::kPieceLines);
     emit inet1(form)->failed(QStringLiteral("the connection was refused"));
     // Ten more turns of the event loop, twice the five pieces of the whole page:
     // a piece still queued would have been added by then.
@@ -296,11 +513,11 @@ void TestWebNewsWindow::pressDuringFetchStartsNothingAndTheClockRuns()
 {
     Form1 *bar = m_registry->show<Form1>();
     auto *clock = bar->findChild<QLabel *>(Form1::kClock);
-    Form9 *form = openNews("/markup");
+    Form9 *form = openNews("/rss2");
     QPlainTextEdit *text = text1(form);
     fetch(form);
 
-    inet1(form)->setUrl(m_server.url("/stall"));
+    address(form)->setEditText(m_server.url("/stall").toString());
     inet1(form)->setStallTimeout(1500ms);
     const int before = m_server.requests("/stall");
 
@@ -316,9 +533,9 @@ void TestWebNewsWindow::pressDuringFetchStartsNothingAndTheClockRuns()
 
     press(form);
     QTRY_COMPARE(m_server.requests("/stall"), before + 1);
-    press(form);                            // during the fetch: nothing new
-    QCOMPARE(text->toPlainText(), kMarkup); // the earlier page stays while waiting
-    QTRY_VERIFY_WITH_TIMEOUT(!inet1(form)->isRunning(), 4000);
+    press(form);                              // during the fetch: nothing new
+    QCOMPARE(text->toPlainText(), kRss2Text); // the earlier feed stays while waiting
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isBusy(), 4000);
     QCOMPARE(m_server.requests("/stall"), before + 1);
     QCOMPARE(text->toPlainText(),
              QStringLiteral("Could not fetch the news: the server sent nothing for 1.5 seconds"));
@@ -326,6 +543,37 @@ void TestWebNewsWindow::pressDuringFetchStartsNothingAndTheClockRuns()
     // The event loop kept turning all along, and the clock with it.
     QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
     QVERIFY2(clockTexts.size() >= 2, qPrintable(clockTexts.join(u',')));
+}
+
+void TestWebNewsWindow::eventLoopTurnsWhileALargePageIsConverted()
+{
+    // The largest page the fetcher takes, all of it markup to read.
+    QByteArray page;
+    page.reserve(NewsFetcher::kMaxBodyBytes);
+    for (int n = 0; page.size() < NewsFetcher::kMaxBodyBytes - 100; ++n)
+        page += "<p>Item " + QByteArray::number(n) + " of <a href=\"/n\">the news</a></p>\n";
+    m_server.route("/large", HttpTestServer::page(page));
+    Form9 *form = openNews("/large");
+
+    int turnsWhileConverting = 0;
+    bool arrived = false;
+    connect(inet1(form), &NewsFetcher::finished, this, [&] { arrived = true; });
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (arrived && form->isBusy())
+            ++turnsWhileConverting;
+    });
+    probe.start(0);
+    press(form);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isBusy(), 30000);
+    QVERIFY(arrived);
+    QVERIFY2(turnsWhileConverting >= 3, qPrintable(QString::number(turnsWhileConverting)));
+    // Two lines for each of its paragraphs: more than the window shows.
+    QTRY_VERIFY_WITH_TIMEOUT(text1(form)->document()->lastBlock().text().endsWith(
+                                 u"more lines of the page are not shown]"),
+                             30000);
+    QCOMPARE(text1(form)->document()->firstBlock().text(),
+             QStringLiteral("Item 0 of the news <%1/n>").arg(origin()));
 }
 
 void TestWebNewsWindow::closingDuringFetchAbortsAndShowsTheMainBar()
@@ -344,12 +592,13 @@ void TestWebNewsWindow::closingDuringFetchAbortsAndShowsTheMainBar()
     QTRY_VERIFY(closing.isNull());
     QTRY_COMPARE(m_server.openConnections(), 0);
 
-    // Opened again through "Web News": a fresh, empty window.
+    // Opened again through "Web News": a fresh, empty window with the address kept.
     m_registry->form<Form2>()->webnews_Click();
     Form9 *again = m_registry->find<Form9>();
     QVERIFY(again && again->isVisible());
     QVERIFY(text1(again)->toPlainText().isEmpty());
-    QVERIFY(!inet1(again)->isRunning());
+    QCOMPARE(address(again)->currentText(), m_server.url("/stall").toString());
+    QVERIFY(!again->isBusy());
 }
 
 void TestWebNewsWindow::pageOfTooManyLinesEndsWithALineSayingSo()
@@ -364,59 +613,6 @@ void TestWebNewsWindow::pageOfTooManyLinesEndsWithALineSayingSo()
                  QStringLiteral("[3 more lines of the page are not shown]"));
     QCOMPARE(text->blockCount(), int(Form9::kMaxShownLines) + 1);
     QVERIFY(text->document()->firstBlock().text().isEmpty());
-}
-
-void TestWebNewsWindow::storedNewsAddressIsFetchedAtEachPress()
-{
-    m_server.route("/stored", HttpTestServer::page("the stored page", "text/plain"));
-    // The fetcher's own address stands for the built-in one.
-    Form9 *form = openNews("/crlf");
-    QPlainTextEdit *text = text1(form);
-    fetch(form);
-    QCOMPARE(text->toPlainText(), QStringLiteral("first\nsecond\n\nfourth"));
-
-    storeNewsAddress(m_server.url("/stored").toString());
-    fetch(form);
-    QCOMPARE(text->toPlainText(), QStringLiteral("the stored page"));
-    QCOMPARE(inet1(form)->url(), m_server.url("/crlf"));
-
-    // Anything but an http or https address: the failure line, and no fetch.
-    for (const QString &bad :
-         {QStringLiteral("ftp://127.0.0.1:%1/stored"), QStringLiteral("file:///stored"),
-          QStringLiteral("not an address")}) {
-        const int before = m_server.requests("/stored");
-        storeNewsAddress(bad.arg(m_server.port()));
-        press(form);
-        QVERIFY(!inet1(form)->isRunning());
-        QCOMPARE(text->toPlainText(),
-                 QStringLiteral(
-                     "Could not fetch the news: the news address is not an http or https address"));
-        QTest::qWait(50);
-        QCOMPARE(m_server.requests("/stored"), before);
-    }
-
-    // An empty value counts as no address stored: the built-in one again.
-    storeNewsAddress({});
-    fetch(form);
-    QCOMPARE(text->toPlainText(), QStringLiteral("first\nsecond\n\nfourth"));
-}
-
-void TestWebNewsWindow::storedHttpsAddressIsFetched()
-{
-    QTemporaryDir folder;
-    const QSslConfiguration tls = HttpTestServer::selfSignedTls(folder.path());
-    QVERIFY(!tls.localCertificate().isNull());
-    HttpTestServer server(tls);
-    server.route("/news", HttpTestServer::page("<p>over TLS</p>"));
-    storeNewsAddress(server.url("/news").toString());
-
-    Form9 *form = openNews("/stall");
-    const int stalls = m_server.requests("/stall");
-    inet1(form)->addCaCertificates({tls.localCertificate()});
-    fetch(form);
-    QCOMPARE(text1(form)->toPlainText(), QStringLiteral("<p>over TLS</p>"));
-    QCOMPARE(server.requests("/news"), 1);
-    QCOMPARE(m_server.requests("/stall"), stalls);
 }
 
 QTEST_MAIN(TestWebNewsWindow)
