@@ -495,12 +495,27 @@ void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
     QCOMPARE(text->blockCount(), 5 * Form9::kPieceLines + 1);
     QVERIFY(turns >= 4);
 
-    // A failure while a page is still going in replaces all of it.
-    blocksWhenShown = 0;
+    // A failure while a page is still going in replaces all of it. It comes
+    // on the turn after the first piece shows, however loaded the machine is.
+    bool failedWhileGoingIn = false;
+    bool failureSent = false;
+    connect(text, &QPlainTextEdit::textChanged, this, [&] {
+        if (failureSent || text->blockCount() <= 1)
+            return;
+        failureSent = true;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                failedWhileGoingIn = text->blockCount() < 5 * Form9::kPieceLines;
+                emit inet1(form)->failed(QStringLiteral("the connection was refused"));
+            },
+            Qt::QueuedConnection);
+    });
     emit inet1(form)->finished(page, "text/plain");
-    QTRY_VERIFY(blocksWhenShown > 0);
-    QVERIFY(text->blockCount() < 5 * Form9::kPieceLines);
-    emit inet1(form)->failed(QStringLiteral("the connection was refused"));
+    QTRY_VERIFY(failureSent);
+    QTRY_COMPARE(text->toPlainText(),
+                 QStringLiteral("Could not fetch the news: the connection was refused"));
+    QVERIFY(failedWhileGoingIn);
     // Ten more turns of the event loop, twice the five pieces of the whole page:
     // a piece still queued would have been added by then.
     const int turnsAtFailure = turns;
