@@ -50,9 +50,10 @@ Every window is small, borderless and skinnable from a folder of bitmaps;
 two skins come with it.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The audio libraries are opened when the music player first plays, so the
-# linker does not see them; MIDI files need a General MIDI sound font.
+# linker does not see them; MIDI files need a General MIDI sound font; the
+# windows' text is drawn in DejaVu Sans Condensed.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl2-mixer-2.0-0 (>= 2.6), timgm6mb-soundfont | fluid-soundfont-gm")
+    "libsdl2-mixer-2.0-0 (>= 2.6), timgm6mb-soundfont | fluid-soundfont-gm, fonts-dejavu-extra")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -17,6 +17,7 @@
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "shell/app_icon.h"
+#include "shell/program_font.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"
 
@@ -232,6 +233,8 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR", config.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Drawn around the windows as the program shows them, in its font.
+    useProgramFont();
     const QDir out(QString::fromLocal8Bit(argv[1]));
 
     for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Takes the README's pictures: the bar, the music player and the planner in
-each skin that ships, on a private desktop.
+"""Takes the README's pictures on a private desktop: what a first start shows
+(the bar with its quick-start menu open, no settings file), and the bar, the
+music player and the planner in each skin that ships.
 
     tests/desktop/with-desktop.sh python3 docs/screenshots.py BUILD-DIR
 
-writes docs/skin-<name>.png for every skin the build drew (BUILD-DIR/assets/skins).
+writes docs/screenshot.png and docs/skin-<name>.png for every skin the build
+drew (BUILD-DIR/assets/skins).
 """
 
 import os
@@ -16,11 +18,13 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "journeys"))
 import journeys  # noqa: E402  the desktop helpers the journeys use
-from journeys import (BAR, BAR_OPTIONS, MUSIC_PLAYER_ITEM, PLANNER, PLANNER_ITEM,  # noqa: E402
-                      PLAYER, Venbrook, run, wait_for, xdotool)
+from journeys import (BAR, BAR_OPTIONS, BAR_QUICK_START, MUSIC_PLAYER_ITEM,  # noqa: E402
+                      PLANNER, PLANNER_ITEM, PLAYER, Venbrook, run, wait_for, xdotool)
 
 CANVAS = (680, 330)
 PLACES = {BAR: (184, 14), PLAYER: (20, 114), PLANNER: (356, 114)}
+FIRST_CANVAS = (352, 200)
+FIRST_PLACE = (20, 14)
 SONGS = ["Evening Rain.wav", "Morning Walk.mp3", "Theme.mid"]
 PLAN = [
     "12/24/26", "Delete #: 0", "Family dinner", "Bring the cake, 7 pm", "-" * 16,
@@ -28,11 +32,36 @@ PLAN = [
 ]
 
 
-def place(window, size):
-    x, y = PLACES[size]
+def place(window, size, at=None):
+    x, y = at or PLACES[size]
     xdotool("windowmove", "--sync", window, x, y)
     wait_for(lambda: journeys.geometry(window)[:2] == (x, y), "a window to move")
     return window
+
+
+def snap(canvas, out):
+    """The top-left of the screen, once the last paints have landed."""
+    time.sleep(1)  # a picture, not a verdict
+    run("import", "-silent", "-window", "root", "-crop", "%dx%d+0+0" % canvas, "+repage", out)
+    if not os.path.isfile(out):
+        raise SystemExit("import wrote no screenshot")
+
+
+def shoot_first_start(build, out):
+    """A first start: no settings file; Quick Start pressed."""
+    root = tempfile.mkdtemp(prefix="venbrook shots ")
+    try:
+        app = Venbrook(root, root)
+        try:
+            bar = place(app.window(BAR, "the main bar"), BAR, FIRST_PLACE)
+            before = set(app.visible_windows())
+            app.click(bar, BAR_QUICK_START)
+            wait_for(lambda: set(app.visible_windows()) - before, "the quick-start menu")
+            snap(FIRST_CANVAS, out)
+        finally:
+            app.stop()
+    finally:
+        shutil.rmtree(root, True)
 
 
 def shoot(build, skin, out):
@@ -59,11 +88,7 @@ def shoot(build, skin, out):
             place(app.window(PLANNER, "the planner"), PLANNER)
             # The pointer rests outside every window, so no hint is shown.
             xdotool("mousemove", "--sync", CANVAS[0] + 50, CANVAS[1] + 50)
-            time.sleep(1)  # a picture, not a verdict: let the last paints land
-            run("import", "-silent", "-window", "root", "-crop", "%dx%d+0+0" % CANVAS, "+repage",
-                out)
-            if not os.path.isfile(out):
-                raise SystemExit("import wrote no screenshot")
+            snap(CANVAS, out)
         finally:
             app.stop()
     finally:
@@ -73,6 +98,9 @@ def shoot(build, skin, out):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build"))
     journeys._build_dir = build
+    out = os.path.join(here, "screenshot.png")
+    shoot_first_start(build, out)
+    print("wrote", out)
     skins = os.path.join(build, "assets", "skins")
     for name in sorted(os.listdir(skins)):
         out = os.path.join(here, "skin-%s.png" % name)

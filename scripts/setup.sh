@@ -19,7 +19,7 @@ shift || true
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libsdl2-mixer-dev libpng-dev libxml2-dev timgm6mb-soundfont fonts-dejavu-core
+    libsdl2-mixer-dev libpng-dev libxml2-dev timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
 )
 # The tests and benchmarks: a private desktop to drive, tools to look at it,
 # sound files to play, the package checkers, a Wayland compositor with XWayland.

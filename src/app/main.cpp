@@ -7,10 +7,10 @@
 #include "app/single_instance.h"
 #include "mainbar/main_bar_window.h"
 #include "shell/app_icon.h"
+#include "shell/program_font.h"
 #include "shell/window_registry.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -78,13 +78,9 @@ int main(int argc, char *argv[])
     QApplication app(argCount, args.data());
     QApplication::setApplicationDisplayName(QStringLiteral("Venbrook"));
     QApplication::setWindowIcon(venbrook::programIcon());
-    // The windows are laid out for a small dialog font; a larger desktop
-    // default would cut captions such as "Quick Start" at the label's edge.
-    QFont font = QApplication::font();
-    if (font.pointSizeF() > 8.0) {
-        font.setPointSizeF(8.0);
-        QApplication::setFont(font);
-    }
+    // The windows are laid out for a small dialog font; the desktop's own
+    // would cut captions such as "Quick Start" at the label's edge.
+    venbrook::useProgramFont();
     // Hidden windows and the never-shown menu holder keep the program alive.
     QApplication::setQuitOnLastWindowClosed(false);
 

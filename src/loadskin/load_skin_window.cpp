@@ -2,9 +2,12 @@
 
 #include "settings/folder_settings.h"
 #include "settings/paths.h"
+#include "settings/shipped_skins.h"
 #include "shell/messages.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
+
+#include <QFileInfo>
 
 namespace venbrook {
 
@@ -30,6 +33,12 @@ void Form6::formLoad()
 {
     Dos322::SetOnTop(this);
     applySkin(m_skinField, QStringLiteral("/loadskin.bmp"));
+    // Start where skins are, not in whatever folder the program was started from.
+    const QString current = m_skinField->text();
+    const QString start = QFileInfo(current).isDir() ? current : shippedSkinsFolder();
+    if (!start.isEmpty())
+        m_folders->setPath(start);
+    m_folders->markFolders(&isSkinFolder, QStringLiteral("skin"));
 }
 
 void Form6::Label4_Click()

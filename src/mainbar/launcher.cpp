@@ -4,6 +4,12 @@
 
 namespace venbrook {
 
+QString commandProgram(const QString &commandLine)
+{
+    const QStringList parts = QProcess::splitCommand(commandLine);
+    return parts.isEmpty() ? QString() : parts.first();
+}
+
 LaunchResult launchCommand(const QString &commandLine)
 {
     QStringList parts = QProcess::splitCommand(commandLine);

@@ -7,6 +7,10 @@ namespace venbrook {
 
 enum class LaunchResult { Started, EmptyCommand, Failed };
 
+// The program a command line starts: its first word, quotes removed; empty
+// when the line names none.
+QString commandProgram(const QString &commandLine);
+
 // Splits the command line into program and arguments (quotes group words) and
 // starts the program detached, with no shell between. Returns at once.
 LaunchResult launchCommand(const QString &commandLine);

@@ -52,7 +52,12 @@ Form1::Form1(WindowRegistry &registry)
 void Form1::formLoad()
 {
     Dos322::SetOnTop(this);
-    registry().form<Form2>()->refreshSlotCaptions();
+    // A holder created now reads the names in its own load; one that exists
+    // reads them again.
+    if (Form2 *holder = registry().find<Form2>())
+        holder->refreshSlotCaptions();
+    else
+        registry().form<Form2>();
     applySkin(m_skinField, QStringLiteral("/main.bmp"));
     m_clockFormat = clockFormat(QLocale::system());
     Timer1_Timer();

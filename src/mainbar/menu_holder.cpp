@@ -3,6 +3,7 @@
 #include "loadskin/load_skin_window.h"
 #include "mainbar/launcher.h"
 #include "mainbar/main_bar_window.h"
+#include "mainbar/slot_caption.h"
 #include "music/music_player_window.h"
 #include "planner/planner_window.h"
 #include "quickstart/quick_start_setup_window.h"
@@ -57,11 +58,22 @@ QString Form2::slotCaption(int slot) const
     return fromMenuText(slotItem(slot)->text());
 }
 
+void Form2::formLoad()
+{
+    // A holder created again (after "Planner" closed it) shows the names at
+    // once, not placeholders until "Refresh Menu".
+    refreshSlotCaptions();
+}
+
 void Form2::refreshSlotCaptions()
 {
     const SlotValues names = readSlots(SlotField::Name);
-    for (int i = 0; i < kSlotCount; ++i)
-        m_slots[i]->setText(menuText(names[i]));
+    const SlotValues commands = readSlots(SlotField::Command);
+    for (int i = 0; i < kSlotCount; ++i) {
+        const SlotMenuItem shown = slotMenuItem(names[i], commands[i]);
+        m_slots[i]->setText(menuText(shown.caption));
+        m_slots[i]->setEnabled(shown.enabled);
+    }
 }
 
 void Form2::launchSlot(int slot)

@@ -31,7 +31,7 @@ public:
     static constexpr const char *kWebNewsItem = "webnews";
     explicit Form2(WindowRegistry &registry);
 
-    void formLoad() {}
+    void formLoad();
 
     QMenu *quickStartMenu() const { return m_quickStart; }
     QMenu *optionMenu() const { return m_option; }
@@ -39,7 +39,7 @@ public:
     // The slot item's caption as the user typed it ("&" is literal).
     QString slotCaption(int slot) const;
 
-    // Sets the four slot captions from the stored names.
+    // Sets the four slot items from the stored names and commands.
     void refreshSlotCaptions();
 
     void qs_setup_Click();

@@ -12,6 +12,26 @@
 
 namespace venbrook {
 
+namespace {
+
+QDate &todayForTesting()
+{
+    static QDate date;
+    return date;
+}
+
+QDate today()
+{
+    return todayForTesting().isValid() ? todayForTesting() : QDate::currentDate();
+}
+
+} // namespace
+
+void Form11::setTodayForTesting(QDate date)
+{
+    todayForTesting() = date;
+}
+
 Form11::Form11(WindowRegistry &registry)
     : Form(registry, FrameSpec{.widthTw = 4575,
                                .heightTw = 2010,
@@ -23,8 +43,11 @@ Form11::Form11(WindowRegistry &registry)
 {
     setObjectName(QStringLiteral("Form11"));
     addFaceLabel(kDateCaption, QStringLiteral("Date:"), 120, 480, 735, 255);
-    m_date = addTextBox(kDate, QStringLiteral("MM/DD/YY"), 960, 480, 1095, 285);
+    // Today's date, selected: a date of today is added as it is, any other
+    // replaces it as it is typed.
+    m_date = addTextBox(kDate, planner::dateText(today()), 960, 480, 1095, 285);
     m_date->setMaxLength(8);
+    m_date->selectAll();
     addFaceLabel(kNameCaption, QStringLiteral("Name:"), 2160, 480, 735, 255);
     m_name = addTextBox(kName, QString(), 3000, 480, 1455, 285);
     addFaceLabel(kDescriptionCaption, QStringLiteral("Description:"), 120, 840, 1095, 255);

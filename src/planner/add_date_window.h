@@ -5,6 +5,8 @@
 #include "shell/form.h"
 #include "shell/window_id.h"
 
+#include <QDate>
+
 namespace venbrook {
 
 class Form11 : public Form
@@ -27,6 +29,10 @@ public:
     static constexpr const char *kClose = "Label11";
 
     explicit Form11(WindowRegistry &registry);
+
+    // The day the date box starts with; tests stand in a fixed one, and a
+    // null date gives the system's back.
+    static void setTodayForTesting(QDate date);
 
     void formLoad() override;
 

@@ -37,6 +37,11 @@ void forEachNumberLine(const QStringList &lines, qsizetype end, Visit visit)
 
 } // namespace
 
+QString dateText(QDate date)
+{
+    return date.toString(QStringLiteral("MM/dd/yy"));
+}
+
 QString numberLine(qsizetype entryNumber)
 {
     return kNumberPrefix + QString::number(entryNumber);

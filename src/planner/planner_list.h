@@ -12,6 +12,7 @@
 // loading a file saved with stale numbers), and a delete removes lines only
 // when the text names a real entry.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ namespace venbrook::planner {
 
 inline constexpr QStringView kNumberPrefix = u"Delete #: ";
 inline constexpr QStringView kSeparator = u"----------------";
+
+// A date as the add-date window offers it: MM/DD/YY, eight characters.
+QString dateText(QDate date);
 
 // "Delete #: " followed by the entry number.
 QString numberLine(qsizetype entryNumber);

@@ -3,12 +3,17 @@
 #include "settings/ini.h"
 #include "settings/paths.h"
 #include "settings/setting_keys.h"
+#include "settings/shipped_skins.h"
 
 namespace venbrook {
 
 QString readSkinFolder()
 {
-    return Dos322::GetFromINI(keys::sectionOption, keys::skin, settingsFilePath());
+    // A stored choice always holds, an empty one (plain windows) included;
+    // only a settings file without the key gets the skin that ships.
+    const std::optional<QString> stored =
+        findIniValue(keys::sectionOption, keys::skin, settingsFilePath());
+    return stored ? *stored : defaultSkinFolder();
 }
 
 WriteResult writeSkinFolder(const QString &folder)

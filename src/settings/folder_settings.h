@@ -8,14 +8,15 @@
 
 namespace venbrook {
 
-// The stored skin folder, or the empty text when none is stored or the
-// settings file cannot be read.
+// The skin folder the windows wear: the stored one, the empty text (plain)
+// included; with no skin key, or no settings file to read, the default skin.
 QString readSkinFolder();
 // Stores folder as the skin folder. On failure the settings file stays as it
 // was and the result says why.
 WriteResult writeSkinFolder(const QString &folder);
 
-// The stored music folder, or the empty text, as readSkinFolder.
+// The stored music folder, or the empty text when none is stored or the
+// settings file cannot be read.
 QString readMusicFolder();
 // Stores folder as the music folder, as writeSkinFolder.
 WriteResult writeMusicFolder(const QString &folder);

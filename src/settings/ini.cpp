@@ -23,22 +23,35 @@ QString cutToReadLength(QString value)
     return value;
 }
 
+QList<std::optional<QString>> findIniValues(const QString &section, const QStringList &keys,
+                                            const QString &path)
+{
+    QList<std::optional<QString>> values(keys.size());
+    const ReadResult file = readFileBounded(path, kMaxSettingsFileBytes);
+    if (!file.readable())
+        return values;
+    const IniDocument doc(decodeText(file.bytes).text);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (std::optional<QString> value = doc.value(section, keys[i].toLower()))
+            values[i] = cutToReadLength(*std::move(value));
+    }
+    return values;
+}
+
 } // namespace
 
 QStringList readIniValues(const QString &section, const QStringList &keys, const QString &path)
 {
     QStringList values;
     values.reserve(keys.size());
-    const ReadResult file = readFileBounded(path, kMaxSettingsFileBytes);
-    if (!file.readable()) {
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            values.append(QString());
-        return values;
-    }
-    const IniDocument doc(decodeText(file.bytes).text);
-    for (const QString &key : keys)
-        values.append(cutToReadLength(doc.value(section, key.toLower()).value_or(QString())));
+    for (const std::optional<QString> &value : findIniValues(section, keys, path))
+        values.append(value.value_or(QString()));
     return values;
+}
+
+std::optional<QString> findIniValue(const QString &section, const QString &key, const QString &path)
+{
+    return findIniValues(section, {key}, path).constFirst();
 }
 
 WriteResult writeFolderSetting(const QString &section, const QString &key, const QString &folder,

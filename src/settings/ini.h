@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace Dos322 {
@@ -41,6 +42,12 @@ namespace venbrook {
 // The values of keys in section, read from one reading of the file; GetFromINI
 // for each key.
 QStringList readIniValues(const QString &section, const QStringList &keys, const QString &path);
+
+// The value of key in section as GetFromINI reads it, or nothing when the file
+// cannot be read or holds no such key: for a setting whose absence means
+// something other than the empty text.
+std::optional<QString> findIniValue(const QString &section, const QString &key,
+                                    const QString &path);
 
 // A folder path for the settings file. One that would read back cut, and so
 // might name another folder, is refused before anything is written.

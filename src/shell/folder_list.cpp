@@ -1,5 +1,6 @@
 #include "shell/folder_list.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -10,6 +11,7 @@ namespace venbrook {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kNameRole = Qt::UserRole + 1; // the name without indentation or mark
 constexpr int kIndentSpaces = 2;
 
 QString normalized(const QString &folder)
@@ -67,6 +69,41 @@ int FolderList::rowOf(const QString &folder) const
     return -1;
 }
 
+void FolderList::markFolders(bool (*test)(const QString &folder), const QString &mark)
+{
+    m_markTest = test;
+    m_mark = mark;
+    rebuild();
+}
+
+void FolderList::keyboardSearch(const QString &search)
+{
+    if (search.isEmpty() || count() == 0)
+        return;
+    // Keys typed in quick succession spell one name, as in any list.
+    const bool goesOn =
+        m_lastTyped.isValid() && m_lastTyped.elapsed() < QApplication::keyboardInputInterval();
+    m_typed = goesOn ? m_typed + search : search;
+    m_lastTyped.start();
+
+    // One key pressed again and again steps through the names it begins;
+    // a longer name may still be the current row's.
+    QString wanted = m_typed;
+    int first = qMax(0, currentRow());
+    if (wanted.count(wanted.front()) == wanted.size()) {
+        wanted.truncate(1);
+        ++first;
+    }
+    for (int i = 0; i < count(); ++i) {
+        const int row = (first + i) % count();
+        if (item(row)->data(kNameRole).toString().startsWith(wanted, Qt::CaseInsensitive)) {
+            setCurrentRow(row);
+            scrollToItem(item(row));
+            return;
+        }
+    }
+}
+
 void FolderList::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
@@ -82,6 +119,17 @@ void FolderList::openRow(QListWidgetItem *item)
         setPath(item->data(kPathRole).toString());
 }
 
+void FolderList::addRow(const QIcon &icon, int depth, const QString &path, const QString &name)
+{
+    QString text = QString(depth * kIndentSpaces, u' ') + name;
+    if (m_markTest && m_markTest(path))
+        text += QStringLiteral(" (") + m_mark + u')';
+    auto *row = new QListWidgetItem(icon, text);
+    row->setData(kPathRole, path);
+    row->setData(kNameRole, name);
+    addItem(row);
+}
+
 void FolderList::rebuild()
 {
     static const QFileIconProvider icons;
@@ -89,23 +137,15 @@ void FolderList::rebuild()
     clear();
     const auto ancestors = chain(m_path);
     int depth = 0;
-    for (const auto &[path, name] : ancestors) {
-        auto *row = new QListWidgetItem(folderIcon, QString(depth * kIndentSpaces, u' ') + name);
-        row->setData(kPathRole, path);
-        addItem(row);
-        ++depth;
-    }
+    for (const auto &[path, name] : ancestors)
+        addRow(folderIcon, depth++, path, name);
     setCurrentRow(count() - 1);
 
     const QDir open(m_path);
     const QStringList children =
         open.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    const QString indent(depth * kIndentSpaces, u' ');
-    for (const QString &child : children) {
-        auto *row = new QListWidgetItem(folderIcon, indent + child);
-        row->setData(kPathRole, open.filePath(child));
-        addItem(row);
-    }
+    for (const QString &child : children)
+        addRow(folderIcon, depth, open.filePath(child), child);
 }
 
 } // namespace venbrook

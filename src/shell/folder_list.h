@@ -2,7 +2,9 @@
 // The folder list: the root, the folders down to the open folder, and the open
 // folder's subfolders, as an indented list. A double click (or Enter) opens a
 // folder; a single click only highlights it. Starts at the working directory.
+// Typing a name jumps to the next row of that name, whatever its indentation.
 
+#include <QElapsedTimer>
 #include <QListWidget>
 
 namespace venbrook {
@@ -22,6 +24,11 @@ public:
     // Index of the row that names folder, or -1.
     int rowOf(const QString &folder) const;
 
+    // Adds " (mark)" to the row of every listed folder that passes test, from now on.
+    void markFolders(bool (*test)(const QString &folder), const QString &mark);
+
+    void keyboardSearch(const QString &search) override;
+
 signals:
     void changed(const QString &path);
 
@@ -30,9 +37,14 @@ protected:
 
 private:
     void openRow(QListWidgetItem *item);
+    void addRow(const QIcon &icon, int depth, const QString &path, const QString &name);
     void rebuild();
 
     QString m_path;
+    bool (*m_markTest)(const QString &folder) = nullptr;
+    QString m_mark;
+    QString m_typed;
+    QElapsedTimer m_lastTyped;
 };
 
 } // namespace venbrook

@@ -42,6 +42,20 @@ ClickLabel *makeCornerLabel(QWidget *parent, const CornerSpec &spec, const QStri
     return label;
 }
 
+// "-" and "X" lie at different heights; centred on the rows both cover,
+// their text shares one baseline.
+void setOnOneBaseline(QLabel *a, QLabel *b)
+{
+    const int top = qMax(a->geometry().top(), b->geometry().top());
+    const int bottom = qMin(a->geometry().bottom(), b->geometry().bottom());
+    if (top > bottom)
+        return;
+    for (QLabel *label : {a, b}) {
+        const QRect r = label->geometry();
+        label->setContentsMargins(0, top - r.top(), 0, r.bottom() - bottom);
+    }
+}
+
 } // namespace
 
 Form::Form(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registry)
@@ -56,6 +70,7 @@ Form::Form(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registr
     // Stacked above the title strip, so they get the clicks over its right end.
     m_minimize = makeCornerLabel(this, spec.minimize, QStringLiteral("-"));
     m_close = makeCornerLabel(this, spec.close, QStringLiteral("X"));
+    setOnOneBaseline(m_minimize, m_close);
 
     connect(m_title, &ClickLabel::mouseDown, this, [this](Qt::MouseButton, QPointF pos) {
         Dos322::DragForm(this, m_title->mapTo(this, pos), [this] { dragEnded(); });
@@ -136,12 +151,12 @@ QLineEdit *Form::addScratchField(const char *name, int x, int y, int w, int h)
     return box;
 }
 
-ClickLabel *Form::addHintLine(const char *name, int x, int y, int w, int h)
+HintLine *Form::addHintLine(const char *name, int x, int y, int w, int h)
 {
-    m_hintLine = new ClickLabel(this);
+    m_hintLine = new HintLine(this);
     place(m_hintLine, name, x, y, w, h);
-    m_hintLine->setText(creditLine());
     styleFaceLabel(m_hintLine, Qt::AlignLeft | Qt::AlignVCenter);
+    m_hintLine->showText(creditLine());
     setMouseTracking(true);
     return m_hintLine;
 }
@@ -156,7 +171,7 @@ void Form::showHint(const QString &text)
 {
     m_hintHeld = false;
     if (m_hintLine)
-        m_hintLine->setText(text);
+        m_hintLine->showText(text);
 }
 
 void Form::holdHint(const QString &text)

@@ -4,6 +4,7 @@
 // hint line. A window class lists its own controls and handlers on top.
 
 #include "shell/click_label.h"
+#include "shell/hint_line.h"
 #include "shell/messages.h"
 #include "shell/twips.h"
 
@@ -45,7 +46,7 @@ public:
     ClickLabel *titleStrip() const { return m_title; }
     ClickLabel *minimizeLabel() const { return m_minimize; }
     ClickLabel *closeLabel() const { return m_close; }
-    ClickLabel *hintLine() const { return m_hintLine; }
+    HintLine *hintLine() const { return m_hintLine; }
     const QPixmap &skinPicture() const { return m_skin; }
 
     static QString creditLine();
@@ -74,7 +75,7 @@ protected:
     void place(QWidget *control, const char *name, int x, int y, int w, int h);
 
     // The hint line, showing the credit line until a control's hint replaces it.
-    ClickLabel *addHintLine(const char *name, int x, int y, int w, int h);
+    HintLine *addHintLine(const char *name, int x, int y, int w, int h);
     void setHint(ClickLabel *control, const QString &hint);
     void showHint(const QString &text);
     // Shows text on the hint line until the pointer next moves over this
@@ -106,7 +107,7 @@ private:
     ClickLabel *m_title = nullptr;
     ClickLabel *m_minimize = nullptr;
     ClickLabel *m_close = nullptr;
-    ClickLabel *m_hintLine = nullptr;
+    HintLine *m_hintLine = nullptr;
     bool m_hintHeld = false;
     QPoint m_hintHeldAt;
     QPixmap m_skin;

@@ -4,16 +4,21 @@
 
 #include "mainbar/main_bar_window.h"
 #include "shell/twips.h"
+#include "shell/window_registry.h"
 #include "support/test_support.h"
 #include "support/x_probe.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -118,6 +123,7 @@ class TestRealProgram : public QObject
 
 private slots:
     void barComesUpCentredAndAbove();
+    void firstStartWearsTheShippedSkin();
     void twentyDragsFollowThePointerExactly();
     void minimizedBarGetsTaskbarEntryAndComesBack();
     void minimizedBarComesBackFromTray();
@@ -142,6 +148,65 @@ void TestRealProgram::barComesUpCentredAndAbove()
              QStringLiteral("Venbrook"));
     // A tool window: no taskbar entry while it is up.
     QVERIFY(xProperty(bar, "_NET_WM_WINDOW_TYPE").value_or(QString()).contains("UTILITY"));
+}
+
+void TestRealProgram::firstStartWearsTheShippedSkin()
+{
+    // Where the bar's controls lie, from a bar of this build (never shown):
+    // everywhere else the skin's picture is what the screen shows.
+    TempConfig config;
+    WindowRegistry registry;
+    QList<QRect> controls;
+    const QList<QWidget *> children =
+        registry.form<Form1>()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *control : children) {
+        if (!control->isHidden())
+            controls << control->geometry();
+    }
+    QVERIFY(controls.size() >= 6);
+    registry.unload<Form1>();
+    const QString bitmap =
+        QDir(qEnvironmentVariable("VENBROOK_BUILD_DIR")).filePath("assets/skins/brook/main.bmp");
+    const QImage skin = QImage(bitmap).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(skin.size() == kBarSize, qPrintable(bitmap));
+
+    Venbrook app; // a fresh settings folder: no settings file at all
+    QVERIFY(app.started());
+    const QString bar = app.bar();
+    QVERIFY2(!bar.isEmpty(), "the main bar did not come up");
+    int compared = 0;
+    QString mismatch;
+    const bool shown = waitFor([&] {
+        const QRect at = xGeometry(bar);
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        compared = 0;
+        mismatch.clear();
+        for (int y = 0; y < skin.height() && mismatch.isEmpty(); ++y) {
+            for (int x = 0; x < skin.width(); ++x) {
+                const QPoint p(x, y);
+                if (std::any_of(controls.cbegin(), controls.cend(),
+                                [p](const QRect &r) { return r.contains(p); }))
+                    continue;
+                ++compared;
+                if (screen.pixel(p) != skin.pixel(p)) {
+                    mismatch =
+                        QStringLiteral("(%1,%2): %3 on the screen, %4 in the skin")
+                            .arg(x)
+                            .arg(y)
+                            .arg(QColor(screen.pixel(p)).name(), QColor(skin.pixel(p)).name());
+                    break;
+                }
+            }
+        }
+        return mismatch.isEmpty();
+    });
+    QVERIFY2(shown, qPrintable(mismatch));
+    // The picture around the controls: most of the bar.
+    QVERIFY2(compared > kBarSize.width() * kBarSize.height() / 3,
+             qPrintable(QString::number(compared)));
 }
 
 void TestRealProgram::twentyDragsFollowThePointerExactly()

@@ -174,8 +174,18 @@ def screen_size():
 
 def screenshot(left, top, width, height):
     """The screen's pixels in a rectangle, as a function (x, y) -> (r, g, b)."""
-    data = run("import", "-silent", "-window", "root", "-crop",
-               "%dx%d+%d+%d" % (width, height, left, top), "+repage", "-depth", "8", "ppm:-")
+    return pixels_of(run("import", "-silent", "-window", "root", "-crop",
+                         "%dx%d+%d+%d" % (width, height, left, top), "+repage", "-depth", "8",
+                         "ppm:-"))
+
+
+def picture(path):
+    """A picture file's pixels, as a function (x, y) -> (r, g, b)."""
+    return pixels_of(run("convert", path, "-depth", "8", "ppm:-"))
+
+
+def pixels_of(data):
+    """The pixels of a PPM picture, as a function (x, y) -> (r, g, b)."""
     # P6 header: magic, width, height, maximum, each followed by white space.
     fields, at = [], 0
     while len(fields) < 4:
@@ -186,7 +196,7 @@ def screenshot(left, top, width, height):
             at += 1
         fields.append(data[start:at])
     at += 1
-    assert fields[0] == b"P6", "the screenshot is not a PPM picture"
+    assert fields[0] == b"P6", "the picture is not a PPM picture"
     shot_width = int(fields[1])
     pixels = data[at:]
 
@@ -396,6 +406,11 @@ def build_dir():
     return _build_dir
 
 
+def shipped_skin(name):
+    """A skin that ships, as the build draws it beside the program."""
+    return os.path.join(build_dir(), "assets", "skins", name)
+
+
 class Journey(unittest.TestCase):
     """A fresh folder for each journey, and a program that ends with it."""
 
@@ -449,14 +464,15 @@ class Journey(unittest.TestCase):
     def assert_above(self, window, what):
         wait_for(lambda: is_above(window), "%s to be kept above other windows" % what)
 
-    def bar_shows_skin(self, bar):
+    def bar_shows_skin(self, bar, skin=None):
         """Whether the bar's bare background (where no control covers it) shows
-        the skin's colour."""
+        the skin: the picture of a skin folder, or the colour of skin_folder()'s."""
         x, y, w, h = geometry(bar)
         pixel = screenshot(x, y, w, h)
+        wanted = picture(os.path.join(skin, "main.bmp")) if skin else lambda sx, sy: SKIN_COLOUR
         # The corners and the gap between "Options" and the clock.
-        spots = [(2, 2), (w - 3, h - 3), (2, h - 3), (round(px(2200)), round(px(600)))]
-        return all(pixel(sx, sy) == SKIN_COLOUR for sx, sy in spots)
+        spots = [(2, 2), (w - 3, h - 3), (2, h - 3), (round(px(2900)), round(px(600)))]
+        return all(pixel(sx, sy) == wanted(sx, sy) for sx, sy in spots)
 
     # Steps every journey takes ---------------------------------------------
 
@@ -592,7 +608,7 @@ class Journey(unittest.TestCase):
         self.close_bar_and_see_program_end(bar)
 
     def pick_skin(self, bar, moves):
-        """Options, Load Skin: open a subfolder of the working folder and set it."""
+        """Options, Load Skin: open a folder from where the list starts and set it."""
         app = self.app
         app.choose(bar, BAR_OPTIONS, LOAD_SKIN_ITEM, "Load Skin")
         window = app.window(LOAD_SKIN, "the Load Skin window")
@@ -602,16 +618,21 @@ class Journey(unittest.TestCase):
         app.gone(LOAD_SKIN, "the Load Skin window after Set Skin")
         return app.window(BAR, "the main bar, back after Set Skin")
 
+    # Load Skin opens at the skin worn, brook, the last folder of its list:
+    # up to the folder of the shipped skins, open it, type the other's name.
+    TO_EMBER = ["End", "Up", "Return", "e"]
+
     def test_skin(self):
-        """Skins: a chosen skin colours the bar at once and at the next start."""
-        folder = self.skin_folder()
+        """Skins: the first start wears brook; a chosen skin shows on the bar at
+        once and at the next start."""
+        brook, ember = shipped_skin("brook"), shipped_skin("ember")
         app = self.start()
         bar = self.first_bar()
-        self.assertFalse(self.bar_shows_skin(bar), "the bar has the skin's colour before any skin")
+        wait_for(lambda: self.bar_shows_skin(bar, brook), "the first bar to wear brook")
 
-        bar = self.pick_skin(bar, ["End"])
-        self.assertEqual(app.settings().get("OPTION", {}).get("SKIN"), folder)
-        wait_for(lambda: self.bar_shows_skin(bar), "the bar to show the skin's colour")
+        bar = self.pick_skin(bar, self.TO_EMBER)
+        self.assertEqual(app.settings().get("OPTION", {}).get("SKIN"), ember)
+        wait_for(lambda: self.bar_shows_skin(bar, ember), "the bar to show the chosen skin")
         self.assert_above(bar, "the skinned bar")
         self.assert_centred(bar, "the skinned bar")
         self.close_bar_and_see_program_end(bar)
@@ -619,7 +640,7 @@ class Journey(unittest.TestCase):
         # Next start: the stored skin comes up with the bar.
         app = self.start()
         bar = self.first_bar()
-        wait_for(lambda: self.bar_shows_skin(bar), "the bar to come up skinned")
+        wait_for(lambda: self.bar_shows_skin(bar, ember), "the bar to come up skinned")
         self.close_bar_and_see_program_end(bar)
 
     def set_music_folder(self, bar, moves):
@@ -879,7 +900,7 @@ class Journey(unittest.TestCase):
         typed = self.program_that_marks(os.path.join(self.root, "morning.sh"), typed_mark)
         self.program_that_marks(os.path.join(self.work, "picked.sh"), picked_mark)
         music = self.music_folder("music")
-        skin = self.skin_folder("skin")
+        skin = shipped_skin("ember")
         sound_out = os.path.join(self.root, "sound.raw")
         page = "Quillstone news\nThe fair is on Sunday.\n"
         server = NewsServer(page.encode("utf-8"))
@@ -904,9 +925,9 @@ class Journey(unittest.TestCase):
         app.choose(bar, BAR_QUICK_START, SLOT_2_ITEM, "slot 2")
         wait_for(lambda: os.path.exists(picked_mark), "the second program to run")
 
-        # A skin: the last subfolder of the working folder.
-        bar = self.pick_skin(bar, ["End"])
-        wait_for(lambda: self.bar_shows_skin(bar), "the bar to show the skin")
+        # A skin: the other one that ships.
+        bar = self.pick_skin(bar, self.TO_EMBER)
+        wait_for(lambda: self.bar_shows_skin(bar, skin), "the bar to show the skin")
         self.assertEqual(app.settings()["OPTION"]["SKIN"], skin)
         self.assertEqual(app.settings()["QS"]["QS1"], "\"%s\" good morning" % typed,
                          "setting the skin lost a quick-start command")
@@ -916,8 +937,8 @@ class Journey(unittest.TestCase):
         app.click(planner, PLANNER_CLOSE)
         app.gone(PLANNER, "the planner after X")
 
-        # A song: the music folder is the subfolder before the skin's.
-        player = self.set_music_folder(bar, ["End", "Up"])
+        # A song: the music folder is the working folder's last subfolder.
+        player = self.set_music_folder(bar, ["End"])
         self.assertEqual(app.settings()["OPTION"]["MUSICDIR"], music)
         self.assertEqual(app.settings()["OPTION"]["SKIN"], skin)
         self.play_and_hear(player, sound_out)
@@ -929,7 +950,7 @@ class Journey(unittest.TestCase):
         self.assertEqual(shown, page)
         app.click(news, NEWS_CLOSE)
         bar = app.window(BAR, "the main bar after the news")
-        wait_for(lambda: self.bar_shows_skin(bar), "the bar, created anew, to show the skin")
+        wait_for(lambda: self.bar_shows_skin(bar, skin), "the bar, created anew, to show the skin")
 
         # Everything closed: the program ends with its last window.
         self.close_bar_and_see_program_end(bar)

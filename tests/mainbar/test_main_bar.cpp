@@ -28,6 +28,7 @@ namespace {
 
 const QString kQuickStartHint =
     QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
+const QString kEmptySlot = QStringLiteral("(empty \u2014 set it in Q.S. Setup)");
 
 // Stands in for the feature windows the exit control must or must not touch.
 template<int Id> class Other : public Form
@@ -103,7 +104,9 @@ private slots:
     void msecsToNextChange();
     void exitClosesOnlyTheBarAndQuickStartWindows();
     void exitWithNothingElseOpenEndsProgram();
-    void newMenuHolderShowsDashesUntilRefresh();
+    void slotCaption_data();
+    void slotCaption();
+    void menuHolderCreatedAgainShowsStoredNames();
     void plannerItemClosesMenuHolder();
     void popupsBelongToMenuHolder();
     void launchStartsCommandEachTime();
@@ -133,22 +136,26 @@ void TestMainBar::loadWithoutSettingsFile()
     QVERIFY(box(bar, Form1::kSkinField)->isHidden());
     QCOMPARE(box(bar, Form1::kSkinField)->text(), QString());
 
-    // The load set the four captions from the missing keys: empty, not "--".
+    // The load set the four captions from the missing keys: each says the
+    // slot is empty and cannot be chosen.
     Form2 *holder = registry.find<Form2>();
     QVERIFY(holder);
     QVERIFY(!holder->isVisible());
-    QCOMPARE(slotCaptions(holder), QStringList(4, QString()));
+    QCOMPARE(slotCaptions(holder), QStringList(4, kEmptySlot));
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        QVERIFY(!holder->slotItem(slot)->isEnabled());
 }
 
 void TestMainBar::loadReadsNamesAndShowsThemAsTyped()
 {
     TempConfig config;
-    config.writeSettings("[QS]\r\nQS1N=R&D tools\r\nQS2N=<b>Editor</b>\r\nQS4N=&&x\r\n");
+    config.writeSettings("[QS]\r\nQS1=a\r\nQS2=b\r\nQS4=d\r\n"
+                         "QS1N=R&D tools\r\nQS2N=<b>Editor</b>\r\nQS4N=&&x\r\n");
     WindowRegistry registry;
     registry.setHome<Form1>();
     registry.form<Form1>();
     Form2 *holder = registry.find<Form2>();
-    QCOMPARE(slotCaptions(holder), (QStringList{"R&D tools", "<b>Editor</b>", QString(), "&&x"}));
+    QCOMPARE(slotCaptions(holder), (QStringList{"R&D tools", "<b>Editor</b>", kEmptySlot, "&&x"}));
     // "&" is no shortcut marker: the item's text escapes it.
     QCOMPARE(holder->slotItem(1)->text(), QStringLiteral("R&&D tools"));
     QCOMPARE(holder->slotItem(4)->text(), QStringLiteral("&&&&x"));
@@ -305,32 +312,73 @@ void TestMainBar::exitWithNothingElseOpenEndsProgram()
     QTRY_COMPARE(ended.count(), 1);
 }
 
-void TestMainBar::newMenuHolderShowsDashesUntilRefresh()
+void TestMainBar::slotCaption_data()
+{
+    QTest::addColumn<QByteArray>("keys"); // slot 1's keys in section QS
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("nothing stored") << QByteArray() << kEmptySlot << false;
+    QTest::newRow("a name without a command") << QByteArray("QS1N=Editor") << kEmptySlot << false;
+    QTest::newRow("a blank command") << QByteArray("QS1=  \r\nQS1N=Editor") << kEmptySlot << false;
+    QTest::newRow("empty quotes") << QByteArray("QS1=\"\"\r\nQS1N=Editor") << kEmptySlot << false;
+    QTest::newRow("a command and a name")
+        << QByteArray("QS1=/usr/bin/gedit --new-window\r\nQS1N=Notes") << QStringLiteral("Notes")
+        << true;
+    QTest::newRow("a command without a name")
+        << QByteArray("QS1=/usr/bin/gedit --new-window") << QStringLiteral("gedit") << true;
+    QTest::newRow("a blank name") << QByteArray("QS1=/usr/bin/gedit\r\nQS1N=   ")
+                                  << QStringLiteral("gedit") << true;
+    QTest::newRow("a quoted program with blanks")
+        << QByteArray("QS1=\"/opt/my tools/run me\" -x") << QStringLiteral("run me") << true;
+    QTest::newRow("a program on the search path")
+        << QByteArray("QS1=xterm -e top") << QStringLiteral("xterm") << true;
+}
+
+void TestMainBar::slotCaption()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    TempConfig config;
+    config.writeSettings("[QS]\r\n" + keys + "\r\n");
+    const QByteArray stored = config.settingsBytes();
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    registry.form<Form1>();
+    Form2 *holder = registry.find<Form2>();
+    QCOMPARE(holder->slotCaption(1), caption);
+    QCOMPARE(holder->slotItem(1)->isEnabled(), enabled);
+    // "Refresh Menu" gives the same; nothing stored is touched.
+    holder->quickStartMenu()->findChild<QAction *>(Form2::kRefreshItem)->trigger();
+    QCOMPARE(holder->slotCaption(1), caption);
+    QCOMPARE(holder->slotItem(1)->isEnabled(), enabled);
+    QCOMPARE(config.settingsBytes(), stored);
+}
+
+void TestMainBar::menuHolderCreatedAgainShowsStoredNames()
 {
     TempConfig config;
-    config.writeSettings("[QS]\r\nQS1N=One\r\nQS3N=Three\r\n");
+    config.writeSettings("[QS]\r\nQS1=a\r\nQS3=c\r\nQS1N=One\r\nQS3N=Three\r\n");
     WindowRegistry registry;
     registry.setHome<Form1>();
     registry.form<Form1>();
     registry.unload<Form2>();
     Form2 *holder = registry.form<Form2>();
-    QCOMPARE(slotCaptions(holder), QStringList(4, QStringLiteral("--")));
-
-    QAction *refresh = holder->quickStartMenu()->findChild<QAction *>(Form2::kRefreshItem);
-    QCOMPARE(refresh->text(), QStringLiteral("Refresh Menu"));
-    refresh->trigger();
-    QCOMPARE(slotCaptions(holder), (QStringList{"One", QString(), "Three", QString()}));
+    QCOMPARE(slotCaptions(holder), (QStringList{"One", kEmptySlot, "Three", kEmptySlot}));
 
     // Names saved meanwhile show at the next refresh.
-    config.writeSettings("[QS]\r\nQS2N=Two\r\n");
+    QAction *refresh = holder->quickStartMenu()->findChild<QAction *>(Form2::kRefreshItem);
+    QCOMPARE(refresh->text(), QStringLiteral("Refresh Menu"));
+    config.writeSettings("[QS]\r\nQS1=a\r\nQS2=b\r\nQS2N=Two\r\n");
     refresh->trigger();
-    QCOMPARE(slotCaptions(holder), (QStringList{QString(), "Two", QString(), QString()}));
+    QCOMPARE(slotCaptions(holder), (QStringList{"a", "Two", kEmptySlot, kEmptySlot}));
 }
 
 void TestMainBar::plannerItemClosesMenuHolder()
 {
     TempConfig config;
-    config.writeSettings("[QS]\r\nQS1N=One\r\n");
+    config.writeSettings("[QS]\r\nQS1=a\r\nQS1N=One\r\n");
     WindowRegistry registry;
     registry.setHome<Form1>();
     showBar(registry);
@@ -339,8 +387,9 @@ void TestMainBar::plannerItemClosesMenuHolder()
     QVERIFY(!registry.isLoaded(Form2::kId));
     QVERIFY(registry.isLoaded(Form1::kId));
     QTRY_VERIFY(holder.isNull());
-    // The next quick-start popup creates a holder with the captions at creation.
-    QCOMPARE(slotCaptions(registry.form<Form2>()), QStringList(4, QStringLiteral("--")));
+    // The next quick-start popup creates a holder that shows the stored names at once.
+    QCOMPARE(slotCaptions(registry.form<Form2>()),
+             (QStringList{"One", kEmptySlot, kEmptySlot, kEmptySlot}));
 }
 
 void TestMainBar::popupsBelongToMenuHolder()
@@ -361,7 +410,8 @@ void TestMainBar::popupsBelongToMenuHolder()
     QStringList items;
     for (QAction *a : holder->quickStartMenu()->actions())
         items << a->text();
-    QCOMPARE(items, (QStringList{"Q.S. Setup", "--", "--", "--", "--", "Refresh Menu"}));
+    QCOMPARE(items, (QStringList{"Q.S. Setup", kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot,
+                                 "Refresh Menu"}));
     holder->quickStartMenu()->close();
 
     QTest::mouseClick(label(bar, Form1::kOptions), Qt::LeftButton);

@@ -12,6 +12,7 @@ set -uo pipefail
 
 build="$(cd "$1" && pwd)"
 mode="$2"
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 skins=(brook ember)
 bitmaps=(main quicksetup qsbrowser qsnames loadskin musicplayer musicsetup webnews plan planadd)
 icon_sizes=(16 22 24 32 48 64 128 256)
@@ -87,6 +88,27 @@ if [[ "$mode" == lint ]]; then
     file "$work/root/usr/bin/venbrook" | grep -q ", stripped" || fail "the program is not stripped"
     dpkg-deb -f "$deb" Depends | grep -q "timgm6mb-soundfont" ||
         fail "the package does not depend on a General MIDI sound font"
+    dpkg-deb -f "$deb" Depends | grep -q "fonts-dejavu-extra" ||
+        fail "the package does not depend on the font its windows are drawn in"
+
+    # The MIT licence, as each reader looks for it: the copyright file in
+    # Debian's machine-readable form (where MIT is called Expat) with the
+    # text of LICENSE, and the AppStream file's project licence, its own
+    # metadata being CC0.
+    copyright="$work/root/usr/share/doc/venbrook/copyright"
+    [[ "$(head -1 "$copyright")" == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+        fail "the copyright file is not in the machine-readable format"
+    [[ "$(grep '^License:' "$copyright")" == "License: Expat" ]] ||
+        fail "the copyright file names another licence than MIT (Expat): $(grep '^License:' "$copyright")"
+    diff <(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE") \
+        <(sed -n '/^ Permission is hereby granted/,/^[^ ]/p' "$copyright" | sed 's/^ //; s/^\.$//') ||
+        fail "the copyright file's licence text differs from LICENSE"
+    head -1 "$source_dir/LICENSE" | grep -qx "MIT License" || fail "LICENSE is not the MIT licence"
+    metainfo="$work/root/usr/share/metainfo/org.venbrook.venbrook.metainfo.xml"
+    grep -qx "  <project_license>MIT</project_license>" "$metainfo" ||
+        fail "the AppStream file does not name MIT as the project's licence"
+    grep -qx "  <metadata_license>CC0-1.0</metadata_license>" "$metainfo" ||
+        fail "the AppStream file's own licence is not CC0-1.0"
 
     desktop-file-validate "$work/root/usr/share/applications/venbrook.desktop" ||
         fail "desktop-file-validate"
@@ -122,8 +144,9 @@ if grep -q -- "--version" <<<"$(XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=offscr
         { echo "venbrook --version printed: $out" >&2; installed_ok=0; }
 fi
 
-# Started as the menu entry starts it, wearing an installed skin, the bar
-# comes up on the desktop with the skin's picture.
+# Started as the menu entry starts it, on a first start (no settings file),
+# the bar comes up on the desktop wearing the installed brook skin, found
+# beside the installed program.
 started_from_menu() {
     local entry=/usr/share/applications/venbrook.desktop exec_line skin pid window
     exec_line="$(sed -n 's/^Exec=//p' "$entry")"
@@ -131,7 +154,7 @@ started_from_menu() {
         { echo "the menu entry runs '$exec_line', not the installed program" >&2; return 1; }
     [[ "$(sed -n 's/^Icon=//p' "$entry")" == venbrook ]] || { echo "the menu entry's icon is not venbrook" >&2; return 1; }
     skin=/usr/share/venbrook/skins/brook
-    printf '[OPTION]\r\nSKIN=%s\r\n' "$skin" > "$config/venbrook/venbrook.ini"
+    [[ ! -e "$config/venbrook/venbrook.ini" ]] || { echo "a settings file is already there" >&2; return 1; }
     (cd "$work" && XDG_CONFIG_HOME="$config" SDL_AUDIODRIVER=dummy exec $exec_line) &
     pid=$!
     window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Venbrook$' | head -1)"

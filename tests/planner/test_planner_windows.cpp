@@ -30,6 +30,9 @@ using namespace venbrook::test;
 namespace {
 
 const QString sep = QStringLiteral("----------------");
+// The day the add-date window takes for today, and how its date box shows it.
+const QDate kToday(2027, 1, 2);
+const QString kTodayText = QStringLiteral("01/02/27");
 const QString deleteHint =
     QStringLiteral("Enter the number next to the Date you wish to delete...");
 
@@ -65,6 +68,8 @@ private slots:
     void loadsWithoutPlanFile();
     void loadsPlanFileWithNumbersThatDelete();
     void addWithUntouchedFields();
+    void dateBoxStartsWithToday_data();
+    void dateBoxStartsWithToday();
     void addWhileAddWindowIsOpen();
     void addWindowXAddsNothingAndLeavesPlannerUnpinned();
     void plannerClosedWhileAddWindowOpen();
@@ -100,6 +105,7 @@ private:
 
 void TestPlannerWindows::init()
 {
+    Form11::setTodayForTesting(kToday);
     m_config = std::make_unique<TempConfig>();
     m_registry = std::make_unique<WindowRegistry>();
     m_registry->setHome<Form1>();
@@ -115,6 +121,7 @@ void TestPlannerWindows::init()
 
 void TestPlannerWindows::cleanup()
 {
+    Form11::setTodayForTesting({});
     setMessageHookForTesting({});
     setQuestionHookForTesting({});
     m_registry.reset();
@@ -182,25 +189,46 @@ void TestPlannerWindows::addWithUntouchedFields()
     QCOMPARE(adder->focusWidget(), box(adder, Form11::kDate));
 
     QLineEdit *date = box(adder, Form11::kDate);
-    QCOMPARE(date->text(), QStringLiteral("MM/DD/YY"));
+    QCOMPARE(date->text(), kTodayText);
+    QCOMPARE(date->selectedText(), kTodayText);
     QCOMPARE(date->maxLength(), 8);
     QCOMPARE(box(adder, Form11::kName)->text(), QString());
     QCOMPARE(box(adder, Form11::kDescription)->text(), QString());
 
     click(label(adder, Form11::kAdd));
-    QCOMPARE(items(planner->list()), (QStringList{"MM/DD/YY", "Delete #: 0", "", "", sep}));
+    QCOMPARE(items(planner->list()), (QStringList{kTodayText, "Delete #: 0", "", "", sep}));
     QVERIFY(!m_registry->isLoaded(Form11::kId));
     QVERIFY(pinned(planner));
     QVERIFY(planner->isVisible());
 
-    // The next entry is numbered by where its date line lands; a ninth character is refused.
+    // Typing replaces today's date; a ninth character is refused. The next
+    // entry is numbered by where its date line lands.
     click(label(planner, Form10::kAdd));
     adder = m_registry->find<Form11>();
-    box(adder, Form11::kDate)->clear();
+    QVERIFY(QTest::qWaitForWindowActive(adder));
     QTest::keyClicks(box(adder, Form11::kDate), "12/24/2026");
     QCOMPARE(box(adder, Form11::kDate)->text(), QStringLiteral("12/24/20"));
     click(label(adder, Form11::kAdd));
     QCOMPARE(items(planner->list()).mid(5), (QStringList{"12/24/20", "Delete #: 5", "", "", sep}));
+}
+
+void TestPlannerWindows::dateBoxStartsWithToday_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("late in the year") << QDate(2026, 12, 24) << "12/24/26";
+    QTest::newRow("a new century") << QDate(2100, 3, 9) << "03/09/00";
+}
+
+void TestPlannerWindows::dateBoxStartsWithToday()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, shown);
+    Form11::setTodayForTesting(today);
+    click(label(openPlanner(), Form10::kAdd));
+    QLineEdit *date = box(m_registry->find<Form11>(), Form11::kDate);
+    QCOMPARE(date->text(), shown);
+    QCOMPARE(date->selectedText(), shown);
 }
 
 void TestPlannerWindows::addWhileAddWindowIsOpen()
@@ -257,7 +285,7 @@ void TestPlannerWindows::plannerClosedWhileAddWindowOpen()
     QVERIFY(!again->isVisible());
     QVERIFY(pinned(again));
     QCOMPARE(items(again->list()), (QStringList{"01/02/26", "Delete #: 0", "saved", "", sep,
-                                                "MM/DD/YY", "Delete #: 5", "new", "", sep}));
+                                                kTodayText, "Delete #: 5", "new", "", sep}));
 
     // The options menu's "Planner" shows it as it is.
     m_registry->form<Form2>()->plan_Click();
@@ -442,6 +470,7 @@ void TestPlannerWindows::unreadablePlanFileIsNeverReplaced()
 
 void TestPlannerWindows::plannerMenuItemClosesMenuHolder()
 {
+    m_config->writeSettings("[QS]\r\nQS1=/bin/true\r\nQS1N=Ready\r\n");
     Form1 *bar = m_registry->show<Form1>();
     QPointer<Form2> holder = m_registry->find<Form2>();
     QVERIFY(holder);
@@ -465,8 +494,8 @@ void TestPlannerWindows::plannerMenuItemClosesMenuHolder()
     QVERIFY(bar->isVisible());
     Form10 *planner = m_registry->find<Form10>();
     QVERIFY(planner && planner->isVisible());
-    // A holder created later starts with its captions at creation.
-    QCOMPARE(m_registry->form<Form2>()->slotCaption(1), QStringLiteral("--"));
+    // A holder created later shows the stored names at once.
+    QCOMPARE(m_registry->form<Form2>()->slotCaption(1), QStringLiteral("Ready"));
 }
 
 void TestPlannerWindows::unsavedChangesAreAskedAbout_data()

@@ -154,6 +154,8 @@ void TestQuickStartNames::closeLeavesSettingsAlone()
 void TestQuickStartNames::namesReachMenuOfReloadedBar()
 {
     TempConfig config;
+    QVERIFY(
+        config.writeSettings("[QS]\r\nQS1=/bin/a\r\nQS2=/bin/b\r\nQS3=/bin/c\r\nQS4=/bin/d\r\n"));
     WindowRegistry registry;
     registry.setHome<Form1>();
     registry.show<Form1>();
@@ -163,15 +165,16 @@ void TestQuickStartNames::namesReachMenuOfReloadedBar()
     Form5 *names = openNames(registry);
     typeNames(names, {"Edit & Go", "", "Web", ""});
     QVERIFY(clickLabel(names, Form5::kSave));
-    // The menu shows stored names only once the bar loads again.
-    QCOMPARE(menus->slotCaption(1), QString());
+    // The menu shows stored names only once the bar loads again; until then
+    // a slot without a name shows its program.
+    QCOMPARE(menus->slotCaption(1), QStringLiteral("a"));
 
     QVERIFY(clickLabel(registry.find<Form3>(), Form3::kClose));
     QVERIFY(registry.find<Form1>()->isVisible());
     menus = registry.form<Form2>();
     const QStringList captions{menus->slotCaption(1), menus->slotCaption(2), menus->slotCaption(3),
                                menus->slotCaption(4)};
-    QCOMPARE(captions, (QStringList{"Edit & Go", "", "Web", ""}));
+    QCOMPARE(captions, (QStringList{"Edit & Go", "b", "Web", "d"}));
 }
 
 void TestQuickStartNames::failedSaveKeepsWindowAndNames()

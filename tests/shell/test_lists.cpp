@@ -4,6 +4,7 @@
 #include "shell/folder_list.h"
 #include "support/test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -20,6 +21,8 @@ private slots:
     void folderListShowsChainAndSubfolders();
     void folderListOpensOnlyOnDoubleClick();
     void folderListKeepsOpenFolderWhenChosenOneIsGone();
+    void folderListJumpsToTypedName_data();
+    void folderListJumpsToTypedName();
     void fileListMatchesPatternsWithoutCase();
     void fileListProgramsAreExecutables();
     void fileListMissingFolderIsEmpty();
@@ -102,6 +105,42 @@ void TestLists::folderListOpensOnlyOnDoubleClick()
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(list.path(), tmp.filePath("a/b"));
     QCOMPARE(changed.count(), 1);
+}
+
+void TestLists::folderListJumpsToTypedName_data()
+{
+    QTest::addColumn<QStringList>("typed"); // bursts of keys, each typed after a pause
+    QTest::addColumn<QString>("row");       // the name that is current afterwards
+
+    QTest::newRow("first letter") << QStringList{"c"} << "charlie";
+    QTest::newRow("letters of one name") << QStringList{"br"} << "bravo";
+    QTest::newRow("upper case") << QStringList{"BR"} << "bravo";
+    QTest::newRow("one letter again steps on") << QStringList{"bb"} << "bravo";
+    QTest::newRow("after a pause, a new name") << QStringList{"br", "a"} << "alpha";
+    QTest::newRow("no such name stays") << QStringList{"c", "x"} << "charlie";
+    QTest::newRow("a folder of the chain") << QStringList{"music"} << "music";
+}
+
+void TestLists::folderListJumpsToTypedName()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, row);
+    QTemporaryDir tmp;
+    for (const char *name : {"alpha", "beta", "bravo", "charlie"})
+        QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("music/") + name));
+    FolderList list;
+    list.setPath(tmp.filePath("music"));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    // Rows are indented by their depth: the typed name matches the name alone.
+    QVERIFY(list.item(list.rowOf(tmp.filePath("music/alpha")))->text().startsWith(u' '));
+    list.setCurrentRow(0);
+    for (const QString &keys : typed) {
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(&list, keys);
+    }
+    QCOMPARE(list.currentItem()->text().trimmed(), row);
+    QCOMPARE(list.path(), tmp.filePath("music")); // typing only moves the highlight
 }
 
 void TestLists::fileListMatchesPatternsWithoutCase()

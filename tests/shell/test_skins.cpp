@@ -11,6 +11,7 @@
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
+#include "settings/shipped_skins.h"
 #include "shell/messages.h"
 #include "shell/skin.h"
 #include "shell/window_registry.h"
@@ -187,11 +188,19 @@ private slots:
     void closeKeepsSettingAndReopensBar();
     void shippedSkinDressesEveryWindow_data();
     void shippedSkinDressesEveryWindow();
+    void shippedSkinsFoundBesideTheProgram_data();
+    void shippedSkinsFoundBesideTheProgram();
+    void defaultSkin_data();
+    void defaultSkin();
+    void loadSkinStartsWhereSkinsAre_data();
+    void loadSkinStartsWhereSkinsAre();
+    void loadSkinMarksSkinFolders();
 };
 
 void TestSkins::cleanup()
 {
     setMessageHookForTesting({});
+    setProgramFolderForTesting({});
 }
 
 void TestSkins::skinRule_data()
@@ -395,7 +404,7 @@ void TestSkins::loadSkinOpensFromMenuAndClosesBar()
     QVERIFY(loadSkin->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(loadSkin->titleStrip()->text(), QStringLiteral("Venbrook - Load Skin"));
     QCOMPARE(loadSkin->size(), QSize(312, 143));
-    // Its folder list starts at the working directory, not at the skin folder.
+    // With no skins anywhere, its folder list starts at the working directory.
     QCOMPARE(loadSkin->folderList()->objectName(), QStringLiteral("Dir1"));
     QCOMPARE(loadSkin->folderList()->path(), QDir::cleanPath(QDir::currentPath()));
     QVERIFY(box(loadSkin, Form6::kSkinField)->isHidden());
@@ -561,6 +570,176 @@ void TestSkins::shippedSkinDressesEveryWindow()
                                               ": contrast " + QByteArray::number(ratio)));
         }
     }
+}
+
+void TestSkins::shippedSkinsFoundBesideTheProgram_data()
+{
+    QTest::addColumn<QString>("program");   // the program's folder, under a fresh folder
+    QTest::addColumn<QStringList>("skins"); // skin folders made there, each with a main.bmp
+    QTest::addColumn<QString>("shipped");   // the shipped skins' folder found; empty: none
+    QTest::addColumn<bool>("hasDefault");   // whether brook is among them
+
+    QTest::newRow("installed under /usr")
+        << "usr/bin" << QStringList{"usr/share/venbrook/skins/brook"} << "usr/share/venbrook/skins"
+        << true;
+    QTest::newRow("installed under /usr/local")
+        << "usr/local/bin"
+        << QStringList{"usr/local/share/venbrook/skins/brook", "usr/share/venbrook/skins/ember"}
+        << "usr/local/share/venbrook/skins" << true;
+    QTest::newRow("shipped skins without brook")
+        << "usr/bin" << QStringList{"usr/share/venbrook/skins/ember"} << "usr/share/venbrook/skins"
+        << false;
+    QTest::newRow("none beside the program")
+        << "opt/bin" << QStringList{"usr/share/venbrook/skins/brook"} << QString() << false;
+}
+
+void TestSkins::shippedSkinsFoundBesideTheProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, skins);
+    QFETCH(QString, shipped);
+    QFETCH(bool, hasDefault);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(program));
+    for (const QString &skin : skins)
+        QVERIFY(writeFile(root.filePath(skin + "/main.bmp"), pictureBytes({4, 4}, "BMP")));
+    setProgramFolderForTesting(root.filePath(program));
+
+    const QString expected = shipped.isEmpty() ? QString() : root.filePath(shipped);
+    QCOMPARE(shippedSkinsFolder(), expected);
+    QCOMPARE(defaultSkinFolder(), hasDefault ? expected + "/brook" : QString());
+}
+
+void TestSkins::defaultSkin_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // null: no settings file
+    QTest::addColumn<QString>("worn");        // the folder the windows take their pictures from
+
+    // OWN stands for a skin folder of the test's own, MISSING for a folder
+    // that is not there; the program runs from the build folder.
+    QTest::newRow("no settings file") << QByteArray() << "brook";
+    QTest::newRow("no skin key") << QByteArray("[OPTION]\r\nMUSICDIR=/music\r\n") << "brook";
+    QTest::newRow("empty skin key") << QByteArray("[OPTION]\r\nSKIN=\r\n") << QString();
+    QTest::newRow("key to a folder") << QByteArray("[Option]\r\nSkin=OWN\r\n") << "OWN";
+    QTest::newRow("key to a missing folder")
+        << QByteArray("[OPTION]\r\nSKIN=MISSING\r\n") << "MISSING";
+}
+
+void TestSkins::defaultSkin()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, worn);
+    TempConfig config;
+    QTemporaryDir own;
+    QVERIFY(writeFile(own.filePath("main.bmp"), pictureBytes({400, 200}, "BMP")));
+    const QString missing = own.filePath("gone");
+    settings.replace("OWN", own.path().toUtf8()).replace("MISSING", missing.toUtf8());
+    worn.replace(QStringLiteral("OWN"), own.path()).replace(QStringLiteral("MISSING"), missing);
+    if (worn == QStringLiteral("brook"))
+        worn = QStringLiteral(VENBROOK_SHIPPED_SKINS "/brook");
+    if (!settings.isNull())
+        QVERIFY(config.writeSettings(settings));
+    const QByteArray before = config.settingsBytes();
+    setProgramFolderForTesting(qEnvironmentVariable("VENBROOK_BUILD_DIR"));
+
+    WindowRegistry registry;
+
+    registry.setHome<Form1>();
+    QCOMPARE(box(registry.form<Form1>(), Form1::kSkinField)->text(), worn);
+    for (const SkinnedWindow &window : kSkinnedWindows) {
+        const QByteArray what = window.bitmap;
+        const Form *form = window.load(registry);
+        const QImage expected(worn + u'/' + QLatin1StringView(window.bitmap));
+        const QImage picture = form->skinPicture().toImage();
+        QVERIFY2(picture.isNull() == expected.isNull(), what);
+        if (!expected.isNull())
+            QVERIFY2(picture.pixelColor(2, 2) == expected.pixelColor(2, 2), what);
+    }
+    // The skin worn without a key is not written down.
+    QCOMPARE(config.settingsBytes(), before);
+}
+
+void TestSkins::loadSkinStartsWhereSkinsAre_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // null: no settings file
+    QTest::addColumn<bool>("shippedSkins");   // whether the program has skins beside it
+    QTest::addColumn<QString>("start");       // the folder list's first folder
+
+    // As in defaultSkin; SHIPPED stands for the folder of the shipped skins
+    // and WORK for the working directory.
+    QTest::newRow("the default skin") << QByteArray() << true << "SHIPPED/brook";
+    QTest::newRow("a stored skin") << QByteArray("[OPTION]\r\nSKIN=OWN\r\n") << true << "OWN";
+    QTest::newRow("no skin") << QByteArray("[OPTION]\r\nSKIN=\r\n") << true << "SHIPPED";
+    QTest::newRow("a missing skin folder")
+        << QByteArray("[OPTION]\r\nSKIN=MISSING\r\n") << true << "SHIPPED";
+    QTest::newRow("no skin and none shipped")
+        << QByteArray("[OPTION]\r\nSKIN=\r\n") << false << "WORK";
+}
+
+void TestSkins::loadSkinStartsWhereSkinsAre()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, shippedSkins);
+    QFETCH(QString, start);
+    TempConfig config;
+    QTemporaryDir own;
+    QTemporaryDir elsewhere;
+    const QString shipped = QStringLiteral(VENBROOK_SHIPPED_SKINS);
+    const QString missing = own.filePath("gone");
+    settings.replace("OWN", own.path().toUtf8()).replace("MISSING", missing.toUtf8());
+    start.replace(QStringLiteral("SHIPPED"), shipped)
+        .replace(QStringLiteral("OWN"), own.path())
+        .replace(QStringLiteral("WORK"), QDir::currentPath());
+    if (!settings.isNull())
+        QVERIFY(config.writeSettings(settings));
+    setProgramFolderForTesting(shippedSkins ? qEnvironmentVariable("VENBROOK_BUILD_DIR")
+                                            : elsewhere.path());
+
+    WindowRegistry registry;
+
+    registry.setHome<Form1>();
+    registry.show<Form1>();
+    registry.find<Form2>()->load_Skin_Click();
+    FolderList *folders = registry.find<Form6>()->folderList();
+    QCOMPARE(folders->path(), QDir::cleanPath(start));
+    QCOMPARE(folders->currentRow(), folders->rowOf(start));
+}
+
+void TestSkins::loadSkinMarksSkinFolders()
+{
+    TempConfig config;
+    QTemporaryDir skins;
+    QVERIFY(writeFile(skins.filePath("blue/main.bmp"), pictureBytes({4, 4}, "BMP")));
+    QVERIFY(writeFile(skins.filePath("half/loadskin.bmp"), pictureBytes({4, 4}, "BMP")));
+    QVERIFY(QDir(skins.path()).mkpath("odd/main.bmp")); // a folder of that name is no skin
+    QVERIFY(QDir(skins.path()).mkpath("empty"));
+    QVERIFY(writeFile(skins.filePath("main.bmp"), pictureBytes({4, 4}, "BMP")));
+    // The skin worn is a skin's subfolder: its parent, a skin too, is marked in the chain.
+    QVERIFY(writeFile(skins.filePath("blue/deep/main.bmp"), pictureBytes({4, 4}, "BMP")));
+    setSkinFolder(config, skins.filePath("blue"));
+
+    WindowRegistry registry;
+
+    registry.setHome<Form1>();
+    FolderList *folders = registry.show<Form6>()->folderList();
+    const auto rowText = [&](const QString &folder) {
+        const int row = folders->rowOf(folder);
+        return row < 0 ? QString() : folders->item(row)->text().trimmed();
+    };
+    QCOMPARE(rowText(skins.filePath("blue")), QStringLiteral("blue (skin)"));
+    QCOMPARE(rowText(skins.filePath("blue/deep")), QStringLiteral("deep (skin)"));
+    QCOMPARE(rowText(skins.path()), QFileInfo(skins.path()).fileName() + " (skin)");
+
+    folders->setPath(skins.path());
+    QCOMPARE(rowText(skins.filePath("blue")), QStringLiteral("blue (skin)"));
+    QCOMPARE(rowText(skins.filePath("half")), QStringLiteral("half"));
+    QCOMPARE(rowText(skins.filePath("odd")), QStringLiteral("odd"));
+    QCOMPARE(rowText(skins.filePath("empty")), QStringLiteral("empty"));
+    // The mark is only shown: the path chosen is the folder's own.
+    folders->setPath(skins.filePath("blue"));
+    click(label(registry.find<Form6>(), Form6::kSetSkin));
+    QCOMPARE(config.settingsBytes(),
+             "[OPTION]\r\nSKIN=" + skins.filePath("blue").toUtf8() + "\r\n");
 }
 
 QTEST_MAIN(TestSkins)
