@@ -123,6 +123,7 @@ class StartAndEnd(unittest.TestCase):
         bar = self.first_bar()
         app.choose(bar, BAR_OPTIONS, PLANNER_ITEM, "Planner")
         planner = app.window(PLANNER, "the planner")
+        added_on = time.strftime("%m/%d/%y")
         app.click(planner, PLANNER_ADD)
         add = app.window(ADD_DATE, "the add-date window")
         app.click(planner, PLANNER_CLOSE)
@@ -144,9 +145,10 @@ class StartAndEnd(unittest.TestCase):
         app.click(bar, BAR_CLOSE)
         app.answer(app.question("the question, asked again"), "Return", "the question")
         self.assertEqual(app.wait_until_ended("the bar's X"), 0, "the program did not end cleanly")
-        self.assertEqual(file_bytes(app.plan_file),
-                         b"MM/DD/YY\r\nDelete #: 0\r\n\r\n\r\n----------------\r\n",
-                         "the entry was not saved")
+        # The date box starts at today's date; a run over midnight may see either day.
+        entries = [date.encode() + b"\r\nDelete #: 0\r\n\r\n\r\n----------------\r\n"
+                   for date in (added_on, time.strftime("%m/%d/%y"))]
+        self.assertIn(file_bytes(app.plan_file), entries, "the entry was not saved")
 
     def test_no_display_ends_with_one_line(self):
         # Neither an X nor a Wayland display: one line that says so, and 1,
