@@ -93,6 +93,9 @@ int main(int argc, char *argv[])
     if (instance.role() == SingleInstance::Role::First && !instance.listen())
         printLine(QStringLiteral("venbrook: ") + instance.error());
     const int code = app.exec();
+    // Also catches a place the bar reached other than by a drag: pulled onto a
+    // screen, or moved by the window manager.
+    registry.places().storeBarPlace();
     instance.close();
     return code;
 }

@@ -16,6 +16,9 @@ inline const QString skinAsWritten = QStringLiteral("Skin");
 inline const QString musicDir = QStringLiteral("MUSICDIR");
 // The news page's address, when the user names one in place of the built-in.
 inline const QString newsUrl = QStringLiteral("NEWSURL");
+// Where the user last had the main bar: its left and top edges on the desktop.
+inline const QString barLeft = QStringLiteral("BARLEFT");
+inline const QString barTop = QStringLiteral("BARTOP");
 
 // Slot n (1 to 4): the command line "QSn" and the menu name "QSnN".
 inline QString quickStartCommand(int slot)
