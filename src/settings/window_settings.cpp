@@ -21,10 +21,10 @@ std::optional<QPoint> readBarPlace()
 
 WriteResult writeBarPlace(QPoint place)
 {
-    return Dos322::WriteKeysToINI(keys::sectionOption,
-                                  {{keys::barLeft, QString::number(place.x())},
-                                   {keys::barTop, QString::number(place.y())}},
-                                  settingsFilePath());
+    return Dos322::WriteKeysToINI(
+        keys::sectionOption,
+        {{keys::barLeft, QString::number(place.x())}, {keys::barTop, QString::number(place.y())}},
+        settingsFilePath());
 }
 
 } // namespace venbrook

@@ -16,8 +16,8 @@ qint64 overlapArea(const QRect &a, const QRect &b)
 // Squared distance between two rectangles that do not overlap; 0 when they touch.
 qint64 gapSquared(const QRect &a, const QRect &b)
 {
-    const qint64 dx =
-        std::max({qint64(0), qint64(b.x()) - (a.x() + a.width()), qint64(a.x()) - (b.x() + b.width())});
+    const qint64 dx = std::max(
+        {qint64(0), qint64(b.x()) - (a.x() + a.width()), qint64(a.x()) - (b.x() + b.width())});
     const qint64 dy = std::max(
         {qint64(0), qint64(b.y()) - (a.y() + a.height()), qint64(a.y()) - (b.y() + b.height())});
     return dx * dx + dy * dy;

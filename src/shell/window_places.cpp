@@ -139,8 +139,8 @@ void WindowPlaces::place(int id, QWidget *window)
         else if (rule.kind == Rule::InPlaceOf)
             place = placement::onScreen(screens, QRect(other->topLeft(), size));
         else
-            place = placement::beside(screens, *other, size,
-                                      windowsOnScreenExcept(id, rule.other), barTitleStrip());
+            place = placement::beside(screens, *other, size, windowsOnScreenExcept(id, rule.other),
+                                      barTitleStrip());
     }
     window->move(place->topLeft());
     m_placedAt[id] = place->topLeft();

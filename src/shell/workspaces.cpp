@@ -67,9 +67,10 @@ public:
         const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_c, xcb_get_property(m_c, 0, m_window, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
         if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-            states = QList<xcb_atom_t>(values,
-                                       values + xcb_get_property_value_length(reply.get()) / 4);
+            const auto *values =
+                static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+            states =
+                QList<xcb_atom_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
         }
         states.removeAll(sticky);
         if (every)
@@ -109,8 +110,7 @@ private:
     {
         const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_c,
-            xcb_get_property(m_c, 0, m_root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0,
-                             1),
+            xcb_get_property(m_c, 0, m_root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
             nullptr));
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
             return std::nullopt;

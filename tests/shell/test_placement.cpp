@@ -63,13 +63,13 @@ void TestPlacement::barPlace_data()
     QTest::newRow("nothing stored, two screens")
         << kSideBySide << std::optional<QPoint>() << QPoint(484, 472);
     QTest::newRow("stored") << kOne << std::optional(QPoint(54, 26)) << QPoint(54, 26);
-    QTest::newRow("stored in a corner") << kOne << std::optional(QPoint(968, 945))
-                                        << QPoint(968, 945);
+    QTest::newRow("stored in a corner")
+        << kOne << std::optional(QPoint(968, 945)) << QPoint(968, 945);
     QTest::newRow("on the second screen")
         << kSideBySide << std::optional(QPoint(2000, 500)) << QPoint(2000, 500);
     // Partly off the screen it is on: pulled back whole, moved no further.
-    QTest::newRow("past the bottom") << kOne << std::optional(QPoint(100, 1000))
-                                     << QPoint(100, 945);
+    QTest::newRow("past the bottom")
+        << kOne << std::optional(QPoint(100, 1000)) << QPoint(100, 945);
     QTest::newRow("past the top left") << kOne << std::optional(QPoint(-40, -3)) << QPoint(0, 0);
     // Across two screens: onto the one that holds most of it.
     QTest::newRow("mostly on the right screen")
@@ -115,7 +115,8 @@ void TestPlacement::besideTheBar_data()
     QTest::addColumn<QPoint>("expected");
 
     const QRect centred(QPoint(484, 472), kBar);
-    QTest::newRow("below the bar") << kOne << centred << kPlayer << QList<QRect>() << QPoint(484, 551);
+    QTest::newRow("below the bar")
+        << kOne << centred << kPlayer << QList<QRect>() << QPoint(484, 551);
     QTest::newRow("bar at the top edge")
         << kOne << QRect(QPoint(484, 0), kBar) << kPlanner << QList<QRect>() << QPoint(484, 79);
     QTest::newRow("bar at the bottom edge: above")
@@ -148,12 +149,10 @@ void TestPlacement::besideTheBar_data()
                         QRect(800, 0, 480, 1024)}
         << QPoint(484, 551);
     // Several screens: on the bar's screen, never the primary's.
-    QTest::newRow("bar on the second screen")
-        << kSideBySide << QRect(QPoint(1764, 472), kBar) << kPlayer << QList<QRect>()
-        << QPoint(1764, 551);
-    QTest::newRow("bar across two screens")
-        << kSideBySide << QRect(QPoint(1200, 472), kBar) << kPlayer << QList<QRect>()
-        << QPoint(1280, 551);
+    QTest::newRow("bar on the second screen") << kSideBySide << QRect(QPoint(1764, 472), kBar)
+                                              << kPlayer << QList<QRect>() << QPoint(1764, 551);
+    QTest::newRow("bar across two screens") << kSideBySide << QRect(QPoint(1200, 472), kBar)
+                                            << kPlayer << QList<QRect>() << QPoint(1280, 551);
     QTest::newRow("bar low on the scale-2 screen")
         << kMixedScale << QRect(QPoint(1380, 400), kBar) << kPlayer << QList<QRect>()
         << QPoint(1380, 197);
@@ -179,7 +178,8 @@ void TestPlacement::besideAnotherWindow()
     // the planner lies the bar, so it goes above the planner.
     const QRect bar(QPoint(484, 472), kBar);
     const QRect planner(QPoint(484, 276), kPlanner);
-    QCOMPARE(beside(kOne, planner, kAddDate, {bar}, stripOf(bar)), QRect(QPoint(484, 142), kAddDate));
+    QCOMPARE(beside(kOne, planner, kAddDate, {bar}, stripOf(bar)),
+             QRect(QPoint(484, 142), kAddDate));
 
     // With no room next to the bar at all, the window may lie on the bar's
     // lower part but keeps its title strip clear.
@@ -238,8 +238,8 @@ void TestPlacement::resized_data()
         << QRect(QPoint(484, 551), kCompactPlayer) << kPlayer << stripOf(bar) << QPoint(484, 551);
     QTest::newRow("shrunk") << QRect(QPoint(484, 269), kPlayer) << kCompactPlayer << stripOf(bar)
                             << QPoint(484, 269);
-    QTest::newRow("far from the bar") << QRect(QPoint(20, 20), kCompactPlayer) << kPlayer
-                                      << stripOf(bar) << QPoint(20, 20);
+    QTest::newRow("far from the bar")
+        << QRect(QPoint(20, 20), kCompactPlayer) << kPlayer << stripOf(bar) << QPoint(20, 20);
     // At the bottom of the screen: pulled up whole.
     QTest::newRow("at the bottom edge")
         << QRect(QPoint(100, 948), kCompactPlayer) << kPlayer << QRect() << QPoint(100, 821);

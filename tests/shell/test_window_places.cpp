@@ -141,14 +141,14 @@ void TestWindowPlaces::storedPlaceOffEveryScreenIsPulledBack_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QPoint>("expected"); // from the screen's bottom-right corner when negative
 
-    QTest::newRow("on the screen") << QByteArray("[OPTION]\r\nBARLEFT=10\r\nBARTOP=20\r\n")
-                                   << QPoint(10, 20);
+    QTest::newRow("on the screen")
+        << QByteArray("[OPTION]\r\nBARLEFT=10\r\nBARTOP=20\r\n") << QPoint(10, 20);
     QTest::newRow("right of every screen")
         << QByteArray("[OPTION]\r\nBARLEFT=40000\r\nBARTOP=20\r\n") << QPoint(-1, 20);
     QTest::newRow("above and left of every screen")
         << QByteArray("[OPTION]\r\nBARLEFT=-500\r\nBARTOP=-900\r\n") << QPoint(0, 0);
-    QTest::newRow("below every screen") << QByteArray("[OPTION]\r\nBARLEFT=5\r\nBARTOP=3000\r\n")
-                                        << QPoint(5, -1);
+    QTest::newRow("below every screen")
+        << QByteArray("[OPTION]\r\nBARLEFT=5\r\nBARTOP=3000\r\n") << QPoint(5, -1);
 }
 
 void TestWindowPlaces::storedPlaceOffEveryScreenIsPulledBack()
