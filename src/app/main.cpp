@@ -95,7 +95,8 @@ int main(int argc, char *argv[])
     const int code = app.exec();
     // Also catches a place the bar reached other than by a drag: pulled onto a
     // screen, or moved by the window manager.
-    registry.places().storeBarPlace();
+    if (const venbrook::WriteResult stored = registry.places().storeBarPlace(); !stored)
+        printLine(QStringLiteral("venbrook: the bar's place was not saved: ") + stored.reason);
     instance.close();
     return code;
 }

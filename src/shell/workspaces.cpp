@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QVariant>
 #include <QWidget>
 
@@ -46,11 +47,16 @@ public:
         if (!c)
             return std::nullopt;
         const auto window = xcb_window_t(w->winId());
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-        if (!tree)
-            return std::nullopt;
-        return X11Window(c, window, tree->root);
+        // All of the program's windows are on one X screen: its root is asked once.
+        static xcb_window_t root = XCB_WINDOW_NONE;
+        if (root == XCB_WINDOW_NONE) {
+            const Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            if (!tree)
+                return std::nullopt;
+            root = tree->root;
+        }
+        return X11Window(c, window, root);
     }
 
     // Before the window is mapped the window manager reads these properties.
@@ -98,11 +104,19 @@ private:
     {
     }
 
+    // Asked of the server once per name: each asking is a round trip.
     xcb_atom_t atom(const char *name) const
     {
+        static QHash<QByteArray, xcb_atom_t> known;
+        const QByteArray key(name);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
         const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(key.size()), name), nullptr));
+        if (!reply)
+            return XCB_ATOM_NONE;
+        known.insert(key, reply->atom);
+        return reply->atom;
     }
 
     // The workspace the user is on; nothing without a window manager that has workspaces.

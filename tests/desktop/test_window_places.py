@@ -172,6 +172,11 @@ class WindowPlaces(unittest.TestCase):
                  "the planner and the add-date window to stay on the first workspace")
         self.assertTrue(viewable(bar), "the bar is gone on another workspace")
         self.assertTrue(viewable(player), "the docked player is gone on another workspace")
+        # Docked, the player follows the bar onto the other monitor.
+        self.drag(bar, (-600, 0))
+        wait_for(lambda: geometry(player)[:2] == (dragged[0] - 600, dragged[1] + BAR[1]),
+                 "the docked player to follow the bar onto the left monitor")
+        self.assertTrue(on(LEFT, geometry(player)), "the docked player is not on the left monitor")
         # Detached, the player stays on the workspace where the user is.
         app.click(player, PLAYER_ATTACH)
         wait_for(lambda: workspace(player) == 2, "the detached player to keep to this workspace")

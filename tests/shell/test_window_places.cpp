@@ -3,7 +3,6 @@
 // bar, never on it, and where the user moved them for the rest of the run.
 // Windows with the real ids and sizes stand in for the real ones.
 
-#include "settings/setting_keys.h"
 #include "shell/form.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
