@@ -57,21 +57,24 @@ static void BM_PlaceBesideTheBar(benchmark::State &state)
 }
 BENCHMARK(BM_PlaceBesideTheBar);
 
-// Showing and hiding a window, without (0) and with (1) its workspaces set
-// before each show.
+// Showing and hiding a window: as Qt does it (0); put on every workspace
+// before each show, as the bar (1); kept to the current workspace, as a
+// feature window (2).
 static void BM_ShowAndHide(benchmark::State &state)
 {
     QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     window.resize(312, 79);
     if (state.range(0) == 1)
         setOnEveryWorkspace(&window, true);
+    if (state.range(0) == 2)
+        keepWorkspace(&window);
     for (auto _ : state) {
         window.show();
         window.hide();
     }
     bench::settle();
 }
-BENCHMARK(BM_ShowAndHide)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowAndHide)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

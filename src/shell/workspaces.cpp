@@ -22,6 +22,7 @@ namespace venbrook {
 namespace {
 
 constexpr const char *kEveryWorkspace = "venbrookEveryWorkspace";
+constexpr const char *kWasEveryWorkspace = "venbrookWasEveryWorkspace";
 
 #ifdef VENBROOK_X11_WORKSPACES
 
@@ -60,13 +61,19 @@ public:
     }
 
     // Before the window is mapped the window manager reads these properties.
-    void setBeforeMap(bool every) const
+    // The state is only looked at for a window that was ever on every
+    // workspace: reading it costs a round trip to the X server.
+    void setBeforeMap(bool every, bool everBeenEvery) const
     {
         const xcb_atom_t sticky = atom("_NET_WM_STATE_STICKY");
         const xcb_atom_t state = atom("_NET_WM_STATE");
         if (const std::optional<quint32> desktop = every ? kAllDesktops : currentDesktop()) {
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_DESKTOP"),
                                 XCB_ATOM_CARDINAL, 32, 1, &*desktop);
+        }
+        if (!every && !everBeenEvery) {
+            xcb_flush(m_c);
+            return;
         }
         // Qt adds its own states to what the property holds when it maps the window.
         QList<xcb_atom_t> states;
@@ -180,7 +187,7 @@ private:
     {
 #ifdef VENBROOK_X11_WORKSPACES
         if (const std::optional<X11Window> x = X11Window::of(w))
-            x->setBeforeMap(isOnEveryWorkspace(w));
+            x->setBeforeMap(isOnEveryWorkspace(w), w->property(kWasEveryWorkspace).toBool());
 #endif
     }
 };
@@ -199,6 +206,8 @@ void setOnEveryWorkspace(QWidget *window, bool every)
         return;
     const bool was = isOnEveryWorkspace(window);
     window->setProperty(kEveryWorkspace, every);
+    if (every)
+        window->setProperty(kWasEveryWorkspace, true);
     keepWorkspace(window);
 #ifdef VENBROOK_X11_WORKSPACES
     if (was != every && window->isVisible()) {
