@@ -18,14 +18,14 @@ shift || true
 # Building and running (and packaging: dpkg-shlibdeps comes with build-essential).
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libsdl2-mixer-dev libpng-dev libxml2-dev timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
 )
 # The tests and benchmarks: a private desktop to drive, tools to look at it,
 # sound files to play, the package checkers, a Wayland compositor with XWayland.
 test_packages=(
     libgtest-dev libbenchmark-dev python3
-    xvfb xauth openbox xdotool x11-utils x11-apps trayer xclip libxdamage1 imagemagick
+    xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils trayer xclip libxdamage1 imagemagick
     sox libsox-fmt-mp3 openssl
     desktop-file-utils appstream lintian file
     weston xwayland qt6-wayland

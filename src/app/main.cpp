@@ -104,6 +104,10 @@ int main(int argc, char *argv[])
     if (instance.role() == SingleInstance::Role::First && !instance.listen())
         printLine(QStringLiteral("venbrook: ") + instance.error());
     const int code = app.exec();
+    // Also catches a place the bar reached other than by a drag: pulled onto a
+    // screen, or moved by the window manager.
+    if (const venbrook::WriteResult stored = registry.places().storeBarPlace(); !stored)
+        printLine(QStringLiteral("venbrook: the bar's place was not saved: ") + stored.reason);
     instance.close();
     return code;
 }

@@ -5,6 +5,7 @@
 #include "shell/minimizer.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "shell/workspaces.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -22,6 +23,8 @@ Form1::Form1(WindowRegistry &registry)
                      .close = {kClose, kCloseTw.x, kCloseTw.y, kCloseTw.width, kCloseTw.height}})
 {
     setObjectName(QStringLiteral("Form1"));
+    // The hub stays in sight whichever workspace the user switches to.
+    setOnEveryWorkspace(this, true);
     ClickLabel *quickStart =
         addFaceLabel(kQuickStart, QStringLiteral("Quick Start"), kQuickStartTw.x, kQuickStartTw.y,
                      kQuickStartTw.width, kQuickStartTw.height);

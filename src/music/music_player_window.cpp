@@ -8,6 +8,7 @@
 #include "shell/folder_watch.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "shell/workspaces.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -196,8 +197,14 @@ void Form7::Label5_Click()
 void Form7::Label6_Click()
 {
     const bool shrink = m_mini->text() == kMiniCaption;
-    setFixedSize(width(), tw(shrink ? kCompactHeightTw : kFullHeightTw));
+    const QSize size(width(), tw(shrink ? kCompactHeightTw : kFullHeightTw));
+    // A compact player just over the bar grows upwards, not over the bar.
+    const QPoint at = registry().places().resized(this, size).topLeft();
+    setFixedSize(size);
+    move(at);
     m_mini->setText(shrink ? kExtendCaption : kMiniCaption);
+    if (isDocked())
+        Timer1_Timer(); // docked over the bar, it keeps touching it
 }
 
 void Form7::Label9_Click()
@@ -205,6 +212,9 @@ void Form7::Label9_Click()
     const bool dock = !isDocked();
     m_attach->setText(dock ? kDetachCaption : kAttachCaption);
     minimizeLabel()->setEnabled(!dock);
+    // Docked, it is part of the bar, which is on every workspace; detached,
+    // it stays on the one the user is on.
+    setOnEveryWorkspace(this, dock);
     if (dock) {
         Timer1_Timer();
     } else {
@@ -222,7 +232,8 @@ void Form7::Timer1_Timer()
     if (!bar)
         return;
     followBar(bar);
-    move(bar->x(), bar->y() + bar->height());
+    // Under the bar, or over it where the bar's screen has no room below.
+    move(registry().places().docked(bar, size()).topLeft());
 }
 
 void Form7::followBar(QWidget *bar)

@@ -38,8 +38,7 @@ Form11::Form11(WindowRegistry &registry)
                                .title = QStringLiteral("Venbrook - Planner - Add Date"),
                                .titleWidthTw = 4335,
                                .minimize = {kMinimize, 3960, 120, 255, 255},
-                               .close = {kClose, 4200, 150, 255, 255},
-                               .centred = false})
+                               .close = {kClose, 4200, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form11"));
     addFaceLabel(kDateCaption, QStringLiteral("Date:"), 120, 480, 735, 255);

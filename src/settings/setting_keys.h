@@ -21,6 +21,9 @@ inline QString recentNewsUrl(int n)
 {
     return QStringLiteral("NEWSRECENT%1").arg(n);
 }
+// Where the user last had the main bar: its left and top edges on the desktop.
+inline const QString barLeft = QStringLiteral("BARLEFT");
+inline const QString barTop = QStringLiteral("BARTOP");
 
 // Slot n (1 to 4): the command line "QSn" and the menu name "QSnN".
 inline QString quickStartCommand(int slot)

@@ -8,10 +8,8 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 
 namespace venbrook {
 
@@ -73,16 +71,13 @@ Form::Form(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registr
     setOnOneBaseline(m_minimize, m_close);
 
     connect(m_title, &ClickLabel::mouseDown, this, [this](Qt::MouseButton, QPointF pos) {
-        Dos322::DragForm(this, m_title->mapTo(this, pos), [this] { dragEnded(); });
+        Dos322::DragForm(this, m_title->mapTo(this, pos), [this] {
+            m_registry.windowDragged(this);
+            dragEnded();
+        });
     });
     connect(m_minimize, &ClickLabel::clicked, this, &Form::minimizeWindow);
-
-    if (spec.centred) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - rect().center());
-        }
-    }
+    // Where it opens is the registry's to decide (window_places.h).
 }
 
 QString Form::creditLine()

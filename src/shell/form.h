@@ -30,7 +30,6 @@ struct FrameSpec
     int titleWidthTw; // the title strip's width
     CornerSpec minimize;
     CornerSpec close;
-    bool centred = true; // false: where the window system puts new windows
 };
 
 class Form : public QWidget

@@ -2,6 +2,7 @@
 
 #include "shell/form.h"
 #include "shell/minimizer.h"
+#include "shell/workspaces.h"
 
 #include <cstdio>
 #include <optional>
@@ -18,6 +19,13 @@ WindowRegistry::~WindowRegistry()
         delete form.data();
 }
 
+void WindowRegistry::adopt(int id, QWidget *window)
+{
+    m_shownSinceLoad[id] = false;
+    m_places.place(id, window);
+    keepWorkspace(window);
+}
+
 void WindowRegistry::unload(int id)
 {
     if (id < kFirstId || id > kLastId)
@@ -25,6 +33,7 @@ void WindowRegistry::unload(int id)
     QWidget *w = m_forms[id].data();
     if (!w)
         return;
+    m_places.unloading(id, w);
     m_forms[id] = nullptr;
     if (m_minimizer)
         m_minimizer->forget(w);
@@ -151,8 +160,27 @@ QWidget *WindowRegistry::window(int id) const
 QWidget *WindowRegistry::showHome()
 {
     QWidget *w = home();
-    showWindow(w);
+    showForm(m_homeId, w);
     return w;
+}
+
+void WindowRegistry::showForm(int id, QWidget *window)
+{
+    if (window && isLoaded(id) && !m_shownSinceLoad[id]) {
+        // Placed again at its first show: one created hidden a while ago (the
+        // bar a docked player brought back, the planner an add brought back)
+        // opens by where the other windows are now.
+        m_places.place(id, window);
+        m_shownSinceLoad[id] = true;
+    }
+    showWindow(window);
+}
+
+void WindowRegistry::windowDragged(QWidget *window)
+{
+    for (int id = kFirstId; id <= kLastId; ++id)
+        if (window && m_forms[id] == window)
+            m_places.dragged(id, window);
 }
 
 Minimizer *WindowRegistry::minimizer()

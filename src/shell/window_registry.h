@@ -6,6 +6,7 @@
 // and never runs on with none that the user can see or get back.
 
 #include "shell/window_id.h"
+#include "shell/window_places.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,7 @@ public:
             return existing;
         auto *created = new T(*this);
         m_forms[T::kId] = created;
+        adopt(T::kId, created);
         created->formLoad();
         emit formLoaded(T::kId);
         return created;
@@ -47,7 +49,7 @@ public:
     template<class T> T *show()
     {
         T *f = form<T>();
-        showWindow(f);
+        showForm(T::kId, f);
         return f;
     }
 
@@ -103,6 +105,11 @@ public:
     int loadedCount() const;
     QWidget *window(int id) const;
 
+    // Where the windows open, and the places the user gave them.
+    WindowPlaces &places() { return m_places; }
+    // The user has dragged window by its title strip.
+    void windowDragged(QWidget *window);
+
     // "-": minimize a window so that the user can always get it back.
     void minimize(QWidget *window);
     Minimizer *minimizer();
@@ -119,8 +126,14 @@ signals:
 
 private:
     void checkLastUnloaded();
+    // A window just created: placed, and kept to its workspaces whenever shown.
+    void adopt(int id, QWidget *window);
+    // Shows window id, placing it first if it has not been shown since it was loaded.
+    void showForm(int id, QWidget *window);
 
     std::array<QPointer<QWidget>, kLastId + 1> m_forms;
+    std::array<bool, kLastId + 1> m_shownSinceLoad{};
+    WindowPlaces m_places{*this};
     // Unloaded windows whose deletion is still pending.
     QList<QPointer<QWidget>> m_unloading;
     bool m_endCheckQueued = false;

@@ -754,6 +754,7 @@ class Journey(unittest.TestCase):
 
         # X on the bar leaves the player, so the program runs on: the player
         # still answers a click after the bar is gone.
+        bar_place = geometry(bar)[:2]
         app.click(bar, BAR_CLOSE)
         app.gone(BAR, "the main bar after its X")
         app.click(player, PLAYER_MINI)
@@ -762,7 +763,7 @@ class Journey(unittest.TestCase):
         app.click(player, PLAYER_CLOSE)
         app.gone(PLAYER, "the player after its X")
         bar = app.window(BAR, "the main bar, shown again by the player's X")
-        self.assert_centred(bar, "the main bar shown again")
+        wait_for(lambda: geometry(bar)[:2] == bar_place, "the main bar back where it was dragged")
         self.close_bar_and_see_program_end(bar)
 
     def add_entry(self, planner, date, name, description):
@@ -876,16 +877,20 @@ class Journey(unittest.TestCase):
         self.addCleanup(server.close)
         app = self.start()
         bar = self.first_bar()
-        # Dragged away, then closed by Web News: the bar comes back centred.
+        # Dragged away, then closed by Web News, which opens where the bar
+        # was: the bar comes back where it was dragged.
+        x, y, _, _ = geometry(bar)
+        dragged = (x + 200, y - 150)
         self.drag_bar(bar, (200, -150))
         news, shown = self.read_news(bar, server)
+        self.assertEqual(geometry(news)[:2], dragged, "the news window is not where the bar was")
         self.assertEqual(shown, "Quillstone & friends\n\nFair on Sunday",
                          "the news box does not show the page as text")
 
         app.click(news, NEWS_CLOSE)
         app.gone(NEWS, "the web news window after X")
         bar = app.window(BAR, "the main bar, shown again by the news window's X")
-        self.assert_centred(bar, "the main bar shown again after the news")
+        wait_for(lambda: geometry(bar)[:2] == dragged, "the main bar back where it was dragged")
         self.close_bar_and_see_program_end(bar)
 
     # The whole day -----------------------------------------------------------

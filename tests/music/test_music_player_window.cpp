@@ -14,7 +14,9 @@
 #include "support/catch_up.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -93,6 +95,7 @@ private slots:
     void setupEndsPlaybackAndOpensTheSetup();
     void closeReturnsToTheMainBar();
     void menuItemShowsOnePlayerBesideTheBar();
+    void playerOverTheBarNeverCoversIt();
 };
 
 void TestMusicPlayerWindow::loadListsTheMusicFolder_data()
@@ -658,6 +661,39 @@ void TestMusicPlayerWindow::menuItemShowsOnePlayerBesideTheBar()
     QCOMPARE(loads.count(), 1);
     QVERIFY(bar->isVisible());
     QCOMPARE(registry.find<Form1>(), bar);
+}
+
+void TestMusicPlayerWindow::playerOverTheBarNeverCoversIt()
+{
+    // The bar at the bottom of the screen: no room below it.
+    MusicSetup setup;
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    Form1 *bar = registry.show<Form1>();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    bar->move(100, screen.bottom() + 1 - bar->height());
+    const auto justOver = [&](const Form7 *player) {
+        return player->x() == bar->x() && player->geometry().bottom() == bar->y() - 1;
+    };
+
+    Form7 *player = registry.show<Form7>();
+    QVERIFY(justOver(player));
+    // Compact and docked: over the bar, touching it, whatever its height.
+    clickLabel(player, Form7::kMini);
+    clickLabel(player, Form7::kAttach);
+    QVERIFY(justOver(player));
+    clickLabel(player, Form7::kMini);
+    QCOMPARE(player->size(), twSize(4680, 3045));
+    QVERIFY(justOver(player));
+    clickLabel(player, Form7::kMini);
+    QVERIFY(justOver(player));
+
+    // Detached just over the bar, then extended: it grows upwards.
+    clickLabel(player, Form7::kAttach);
+    clickLabel(player, Form7::kMini);
+    QCOMPARE(player->size(), twSize(4680, 3045));
+    QVERIFY(justOver(player));
+    QVERIFY(screen.contains(player->geometry()));
 }
 
 QTEST_MAIN(TestMusicPlayerWindow)

@@ -213,7 +213,8 @@ void TestWindowShell::frameIsSharedAndCentred()
     QCOMPARE(a->closeLabel()->objectName(), QStringLiteral("Label3"));
     QCOMPARE(a->closeLabel()->text(), QStringLiteral("X"));
 
-    // A window that is unloaded and shown again is placed afresh; a hidden one keeps its place.
+    // A hidden window shown again keeps its place; one the user moved opens
+    // where they left it, even after it was unloaded.
     a->move(a->pos() + QPoint(40, 30));
     const QPoint moved = a->pos();
     registry.hide<WinA>();
@@ -221,7 +222,7 @@ void TestWindowShell::frameIsSharedAndCentred()
     QCOMPARE(a->pos(), moved);
     registry.unload<WinA>();
     WinA *fresh = registry.show<WinA>();
-    QVERIFY(qAbs(fresh->geometry().center().x() - screen.center().x()) <= 1);
+    QCOMPARE(fresh->pos(), moved);
 }
 
 void TestWindowShell::cornerLabelsTakeClicksOverTitleStrip()
