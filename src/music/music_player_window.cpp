@@ -46,15 +46,17 @@ Form7::Form7(WindowRegistry &registry)
     m_fileName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_state = addHiddenLabel(kState, player::stateInitial, 2520, 720, 375, 135);
     // Neighbouring buttons overlap by 15 twips so that their borders coincide.
-    ClickLabel *play = addFaceLabel(kPlay, QStringLiteral("Play"), 120, 840, 735, 255);
-    ClickLabel *pause = addFaceLabel(kPause, QStringLiteral("Pause"), 840, 840, 735, 255);
-    ClickLabel *stop = addFaceLabel(kStop, QStringLiteral("Stop"), 1560, 840, 735, 255);
-    ClickLabel *setup = addFaceLabel(kSetup, QStringLiteral("Setup"), 2280, 840, 735, 255);
-    m_attach = addFaceLabel(kAttach, kAttachCaption, 3000, 840, 735, 255);
-    m_mini = addFaceLabel(kMini, kMiniCaption, 3720, 840, 855, 255);
+    m_play = addButtonLabel(kPlay, QStringLiteral("Play"), 120, 840, 735, 255);
+    ClickLabel *pause = addButtonLabel(kPause, QStringLiteral("Pause"), 840, 840, 735, 255);
+    ClickLabel *stop = addButtonLabel(kStop, QStringLiteral("Stop"), 1560, 840, 735, 255);
+    ClickLabel *setup = addButtonLabel(kSetup, QStringLiteral("Setup"), 2280, 840, 735, 255);
+    m_attach = addButtonLabel(kAttach, kAttachCaption, 3000, 840, 735, 255);
+    m_mini = addButtonLabel(kMini, kMiniCaption, 3720, 840, 855, 255);
     m_files = new FileList(this);
     place(m_files, kFiles, 120, 1200, 4455, 1785);
     m_files->setPattern(kMusicFilePattern);
+    nameControl(m_files, QStringLiteral("Music files"));
+    m_files->setFocus(); // where a file is chosen
 
     m_player = new MediaPlayer(this);
     m_player->setObjectName(QLatin1StringView(kPlayer));
@@ -84,7 +86,7 @@ Form7::Form7(WindowRegistry &registry)
     });
     connect(m_files, &FileList::fileDoubleClicked, this, &Form7::File1_DblClick);
     m_files->installEventFilter(this);
-    connect(play, &ClickLabel::clicked, this, &Form7::Label3_Click);
+    connect(m_play, &ClickLabel::clicked, this, &Form7::Label3_Click);
     connect(pause, &ClickLabel::clicked, this, &Form7::Label4_Click);
     connect(stop, &ClickLabel::clicked, this, &Form7::Label5_Click);
     connect(m_mini, &ClickLabel::clicked, this, &Form7::Label6_Click);
@@ -226,6 +228,10 @@ void Form7::showUnplayable(const QString &name, const QString &reason)
     QPalette pal = m_fileName->palette();
     pal.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
     m_fileName->setPalette(pal);
+    // Said by a screen reader with either control that plays, when it has the focus.
+    const QString told = what + u' ' + reason;
+    m_play->setAccessibleDescription(told);
+    m_files->setAccessibleDescription(told);
     if (isVisible())
         QToolTip::showText(m_fileName->mapToGlobal(QPoint(0, m_fileName->height())), tip,
                            m_fileName);
@@ -236,6 +242,8 @@ void Form7::clearUnplayable()
     if (m_fileName->toolTip().isEmpty())
         return;
     m_fileName->setToolTip(QString());
+    m_play->setAccessibleDescription(QString());
+    m_files->setAccessibleDescription(QString());
     QPalette pal = m_fileName->palette();
     pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
     m_fileName->setPalette(pal);

@@ -32,6 +32,13 @@ QList<QPair<QString, QString>> chain(const QString &folder)
     return out;
 }
 
+// What a screen reader says for a row: the indentation is not read, so the
+// depth is told (the root is level 1).
+QString spokenRow(const QString &name, int depth)
+{
+    return QStringLiteral("%1, level %2").arg(name).arg(depth + 1);
+}
+
 } // namespace
 
 FolderList::FolderList(QWidget *parent) : QListWidget(parent)
@@ -92,6 +99,7 @@ void FolderList::rebuild()
     for (const auto &[path, name] : ancestors) {
         auto *row = new QListWidgetItem(folderIcon, QString(depth * kIndentSpaces, u' ') + name);
         row->setData(kPathRole, path);
+        row->setData(Qt::AccessibleTextRole, spokenRow(name, depth));
         addItem(row);
         ++depth;
     }
@@ -104,6 +112,7 @@ void FolderList::rebuild()
     for (const QString &child : children) {
         auto *row = new QListWidgetItem(folderIcon, indent + child);
         row->setData(kPathRole, open.filePath(child));
+        row->setData(Qt::AccessibleTextRole, spokenRow(child, depth));
         addItem(row);
     }
 }

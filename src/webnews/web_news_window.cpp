@@ -30,9 +30,14 @@ Form9::Form9(WindowRegistry &registry)
     // Always there, so a long page is not laid out a second time when it appears.
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only for reading: the cursor still walks the lines, and Tab goes on.
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setTabChangesFocus(true);
+    nameControl(m_text, QStringLiteral("News"));
 
     ClickLabel *getNews =
-        addFaceLabel(kGetNews, QStringLiteral("Get Web News"), 1320, 3240, 2055, 255);
+        addButtonLabel(kGetNews, QStringLiteral("Get Web News"), 1320, 3240, 2055, 255);
     m_skinField = addScratchField(kSkinField, 3720, 3360, 255, 285);
 
     m_fetcher = new NewsFetcher(this);

@@ -300,12 +300,12 @@ class Venbrook:
         return out.split()
 
     def windows_of_size(self, size):
-        """The visible windows of this size; every window of the program is
-        titled "Venbrook"."""
+        """The visible windows of this size; every window of the program has
+        a title that begins with "Venbrook"."""
         if self.process.poll() is not None:
             return []
         titled = xdotool("search", "--all", "--onlyvisible", "--pid", self.process.pid,
-                         "--name", "^Venbrook$").split()
+                         "--name", "^Venbrook").split()
         found = []
         for w in titled:
             g = geometry(w)
