@@ -124,16 +124,18 @@ void Form::place(QWidget *control, const char *name, int x, int y, int w, int h)
 
 ClickLabel *Form::addFaceLabel(const char *name, const QString &text, int x, int y, int w, int h)
 {
-    auto *label = new ClickLabel(this);
-    place(label, name, x, y, w, h);
-    label->setText(text);
-    styleFaceLabel(label, Qt::AlignCenter);
-    return label;
+    return addFaceLabel(ClickLabel::Kind::Caption, name, text, x, y, w, h);
 }
 
 ClickLabel *Form::addButtonLabel(const char *name, const QString &text, int x, int y, int w, int h)
 {
-    auto *label = new ClickLabel(this, ClickLabel::Kind::Button);
+    return addFaceLabel(ClickLabel::Kind::Button, name, text, x, y, w, h);
+}
+
+ClickLabel *Form::addFaceLabel(ClickLabel::Kind kind, const char *name, const QString &text, int x,
+                               int y, int w, int h)
+{
+    auto *label = new ClickLabel(this, kind);
     place(label, name, x, y, w, h);
     label->setText(text);
     styleFaceLabel(label, Qt::AlignCenter);

@@ -96,6 +96,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    ClickLabel *addFaceLabel(ClickLabel::Kind kind, const char *name, const QString &text, int x,
+                             int y, int w, int h);
     // A mouse move over a control with a hint or over the background.
     void hintFromPointer(const QString &text);
     // Tab order in reading order, and a first focus below the title row

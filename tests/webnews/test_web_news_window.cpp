@@ -158,12 +158,12 @@ void TestWebNewsWindow::opensEmptyWithItsControls()
     QVERIFY(text);
     QCOMPARE(text->geometry(), twRect(120, 480, 4455, 2655));
     QVERIFY(text->toPlainText().isEmpty());
-    QVERIFY(!text->isReadOnly());
+    QVERIFY(text->isReadOnly()); // only for reading
     QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     auto *label2 = form->findChild<QLabel *>(Form9::kGetNews);
     QCOMPARE(label2->text(), QStringLiteral("Get Web News"));
     QCOMPARE(label2->geometry(), twRect(1320, 3240, 2055, 255));
-    QCOMPARE(label2->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(label2->focusPolicy(), Qt::TabFocus);
     QVERIFY(!form->findChild<QWidget *>(Form9::kSkinField)->isVisible());
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!inet1(form)->isRunning());
