@@ -114,6 +114,8 @@ class KeyboardAndScreenReader(unittest.TestCase):
         # Save, Delete, the delete box, "-", then "X".
         press_keys("Tab", "Tab", "Tab", "Tab", "space")
         app.gone(PLANNER, "the planner after its X")
+        # The keys go on to the bar, ready for the next menu.
+        app.focus_in(bar, "the main bar after the planner's X")
 
         # The bar as a screen reader reads it.
         bar_node = self.reader_window(reader, "Venbrook")

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,7 +37,7 @@ bool activate(QWidget *window)
     return QTest::qWaitForWindowActive(window);
 }
 
-enum class Way { Space, Return, Enter };
+enum class Way { Space, Return, Enter, HeldSpace };
 
 void pressKey(ClickLabel *button, Way way)
 {
@@ -51,6 +52,25 @@ void pressKey(ClickLabel *button, Way way)
     case Way::Enter:
         QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
         break;
+    case Way::HeldSpace: {
+        // Held down, the key repeats; the repeats go where the window system
+        // sends them: to a menu that opened, which holds the keyboard, else
+        // to the button, which keeps the focus.
+        const QPointer<ClickLabel> focus(button);
+        const auto key = [&focus](bool press, bool repeat) {
+            QWidget *popup = QApplication::activePopupWidget();
+            QWidget *to = popup ? popup : focus.data();
+            if (to)
+                QTest::simulateEvent(to, press, Qt::Key_Space, {}, QStringLiteral(" "), repeat);
+        };
+        key(true, false);
+        for (int i = 0; i < 3; ++i) {
+            key(false, true);
+            key(true, true);
+        }
+        key(false, false);
+        break;
+    }
     }
 }
 
@@ -105,7 +125,7 @@ private slots:
     void keysPressLikeAClick_data();
     void keysPressLikeAClick();
     void pressCasesShowTheirPress();
-    void heldKeyPressesOnce();
+    void keysWithModifiersPressNothing();
     void keysInBoxesDoWhatTheirButtonsDo_data();
     void keysInBoxesDoWhatTheirButtonsDo();
     void barMenusOpenFromKeysAtTheirLabel_data();
@@ -174,6 +194,7 @@ void TestKeyboard::keysPressLikeAClick_data()
         QTest::addRow("%s, Space", row) << int(i) << int(Way::Space);
         QTest::addRow("%s, Return", row) << int(i) << int(Way::Return);
         QTest::addRow("%s, Enter", row) << int(i) << int(Way::Enter);
+        QTest::addRow("%s, Space held", row) << int(i) << int(Way::HeldSpace);
     }
 }
 
@@ -198,24 +219,17 @@ void TestKeyboard::pressCasesShowTheirPress()
     }
 }
 
-void TestKeyboard::heldKeyPressesOnce()
+void TestKeyboard::keysWithModifiersPressNothing()
 {
     TempConfig config;
     WindowRegistry registry;
-    Form7 *player = registry.show<Form7>();
-    ClickLabel *mini = label(player, Form7::kMini);
+    ClickLabel *mini = label(registry.show<Form7>(), Form7::kMini);
     mini->setFocus(Qt::TabFocusReason);
     QSignalSpy pressed(mini, &ClickLabel::clicked);
-    // A key held down repeats; the button is pressed once, as a held mouse button is.
-    QTest::simulateEvent(mini, true, Qt::Key_Space, {}, QStringLiteral(" "), false);
-    QTest::simulateEvent(mini, true, Qt::Key_Space, {}, QStringLiteral(" "), true);
-    QTest::simulateEvent(mini, true, Qt::Key_Space, {}, QStringLiteral(" "), true);
-    QTest::simulateEvent(mini, false, Qt::Key_Space, {}, QStringLiteral(" "), false);
-    QCOMPARE(pressed.count(), 1);
-    // With Ctrl or Alt held the key is something else.
     QTest::keyClick(mini, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(mini, Qt::Key_Space, Qt::AltModifier);
-    QCOMPARE(pressed.count(), 1);
+    QTest::keyClick(mini, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    QCOMPARE(pressed.count(), 0);
 }
 
 void TestKeyboard::keysInBoxesDoWhatTheirButtonsDo_data()
