@@ -126,6 +126,8 @@ private slots:
     void keysPressLikeAClick();
     void pressCasesShowTheirPress();
     void keysWithModifiersPressNothing();
+    void closingTheWindowDoesWhatXDoes_data();
+    void closingTheWindowDoesWhatXDoes();
     void keysInBoxesDoWhatTheirButtonsDo_data();
     void keysInBoxesDoWhatTheirButtonsDo();
     void barMenusOpenFromKeysAtTheirLabel_data();
@@ -230,6 +232,25 @@ void TestKeyboard::keysWithModifiersPressNothing()
     QTest::keyClick(mini, Qt::Key_Space, Qt::AltModifier);
     QTest::keyClick(mini, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(pressed.count(), 0);
+}
+
+void TestKeyboard::closingTheWindowDoesWhatXDoes_data()
+{
+    QTest::addColumn<int>("pressCase");
+    for (size_t i = 0; i < pressCases().size(); ++i) {
+        if (QByteArray(pressCases()[i].row).endsWith(" X"))
+            QTest::newRow(pressCases()[i].row) << int(i);
+    }
+}
+
+void TestKeyboard::closingTheWindowDoesWhatXDoes()
+{
+    // Alt+F4 asks the window to close, as the window manager's own close does.
+    QFETCH(int, pressCase);
+    const PressCase &c = pressCases()[pressCase];
+    const QString clicked = runPressCase(c, [](ClickLabel *button) { click(button); });
+    const QString closed = runPressCase(c, [](ClickLabel *button) { button->window()->close(); });
+    QCOMPARE(closed, clicked);
 }
 
 void TestKeyboard::keysInBoxesDoWhatTheirButtonsDo_data()
