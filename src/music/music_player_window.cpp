@@ -148,6 +148,11 @@ void Form7::Label6_Click()
     const bool shrink = m_mini->text() == kMiniCaption;
     setFixedSize(width(), tw(shrink ? kCompactHeightTw : kFullHeightTw));
     m_mini->setText(shrink ? kExtendCaption : kMiniCaption);
+    // The list is cut off: out of Tab's round and a screen reader's sight. A
+    // focus it held stays on this button, unmarked, as a click left it.
+    if (shrink && m_files->hasFocus())
+        m_mini->setFocus(Qt::OtherFocusReason);
+    m_files->setVisible(!shrink);
 }
 
 void Form7::Label9_Click()
@@ -229,7 +234,7 @@ void Form7::showUnplayable(const QString &name, const QString &reason)
     pal.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
     m_fileName->setPalette(pal);
     // Said by a screen reader with either control that plays, when it has the focus.
-    const QString told = what + u' ' + reason;
+    const QString told = what + u'\n' + reason;
     m_play->setAccessibleDescription(told);
     m_files->setAccessibleDescription(told);
     if (isVisible())

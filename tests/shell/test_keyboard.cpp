@@ -11,6 +11,7 @@
 #include "support/controls.h"
 #include "support/test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -135,6 +136,7 @@ private slots:
     void barMenuFromTheMouseStaysAtThePointer();
     void focusMarkOnlyWhereTheKeyboardWent();
     void newsIsReadOnlyAndTabLeavesIt();
+    void compactPlayerLeavesItsCutOffListOut();
 
 private:
     QStringList m_messages;
@@ -411,6 +413,40 @@ void TestKeyboard::newsIsReadOnlyAndTabLeavesIt()
     QTest::keyClick(text, Qt::Key_Tab);
     QCOMPARE(focusName(), QString::fromLatin1(Form9::kGetNews));
     QCOMPARE(text->toPlainText(), QStringLiteral("first line\nsecond line"));
+}
+
+void TestKeyboard::compactPlayerLeavesItsCutOffListOut()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    Form7 *player = registry.show<Form7>();
+    QVERIFY(activate(player));
+    QWidget *files = player->findChild<QWidget *>(QLatin1StringView(Form7::kFiles));
+    QVERIFY(files->hasFocus());
+
+    // Shrunk with the mouse while the list has the focus: the focus stays in
+    // the window, on nothing that would show a mark.
+    ClickLabel *mini = label(player, Form7::kMini);
+    click(mini);
+    QCOMPARE(focusName(), QString::fromLatin1(Form7::kMini));
+    const QImage shrunk = player->grab().toImage();
+    mini->clearFocus();
+    QCOMPARE(player->grab().toImage(), shrunk);
+    mini->setFocus(Qt::OtherFocusReason);
+    QVERIFY(QAccessible::queryAccessibleInterface(files)->state().invisible);
+    QStringList walked;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << focusName();
+    }
+    QCOMPARE(walked, (QStringList{"Label10", "Label11", "Label3", "Label4", "Label5", "Label7",
+                                  "Label9", "Label6"}));
+
+    // Extended again, the list is back in the round.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusName(), QString::fromLatin1(Form7::kFiles));
+    QVERIFY(!QAccessible::queryAccessibleInterface(files)->state().invisible);
 }
 
 QTEST_MAIN(TestKeyboard)
