@@ -134,6 +134,9 @@ class KeyboardAndScreenReader(unittest.TestCase):
         self.assertEqual(buttons["Options"].description, "Click to see options")
         status = [n for n in descendants(bar_node) if n.getRole() == pyatspi.ROLE_STATUS_BAR]
         self.assertEqual([n.name for n in status], [CREDIT_LINE])
+        # The hidden box that holds the skin folder is not shown to the reader.
+        boxes = [n for n in descendants(bar_node) if n.getRole() == pyatspi.ROLE_ENTRY]
+        self.assertFalse([n for n in boxes if showing(n)], "a hidden box shows")
 
         # Press, as a screen reader does it, opens the menu; Escape closes it.
         before = set(app.visible_windows())
