@@ -120,7 +120,7 @@ class KeyboardAndScreenReader(unittest.TestCase):
         # The bar as a screen reader reads it.
         bar_node = self.reader_window(reader, "Venbrook")
         # A window reaches AT-SPI as a frame, the role of a top-level window
-        # there (the bar was a nameless filler before).
+        # there (it was a "filler" before).
         self.assertEqual(bar_node.getRole(), pyatspi.ROLE_FRAME)
         buttons = {}
         for node in descendants(bar_node):
