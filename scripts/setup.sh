@@ -22,13 +22,15 @@ packages=(
     libsdl2-mixer-dev libpng-dev libxml2-dev timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
 )
 # The tests and benchmarks: a private desktop to drive, tools to look at it,
-# sound files to play, the package checkers, a Wayland compositor with XWayland.
+# sound files to play, the package checkers, a Wayland compositor with XWayland,
+# and the accessibility bus with its Python reader, which a screen reader uses.
 test_packages=(
     libgtest-dev libbenchmark-dev python3
     xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils trayer xclip libxdamage1 imagemagick
     sox libsox-fmt-mp3 openssl
     desktop-file-utils appstream lintian file
     weston xwayland qt6-wayland
+    at-spi2-core python3-pyatspi dbus-x11
 )
 ((with_tests)) && packages+=("${test_packages[@]}")
 

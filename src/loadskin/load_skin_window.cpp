@@ -22,7 +22,9 @@ Form6::Form6(WindowRegistry &registry)
     setObjectName(QStringLiteral("Form6"));
     m_folders = new FolderList(this);
     place(m_folders, kFolders, 120, 480, 4455, 1215);
-    ClickLabel *setSkin = addFaceLabel(kSetSkin, QStringLiteral("Set Skin"), 1200, 1800, 2415, 255);
+    nameControl(m_folders, QStringLiteral("Folders"));
+    ClickLabel *setSkin =
+        addButtonLabel(kSetSkin, QStringLiteral("Set Skin"), 1200, 1800, 2415, 255);
     m_skinField = addScratchField(kSkinField, 480, 3360, 255, 285);
 
     connect(setSkin, &ClickLabel::clicked, this, &Form6::Label4_Click);

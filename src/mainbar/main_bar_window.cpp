@@ -9,8 +9,14 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QShortcut>
 
 namespace venbrook {
+
+namespace {
+const QString kQuickStartHint =
+    QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
+} // namespace
 
 Form1::Form1(WindowRegistry &registry)
     : Form(registry,
@@ -25,11 +31,10 @@ Form1::Form1(WindowRegistry &registry)
     setObjectName(QStringLiteral("Form1"));
     // The hub stays in sight whichever workspace the user switches to.
     setOnEveryWorkspace(this, true);
-    ClickLabel *quickStart =
-        addFaceLabel(kQuickStart, QStringLiteral("Quick Start"), kQuickStartTw.x, kQuickStartTw.y,
-                     kQuickStartTw.width, kQuickStartTw.height);
-    ClickLabel *options = addFaceLabel(kOptions, QStringLiteral("Options"), kOptionsTw.x,
-                                       kOptionsTw.y, kOptionsTw.width, kOptionsTw.height);
+    m_quickStart = addButtonLabel(kQuickStart, QStringLiteral("Quick Start"), kQuickStartTw.x,
+                                  kQuickStartTw.y, kQuickStartTw.width, kQuickStartTw.height);
+    m_options = addButtonLabel(kOptions, QStringLiteral("Options"), kOptionsTw.x, kOptionsTw.y,
+                               kOptionsTw.width, kOptionsTw.height);
     m_clock = addFaceLabel(kClock, QStringLiteral("time"), 3600, 480, 975, 255);
     addHintLine(kHintLine, 120, 840, 4455, 255);
     m_skinField = addScratchField(kSkinField, 2280, 480, 375, 285);
@@ -38,12 +43,24 @@ Form1::Form1(WindowRegistry &registry)
     setHint(minimizeLabel(), QStringLiteral("Click to minimize"));
     setHint(closeLabel(), QStringLiteral("Click to exit"));
     setHint(m_clock, QStringLiteral("Displays the current system time"));
-    setHint(quickStart,
-            QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs"));
-    setHint(options, QStringLiteral("Click to see options"));
+    setHint(m_quickStart, kQuickStartHint);
+    setHint(m_options, QStringLiteral("Click to see options"));
 
-    connect(quickStart, &ClickLabel::clicked, this, &Form1::Label4_Click);
-    connect(options, &ClickLabel::clicked, this, &Form1::Label5_Click);
+    connect(m_quickStart, &ClickLabel::clicked, this, &Form1::Label4_Click);
+    connect(m_options, &ClickLabel::clicked, this, &Form1::Label5_Click);
+    // The usual menu keys: Alt and a menu's initial, F10 for the first menu.
+    const auto menuKey = [this](QKeyCombination keys, ClickLabel *button) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->press();
+        });
+    };
+    menuKey(Qt::ALT | Qt::Key_Q, m_quickStart);
+    menuKey(Qt::Key_F10, m_quickStart);
+    menuKey(Qt::ALT | Qt::Key_O, m_options);
+    m_quickStart->setShortcutText(QStringLiteral("Alt+Q"));
+    m_options->setShortcutText(QStringLiteral("Alt+O"));
     connect(closeLabel(), &ClickLabel::clicked, this, &Form1::Label11_Click);
 
     m_timer.setObjectName(QLatin1StringView(kClockTimer));
@@ -81,7 +98,10 @@ void Form1::scheduleClock()
 
 void Form1::reportLaunchFailure(const QString &command)
 {
-    holdHint(QStringLiteral("Could not start: ") + command);
+    const QString failure = QStringLiteral("Could not start: ") + command;
+    holdHint(failure);
+    // Heard when the focus comes back to the button from the closing menu.
+    m_quickStart->setAccessibleDescription(failure);
 }
 
 // The menus pop up without a nested event loop: an item that closes the main
@@ -89,12 +109,30 @@ void Form1::reportLaunchFailure(const QString &command)
 // under it. Nothing is done after the popup either way.
 void Form1::Label4_Click()
 {
-    registry().form<Form2>()->quickStartMenu()->popup(QCursor::pos());
+    m_quickStart->setAccessibleDescription(kQuickStartHint); // a launch failure is old news
+    popUp(registry().form<Form2>()->quickStartMenu(), m_quickStart);
 }
 
 void Form1::Label5_Click()
 {
-    registry().form<Form2>()->optionMenu()->popup(QCursor::pos());
+    popUp(registry().form<Form2>()->optionMenu(), m_options);
+}
+
+void Form1::popUp(QMenu *menu, const ClickLabel *button)
+{
+    if (!button->pressedByKeys()) {
+        menu->popup(QCursor::pos());
+        return;
+    }
+    // As a menu bar's menu: under its button, with the first item chosen so
+    // that a screen reader says where the user is.
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    for (QAction *item : menu->actions()) {
+        if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+            menu->setActiveAction(item);
+            break;
+        }
+    }
 }
 
 void Form1::Label11_Click()

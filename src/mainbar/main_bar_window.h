@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+class QMenu;
+
 namespace venbrook {
 
 class Form1 : public Form
@@ -56,7 +58,11 @@ protected:
 
 private:
     void scheduleClock();
+    // Pops a menu up at the pointer for a click, under its button for a key.
+    static void popUp(QMenu *menu, const ClickLabel *button);
 
+    ClickLabel *m_quickStart;
+    ClickLabel *m_options;
     ClickLabel *m_clock;
     QLineEdit *m_skinField;
     QTimer m_timer;

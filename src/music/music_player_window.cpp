@@ -76,15 +76,17 @@ Form7::Form7(WindowRegistry &registry)
     m_fileName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_state = addHiddenLabel(kState, player::stateInitial, 2520, 720, 375, 135);
     // Neighbouring buttons overlap by 15 twips so that their borders coincide.
-    ClickLabel *play = addFaceLabel(kPlay, QStringLiteral("Play"), 120, 840, 735, 255);
-    ClickLabel *pause = addFaceLabel(kPause, QStringLiteral("Pause"), 840, 840, 735, 255);
-    ClickLabel *stop = addFaceLabel(kStop, QStringLiteral("Stop"), 1560, 840, 735, 255);
-    ClickLabel *setup = addFaceLabel(kSetup, QStringLiteral("Setup"), 2280, 840, 735, 255);
-    m_attach = addFaceLabel(kAttach, kAttachCaption, 3000, 840, 735, 255);
-    m_mini = addFaceLabel(kMini, kMiniCaption, 3720, 840, 855, 255);
+    m_play = addButtonLabel(kPlay, QStringLiteral("Play"), 120, 840, 735, 255);
+    ClickLabel *pause = addButtonLabel(kPause, QStringLiteral("Pause"), 840, 840, 735, 255);
+    ClickLabel *stop = addButtonLabel(kStop, QStringLiteral("Stop"), 1560, 840, 735, 255);
+    ClickLabel *setup = addButtonLabel(kSetup, QStringLiteral("Setup"), 2280, 840, 735, 255);
+    m_attach = addButtonLabel(kAttach, kAttachCaption, 3000, 840, 735, 255);
+    m_mini = addButtonLabel(kMini, kMiniCaption, 3720, 840, 855, 255);
     m_files = new FileList(this);
     place(m_files, kFiles, 120, 1200, 4455, 1785);
     m_files->setPattern(kMusicFilePattern);
+    nameControl(m_files, QStringLiteral("Music files"));
+    m_files->setFocus(); // where a file is chosen
 
     m_player = new MediaPlayer(this);
     m_player->setObjectName(QLatin1StringView(kPlayer));
@@ -127,7 +129,7 @@ Form7::Form7(WindowRegistry &registry)
     connect(m_player, &MediaPlayer::ranOut, this, &Form7::showNameLine);
     connect(m_files, &FileList::fileDoubleClicked, this, &Form7::File1_DblClick);
     m_files->installEventFilter(this);
-    connect(play, &ClickLabel::clicked, this, &Form7::Label3_Click);
+    connect(m_play, &ClickLabel::clicked, this, &Form7::Label3_Click);
     connect(pause, &ClickLabel::clicked, this, &Form7::Label4_Click);
     connect(stop, &ClickLabel::clicked, this, &Form7::Label5_Click);
     connect(m_mini, &ClickLabel::clicked, this, &Form7::Label6_Click);
@@ -205,6 +207,11 @@ void Form7::Label6_Click()
     m_mini->setText(shrink ? kExtendCaption : kMiniCaption);
     if (isDocked())
         Timer1_Timer(); // docked over the bar, it keeps touching it
+    // The list is cut off: out of Tab's round and a screen reader's sight. A
+    // focus it held stays on this button, unmarked, as a click left it.
+    if (shrink && m_files->hasFocus())
+        m_mini->setFocus(Qt::OtherFocusReason);
+    m_files->setVisible(!shrink);
 }
 
 void Form7::Label9_Click()
@@ -314,6 +321,10 @@ void Form7::showNameLine()
     // All of it, however much the line could show.
     m_fileName->setToolTip(full);
     m_fileName->setAccessibleDescription(full);
+    // Said by a screen reader with either control that plays, when it has the focus.
+    const QString told = m_failure ? full : QString();
+    m_play->setAccessibleDescription(told);
+    m_files->setAccessibleDescription(told);
     QPalette pal = m_fileName->palette();
     pal.setColor(QPalette::WindowText,
                  m_failure ? QColor(0xb0, 0x00, 0x00) : pal.color(QPalette::Text));

@@ -74,6 +74,7 @@ private:
 
     ClickLabel *m_fileName;
     ClickLabel *m_state;
+    ClickLabel *m_play;
     ClickLabel *m_mini;
     ClickLabel *m_attach;
     FileList *m_files;

@@ -33,11 +33,12 @@ Form8::Form8(WindowRegistry &registry)
     // Both lists start at the working folder; the stored music folder is not read.
     m_folders = new FolderList(this);
     place(m_folders, kFolders, 120, 480, 4455, 1440);
+    nameControl(m_folders, QStringLiteral("Folders"));
     m_skinField = addScratchField(kSkinField, 1920, 1920, 255, 285);
     addFaceLabel(kCountCaption, QStringLiteral("Music Files:"), 120, 2040, 975, 255);
     m_count = addFaceLabel(kCount, QStringLiteral("0"), 1080, 2040, 855, 255);
     ClickLabel *setDirectory =
-        addFaceLabel(kSetDirectory, QStringLiteral("Set Directory"), 3240, 2040, 1335, 255);
+        addButtonLabel(kSetDirectory, QStringLiteral("Set Directory"), 3240, 2040, 1335, 255);
     // The candidate folder's files are only counted, never listed: a folder
     // of 100,000 songs costs no list of 100,000 rows.
     m_candidate = absoluteFolder(m_folders->path());

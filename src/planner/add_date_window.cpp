@@ -6,6 +6,7 @@
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 
 #include <limits>
@@ -41,29 +42,35 @@ Form11::Form11(WindowRegistry &registry)
                                .close = {kClose, 4200, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form11"));
-    addFaceLabel(kDateCaption, QStringLiteral("Date:"), 120, 480, 735, 255);
+    ClickLabel *dateCaption =
+        addFaceLabel(kDateCaption, QStringLiteral("Date:"), 120, 480, 735, 255);
     // Today's date, selected: a date of today is added as it is, any other
     // replaces it as it is typed.
     m_date = addTextBox(kDate, planner::dateText(today()), 960, 480, 1095, 285);
     m_date->setMaxLength(8);
     m_date->selectAll();
-    addFaceLabel(kNameCaption, QStringLiteral("Name:"), 2160, 480, 735, 255);
+    ClickLabel *nameCaption =
+        addFaceLabel(kNameCaption, QStringLiteral("Name:"), 2160, 480, 735, 255);
     m_name = addTextBox(kName, QString(), 3000, 480, 1455, 285);
-    addFaceLabel(kDescriptionCaption, QStringLiteral("Description:"), 120, 840, 1095, 255);
+    ClickLabel *descriptionCaption =
+        addFaceLabel(kDescriptionCaption, QStringLiteral("Description:"), 120, 840, 1095, 255);
     m_number = addHiddenLabel(kNumber, QLatin1StringView(kNumber), 2520, 960, 855, 135);
     m_description = addTextBox(kDescription, QString(), 120, 1200, 4335, 285);
     m_skinField = addScratchField(kSkinField, 480, 1560, 375, 285);
-    ClickLabel *add = addFaceLabel(kAdd, QStringLiteral("Add"), 1800, 1680, 735, 255);
+    ClickLabel *add = addButtonLabel(kAdd, QStringLiteral("Add"), 1800, 1680, 735, 255);
+    nameControl(m_date, QStringLiteral("Date"), dateCaption);
+    nameControl(m_name, QStringLiteral("Name"), nameCaption);
+    nameControl(m_description, QStringLiteral("Description"), descriptionCaption);
 
     // Name and description have no limit of their own (a line edit's default is 32767).
     m_name->setMaxLength(std::numeric_limits<int>::max());
     m_description->setMaxLength(std::numeric_limits<int>::max());
 
-    setTabOrder(m_date, m_name);
-    setTabOrder(m_name, m_description);
     m_date->setFocus();
 
     connect(add, &ClickLabel::clicked, this, &Form11::Label5_Click);
+    // Return in the last box adds, as "Add" does.
+    connect(m_description, &QLineEdit::returnPressed, this, &Form11::Label5_Click);
     connect(closeLabel(), &ClickLabel::clicked, this, &Form11::Label11_Click);
 }
 
@@ -97,6 +104,16 @@ void Form11::Label5_Click()
     // the program never keeps running with no window the user can see.
     if (!planner->isVisible() && !reg.anyReachable())
         reg.show<Form10>();
+}
+
+void Form11::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves, as "X" does: nothing is added.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Label11_Click();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void Form11::Label11_Click()

@@ -41,6 +41,7 @@ public:
 
 protected:
     void closeRequested() override { Label11_Click(); }
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLineEdit *m_date;

@@ -33,11 +33,13 @@ Form10::Form10(WindowRegistry &registry)
     // for all spares measuring every line before the window can show.
     m_list->setUniformItemSizes(true);
 
-    ClickLabel *add = addFaceLabel(kAdd, QStringLiteral("Add"), 120, 2280, 855, 255);
-    ClickLabel *save = addFaceLabel(kSave, QStringLiteral("Save"), 1080, 2280, 855, 255);
-    ClickLabel *remove = addFaceLabel(kDelete, QStringLiteral("Delete"), 3120, 2280, 855, 255);
+    ClickLabel *add = addButtonLabel(kAdd, QStringLiteral("Add"), 120, 2280, 855, 255);
+    ClickLabel *save = addButtonLabel(kSave, QStringLiteral("Save"), 1080, 2280, 855, 255);
+    ClickLabel *remove = addButtonLabel(kDelete, QStringLiteral("Delete"), 3120, 2280, 855, 255);
     m_deleteBox = addTextBox(kDeleteBox, QStringLiteral("0"), 4080, 2280, 375, 285);
     m_deleteBox->setMaxLength(3);
+    nameControl(m_list, QStringLiteral("Planner"));
+    nameControl(m_deleteBox, QStringLiteral("Delete number"));
     addHintLine(kHintLine, 120, 2640, 4335, 255);
 
     setHint(add, QStringLiteral("Add Item..."));
@@ -47,6 +49,7 @@ Form10::Form10(WindowRegistry &registry)
     connect(add, &ClickLabel::clicked, this, &Form10::Label2_Click);
     connect(save, &ClickLabel::clicked, this, &Form10::Label3_Click);
     connect(remove, &ClickLabel::clicked, this, &Form10::Label4_Click);
+    connect(m_deleteBox, &QLineEdit::returnPressed, this, &Form10::Label4_Click);
     connect(closeLabel(), &ClickLabel::clicked, this, &Form10::Label11_Click);
 }
 

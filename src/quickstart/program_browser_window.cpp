@@ -25,11 +25,12 @@ Form4::Form4(WindowRegistry &registry)
     place(m_files, kFiles, 120, 2160, 4455, 1455);
     m_files->setProgramsOnly();
     m_files->setPath(m_folders->path());
-    ClickLabel *save = addFaceLabel(kSave, QStringLiteral("Save"), 1920, 3720, 855, 255);
+    nameControl(m_folders, QStringLiteral("Folders"));
+    nameControl(m_files, QStringLiteral("Files"));
+    ClickLabel *save = addButtonLabel(kSave, QStringLiteral("Save"), 1920, 3720, 855, 255);
     m_slotMarker = addHiddenLabel(kSlotMarker, QLatin1StringView(kSlotMarker), 600, 3720, 255, 135);
     m_skinField = addScratchField(kSkinField, 3000, 3600, 1095, 285);
 
-    setTabOrder(m_files, m_folders);
     m_files->setFocus();
 
     connect(m_folders, &FolderList::changed, this, &Form4::Dir1_Change);

@@ -20,16 +20,13 @@ Form5::Form5(WindowRegistry &registry)
     setObjectName(QStringLiteral("Form5"));
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const SlotRow &row = kSlotRows[slot - 1];
-        addFaceLabel(row.number, QString::number(slot), 120, row.topTw, 255, 255);
+        ClickLabel *number =
+            addFaceLabel(row.number, QString::number(slot), 120, row.topTw, 255, 255);
         m_names[slot - 1] = addTextBox(row.name, QString(), 480, row.topTw, 4095, 285);
+        nameControl(m_names[slot - 1], QStringLiteral("Name %1").arg(slot), number);
     }
-    ClickLabel *save = addFaceLabel(kSave, QStringLiteral("Save Names"), 1800, 2040, 1095, 255);
+    ClickLabel *save = addButtonLabel(kSave, QStringLiteral("Save Names"), 1800, 2040, 1095, 255);
     m_skinField = addScratchField(kSkinField, 960, 2160, 255, 285);
-
-    // Upwards from the last slot.
-    for (int i = kSlotCount - 1; i > 0; --i)
-        setTabOrder(m_names[i], m_names[i - 1]);
-    m_names[kSlotCount - 1]->setFocus();
 
     connect(save, &ClickLabel::clicked, this, &Form5::Label8_Click);
     connect(closeLabel(), &ClickLabel::clicked, this, &Form5::Label3_Click);

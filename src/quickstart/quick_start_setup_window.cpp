@@ -23,15 +23,19 @@ Form3::Form3(WindowRegistry &registry)
     setObjectName(QStringLiteral("Form3"));
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const SlotRow &row = kSlotRows[slot - 1];
-        addFaceLabel(row.number, QString::number(slot), 120, row.topTw, 255, 255);
+        ClickLabel *number =
+            addFaceLabel(row.number, QString::number(slot), 120, row.topTw, 255, 255);
         m_commands[slot - 1] = addTextBox(row.command, QString(), 480, row.topTw, 3375, 285);
+        nameControl(m_commands[slot - 1], QStringLiteral("Command %1").arg(slot), number);
+        // Return in a command box saves, as "Save" does.
+        connect(m_commands[slot - 1], &QLineEdit::returnPressed, this, &Form3::Label13_Click);
         ClickLabel *search =
-            addFaceLabel(row.search, QStringLiteral("Search"), 3960, row.topTw, 615, 255);
+            addButtonLabel(row.search, QStringLiteral("Search"), 3960, row.topTw, 615, 255);
         connect(search, &ClickLabel::clicked, this, [this, slot] { searchClick(slot); });
     }
-    m_setNames = addFaceLabel(kSetNames, QStringLiteral("Set Names"), 1080, 1920, 975, 255);
-    m_save = addFaceLabel(kSave, QStringLiteral("Save"), kSaveTw.x, kSaveTw.y, kSaveTw.width,
-                          kSaveTw.height);
+    m_setNames = addButtonLabel(kSetNames, QStringLiteral("Set Names"), 1080, 1920, 975, 255);
+    m_save = addButtonLabel(kSave, QStringLiteral("Save"), kSaveTw.x, kSaveTw.y, kSaveTw.width,
+                            kSaveTw.height);
     m_skinField = addScratchField(kSkinField, 360, 2040, 375, 285);
     // Beside the control that saved, where the window has room; shown only
     // while it confirms.
@@ -44,8 +48,6 @@ Form3::Form3(WindowRegistry &registry)
     m_savedNoteTimer.setInterval(kSavedNoteMs);
     connect(&m_savedNoteTimer, &QTimer::timeout, this, &Form3::clearConfirmation);
 
-    for (int i = 0; i + 1 < kSlotCount; ++i)
-        setTabOrder(m_commands[i], m_commands[i + 1]);
     m_commands[0]->setFocus();
 
     connect(closeLabel(), &ClickLabel::clicked, this, &Form3::Label11_Click);

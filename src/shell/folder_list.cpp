@@ -34,6 +34,13 @@ QList<QPair<QString, QString>> chain(const QString &folder)
     return out;
 }
 
+// What a screen reader says for a row: the indentation is not read, so the
+// depth is told (the root is level 1).
+QString spokenRow(const QString &name, int depth)
+{
+    return QStringLiteral("%1, level %2").arg(name).arg(depth + 1);
+}
+
 } // namespace
 
 FolderList::FolderList(QWidget *parent) : QListWidget(parent)
@@ -121,12 +128,13 @@ void FolderList::openRow(QListWidgetItem *item)
 
 void FolderList::addRow(const QIcon &icon, int depth, const QString &path, const QString &name)
 {
-    QString text = QString(depth * kIndentSpaces, u' ') + name;
+    QString marked = name;
     if (m_markTest && m_markTest(path))
-        text += QStringLiteral(" (") + m_mark + u')';
-    auto *row = new QListWidgetItem(icon, text);
+        marked += QStringLiteral(" (") + m_mark + u')';
+    auto *row = new QListWidgetItem(icon, QString(depth * kIndentSpaces, u' ') + marked);
     row->setData(kPathRole, path);
     row->setData(kNameRole, name);
+    row->setData(Qt::AccessibleTextRole, spokenRow(marked, depth));
     addItem(row);
 }
 

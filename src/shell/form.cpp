@@ -6,10 +6,14 @@
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace venbrook {
 
@@ -29,11 +33,13 @@ void styleFaceLabel(QLabel *label, Qt::Alignment alignment)
     label->setPalette(pal);
 }
 
-ClickLabel *makeCornerLabel(QWidget *parent, const CornerSpec &spec, const QString &text)
+ClickLabel *makeCornerLabel(QWidget *parent, const CornerSpec &spec, const QString &text,
+                            const QString &spokenName)
 {
-    auto *label = new ClickLabel(parent);
+    auto *label = new ClickLabel(parent, ClickLabel::Kind::Button);
     label->setObjectName(QLatin1StringView(spec.name));
     label->setText(text);
+    label->setAccessibleName(spokenName);
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setGeometry(twRect(spec.x, spec.y, spec.width, spec.height));
@@ -54,20 +60,55 @@ void setOnOneBaseline(QLabel *a, QLabel *b)
     }
 }
 
+// The controls as they are read: rows from the top, each from the left. A
+// control that starts above the bottom of a row's first control is in its row.
+QList<QWidget *> readingOrder(QList<QWidget *> controls)
+{
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+    for (auto row = controls.begin(); row != controls.end();) {
+        const int bottom = (*row)->geometry().bottom();
+        const auto next = std::find_if(row, controls.end(),
+                                       [bottom](const QWidget *w) { return w->y() > bottom; });
+        std::stable_sort(row, next,
+                         [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+        row = next;
+    }
+    return controls;
+}
+
+// A window to a screen reader, named by its title; a plain widget would be a
+// nameless "filler".
+QAccessibleInterface *accessibleForm(const QString &className, QObject *object)
+{
+    if (className != QLatin1StringView(Form::staticMetaObject.className()))
+        return nullptr;
+    auto *form = qobject_cast<QWidget *>(object);
+    return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
 } // namespace
 
 Form::Form(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registry)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleForm);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("Venbrook"));
+    // As the title strip says, so the window list and a screen reader tell
+    // the windows apart.
+    setWindowTitle(spec.title);
     setFixedSize(twSize(spec.widthTw, spec.heightTw));
 
     m_title = addFaceLabel(kTitleStrip, spec.title, 120, 120, spec.titleWidthTw, 255);
     setProperty(Minimizer::kCaptionProperty, m_title->text());
     // Stacked above the title strip, so they get the clicks over its right end.
-    m_minimize = makeCornerLabel(this, spec.minimize, QStringLiteral("-"));
-    m_close = makeCornerLabel(this, spec.close, QStringLiteral("X"));
+    m_minimize =
+        makeCornerLabel(this, spec.minimize, QStringLiteral("-"), QStringLiteral("Minimize"));
+    m_close = makeCornerLabel(this, spec.close, QStringLiteral("X"), QStringLiteral("Close"));
     setOnOneBaseline(m_minimize, m_close);
 
     connect(m_title, &ClickLabel::mouseDown, this, [this](Qt::MouseButton, QPointF pos) {
@@ -114,11 +155,29 @@ void Form::place(QWidget *control, const char *name, int x, int y, int w, int h)
 
 ClickLabel *Form::addFaceLabel(const char *name, const QString &text, int x, int y, int w, int h)
 {
-    auto *label = new ClickLabel(this);
+    return addFaceLabel(ClickLabel::Kind::Caption, name, text, x, y, w, h);
+}
+
+ClickLabel *Form::addButtonLabel(const char *name, const QString &text, int x, int y, int w, int h)
+{
+    return addFaceLabel(ClickLabel::Kind::Button, name, text, x, y, w, h);
+}
+
+ClickLabel *Form::addFaceLabel(ClickLabel::Kind kind, const char *name, const QString &text, int x,
+                               int y, int w, int h)
+{
+    auto *label = new ClickLabel(this, kind);
     place(label, name, x, y, w, h);
     label->setText(text);
     styleFaceLabel(label, Qt::AlignCenter);
     return label;
+}
+
+void Form::nameControl(QWidget *control, const QString &name, QLabel *caption)
+{
+    control->setAccessibleName(name);
+    if (caption)
+        caption->setBuddy(control);
 }
 
 ClickLabel *Form::addHiddenLabel(const char *name, const QString &text, int x, int y, int w, int h)
@@ -159,6 +218,8 @@ HintLine *Form::addHintLine(const char *name, int x, int y, int w, int h)
 void Form::setHint(ClickLabel *control, const QString &hint)
 {
     control->setMouseTracking(true);
+    // What the mouse shows on the hint line, a screen reader says with the control.
+    control->setAccessibleDescription(hint);
     connect(control, &ClickLabel::mouseMoved, this, [this, hint] { hintFromPointer(hint); });
 }
 
@@ -219,6 +280,34 @@ void Form::paintEvent(QPaintEvent *event)
     // background, a larger one is cut at the window's edges.
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_skin);
+}
+
+void Form::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        orderForKeyboard();
+}
+
+void Form::orderForKeyboard()
+{
+    QList<QWidget *> controls;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if ((child->focusPolicy() & Qt::TabFocus) && !child->isHidden())
+            controls << child;
+    }
+    controls = readingOrder(controls);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        setTabOrder(controls[i - 1], controls[i]);
+    if (focusWidget())
+        return;
+    // Where the window's own content begins, not at its "-".
+    for (QWidget *control : std::as_const(controls)) {
+        if (control != m_minimize && control != m_close) {
+            control->setFocus();
+            return;
+        }
+    }
 }
 
 void Form::mouseMoveEvent(QMouseEvent *event)

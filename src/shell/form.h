@@ -1,7 +1,9 @@
 #pragma once
 // The frame every shown window shares: borderless, no taskbar button, a title
 // strip that drags it, "-" and "X" corner labels, a skin picture, an optional
-// hint line. A window class lists its own controls and handlers on top.
+// hint line. A window class lists its own controls and handlers on top. The
+// frame also makes the window whole for the keyboard (Tab walks its controls in
+// reading order) and for a screen reader (a window named by its title strip).
 
 #include "shell/click_label.h"
 #include "shell/hint_line.h"
@@ -67,11 +69,17 @@ public:
 protected:
     // Control builders; every control gets its design name as objectName.
     ClickLabel *addFaceLabel(const char *name, const QString &text, int x, int y, int w, int h);
+    // A face label that acts as a push button, from the mouse, the keyboard
+    // and a screen reader alike.
+    ClickLabel *addButtonLabel(const char *name, const QString &text, int x, int y, int w, int h);
     ClickLabel *addHiddenLabel(const char *name, const QString &text, int x, int y, int w, int h);
     QLineEdit *addTextBox(const char *name, const QString &text, int x, int y, int w, int h);
     // A never-visible text box that holds a value for this window's handlers.
     QLineEdit *addScratchField(const char *name, int x, int y, int w, int h);
     void place(QWidget *control, const char *name, int x, int y, int w, int h);
+    // Gives a box or list the name a screen reader says; the caption beside
+    // it, where there is one, becomes its label.
+    static void nameControl(QWidget *control, const QString &name, QLabel *caption = nullptr);
 
     // The hint line, showing the credit line until a control's hint replaces it.
     HintLine *addHintLine(const char *name, int x, int y, int w, int h);
@@ -95,12 +103,18 @@ protected:
     virtual void dragEnded() {}
 
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    ClickLabel *addFaceLabel(ClickLabel::Kind kind, const char *name, const QString &text, int x,
+                             int y, int w, int h);
     // A mouse move over a control with a hint or over the background.
     void hintFromPointer(const QString &text);
+    // Tab order in reading order, and a first focus below the title row
+    // unless the window chose its own.
+    void orderForKeyboard();
 
     WindowRegistry &m_registry;
     ClickLabel *m_title = nullptr;

@@ -13,7 +13,7 @@ constexpr int kIndent = 3;
 
 } // namespace
 
-HintLine::HintLine(QWidget *parent) : ClickLabel(parent)
+HintLine::HintLine(QWidget *parent) : ClickLabel(parent, ClickLabel::Kind::StatusLine)
 {
     setIndent(kIndent);
 }

@@ -42,7 +42,7 @@ Form9::Form9(WindowRegistry &registry)
     m_address->lineEdit()->setMaxLength(int(Dos322::kMaxIniValueLength));
     m_address->lineEdit()->setPlaceholderText(
         QStringLiteral("Address of a news page or feed (http or https)"));
-    m_address->setAccessibleName(QStringLiteral("Address"));
+    nameControl(m_address, QStringLiteral("Address"));
 
     m_text = new QPlainTextEdit(this);
     place(m_text, kNewsText, 120, 840, 4455, 2655);
@@ -54,9 +54,14 @@ Form9::Form9(WindowRegistry &registry)
     m_text->installEventFilter(this);
     m_text->viewport()->installEventFilter(this);
     setTabOrder(m_address, m_text);
+    // Only for reading: the cursor still walks the lines, and Tab goes on.
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setTabChangesFocus(true);
+    nameControl(m_text, QStringLiteral("News"));
 
     ClickLabel *getNews =
-        addFaceLabel(kGetNews, QStringLiteral("Get Web News"), 1320, 3600, 2055, 255);
+        addButtonLabel(kGetNews, QStringLiteral("Get Web News"), 1320, 3600, 2055, 255);
     m_skinField = addScratchField(kSkinField, 3720, 3720, 255, 285);
 
     m_fetcher = new NewsFetcher(this);

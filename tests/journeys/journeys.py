@@ -312,11 +312,11 @@ class Venbrook:
 
     def windows_of_size(self, size):
         """The visible windows of this size (of any size for None); every
-        window of the program is titled "Venbrook"."""
+        window of the program has a title that begins with "Venbrook"."""
         if self.process.poll() is not None:
             return []
         titled = xdotool("search", "--all", "--onlyvisible", "--pid", self.process.pid,
-                         "--name", "^Venbrook$").split()
+                         "--name", "^Venbrook").split()
         found = []
         for w in titled:
             g = geometry(w)

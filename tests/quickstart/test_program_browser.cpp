@@ -286,7 +286,8 @@ void TestProgramBrowser::focusStartsInFileList()
     TempConfig config;
     WindowRegistry registry;
     Form4 *browser = openBrowser(registry, 1);
-    QCOMPARE(tabOrder(browser), (QStringList{"File1", "Dir1"}));
+    // From the files on in reading order: "Save", "-" and "X", then the folders.
+    QCOMPARE(tabOrder(browser), (QStringList{"File1", "Label12", "Label2", "Label11", "Dir1"}));
 }
 
 void TestProgramBrowser::pickedProgramLaunchesFromMenu()

@@ -33,7 +33,7 @@ private slots:
     void closeLeavesSettingsAlone();
     void namesReachMenuOfReloadedBar();
     void failedSaveKeepsWindowAndNames();
-    void focusRunsUpwardsFromSlot4();
+    void focusRunsDownFromSlot1();
 
 private:
     QStringList m_messages;
@@ -206,13 +206,15 @@ void TestQuickStartNames::failedSaveKeepsWindowAndNames()
     QCOMPARE(namesOf(names), (QStringList{"One", "Two", "Three", "Four"}));
 }
 
-void TestQuickStartNames::focusRunsUpwardsFromSlot4()
+void TestQuickStartNames::focusRunsDownFromSlot1()
 {
     TempConfig config;
     WindowRegistry registry;
     registry.setHome<Form1>();
     Form5 *names = openNames(registry);
-    QCOMPARE(tabOrder(names), (QStringList{"Text4", "Text3", "Text2", "Text1"}));
+    // In reading order, as in every window, then "Save Names", "-" and "X".
+    QCOMPARE(tabOrder(names),
+             (QStringList{"Text1", "Text2", "Text3", "Text4", "Label8", "Label2", "Label3"}));
 }
 
 QTEST_MAIN(TestQuickStartNames)

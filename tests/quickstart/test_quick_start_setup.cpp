@@ -217,7 +217,10 @@ void TestQuickStartSetup::focusRunsThroughSlotsInOrder()
     WindowRegistry registry;
     registry.setHome<Form1>();
     Form3 *setup = registry.show<Form3>();
-    QCOMPARE(tabOrder(setup), (QStringList{"Text1", "Text2", "Text3", "Text4"}));
+    // Each slot's box, then its "Search"; the buttons below, then "-" and "X".
+    QCOMPARE(tabOrder(setup),
+             (QStringList{"Text1", "Label2", "Text2", "Label7", "Text3", "Label8", "Text4",
+                          "Label9", "Label12", "Label13", "Label10", "Label11"}));
 }
 
 void TestQuickStartSetup::failedSaveIsTold()

@@ -79,7 +79,7 @@ private slots:
     void closingFromOwnClickHandlerIsSafe();
     void frameIsSharedAndCentred();
     void cornerLabelsTakeClicksOverTitleStrip();
-    void labelsShowTextAsPlainTextAndTakeNoFocus();
+    void labelsShowTextAsPlainTextAndOnlyButtonsTakeFocus();
     void pinningKeepsWindowShown();
     void anyButtonOnTitleStripDrags_data();
     void anyButtonOnTitleStripDrags();
@@ -198,8 +198,8 @@ void TestWindowShell::frameIsSharedAndCentred()
     QVERIFY(QTest::qWaitForWindowExposed(a));
     QCOMPARE(a->windowType(), Qt::Tool); // no taskbar button
     QVERIFY(a->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(a->windowTitle(), QStringLiteral("Venbrook"));
-    QCOMPARE(a->size(), QSize(312, 143)); // 4680 x 2145 twips
+    QCOMPARE(a->windowTitle(), QStringLiteral("Venbrook - Probe")); // as its title strip
+    QCOMPARE(a->size(), QSize(312, 143));                           // 4680 x 2145 twips
     QCOMPARE(a->minimumSize(), a->maximumSize());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(a->geometry().center().x() - screen.center().x()) <= 1);
@@ -243,14 +243,16 @@ void TestWindowShell::cornerLabelsTakeClicksOverTitleStrip()
     QCOMPARE(stripPressed.count(), 0);
 }
 
-void TestWindowShell::labelsShowTextAsPlainTextAndTakeNoFocus()
+void TestWindowShell::labelsShowTextAsPlainTextAndOnlyButtonsTakeFocus()
 {
     WindowRegistry registry;
     WinA *a = registry.show<WinA>();
-    for (ClickLabel *label : a->findChildren<ClickLabel *>()) {
-        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    for (ClickLabel *label : a->findChildren<ClickLabel *>())
         QCOMPARE(label->textFormat(), Qt::PlainText);
-    }
+    // "-" and "X" are reached with Tab (a click gives them no focus); the title strip never.
+    QCOMPARE(a->titleStrip()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(a->minimizeLabel()->focusPolicy(), Qt::TabFocus);
+    QCOMPARE(a->closeLabel()->focusPolicy(), Qt::TabFocus);
     // Face labels paint the system's window-background colour; corner labels let the window show.
     QVERIFY(a->titleStrip()->autoFillBackground());
     QCOMPARE(a->titleStrip()->palette().color(QPalette::Window),

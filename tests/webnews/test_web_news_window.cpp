@@ -200,10 +200,12 @@ void TestWebNewsWindow::opensWithTheAddressFirstAndTheTextEmpty()
     QCOMPARE(form->focusWidget(), text);
     QCOMPARE(text->geometry(), twRect(120, 840, 4455, 2655));
     QVERIFY(text->toPlainText().isEmpty());
+    QVERIFY(text->isReadOnly()); // only for reading
     QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     auto *label2 = form->findChild<QLabel *>(Form9::kGetNews);
     QCOMPARE(label2->text(), QStringLiteral("Get Web News"));
     QCOMPARE(label2->geometry(), twRect(1320, 3600, 2055, 255));
+    QCOMPARE(label2->focusPolicy(), Qt::TabFocus);
     QVERIFY(!form->findChild<QWidget *>(Form9::kSkinField)->isVisible());
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
 }
