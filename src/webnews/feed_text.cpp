@@ -130,14 +130,7 @@ QString plainText(const QString &text, bool isHtml, const QUrl &base, qsizetype 
 // An item's link: http or https only, relative ones resolved against base.
 QString webLink(const QString &written, const QUrl &base)
 {
-    QUrl url(written.trimmed());
-    if (url.isRelative() && base.isValid())
-        url = base.resolved(url);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return {};
-    return url.toString(QUrl::FullyEncoded);
+    return webAddress(written, base).toString(QUrl::FullyEncoded);
 }
 
 class FeedReader

@@ -84,21 +84,6 @@ QString fromXml(const xmlChar *text, int length)
     return QString::fromUtf8(reinterpret_cast<const char *>(text), length);
 }
 
-// An address a person can open: http or https, resolved against base.
-QUrl webAddress(const QString &href, const QUrl &base)
-{
-    const QString trimmed = href.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
-        return {}; // a place on the same page
-    QUrl url(trimmed);
-    if (url.isRelative() && base.isValid())
-        url = base.resolved(url);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return {};
-    return url;
-}
 
 // What the parser reports, turned into text as it comes.
 struct Sink
@@ -390,6 +375,21 @@ QString htmlFragmentToText(QStringView html, const QUrl &base, qsizetype maxChar
     parseHtml(html.toUtf8(), sink);
     static const QRegularExpression emptyLines(QStringLiteral("\n{2,}"));
     return sink.out.take().replace(emptyLines, QStringLiteral("\n"));
+}
+
+QUrl webAddress(const QString &href, const QUrl &base)
+{
+    const QString trimmed = href.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
+        return {}; // a place on the same page
+    QUrl url(trimmed);
+    if (url.isRelative() && base.isValid())
+        url = base.resolved(url);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url;
 }
 
 } // namespace venbrook

@@ -148,18 +148,5 @@ class KeyboardAndScreenReader(unittest.TestCase):
         self.assertIsNone(app.process.poll(), "the program ended")
 
 
-def main():
-    args = sys.argv[1:]
-    if args and os.path.isdir(args[0]):
-        journeys._build_dir = os.path.abspath(args.pop(0))
-    else:
-        journeys._build_dir = os.environ.get("VENBROOK_BUILD_DIR", "")
-    if not os.access(os.path.join(journeys._build_dir, "venbrook"), os.X_OK):
-        sys.exit("no venbrook program in the build folder %r" % journeys._build_dir)
-    if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        sys.exit("no DISPLAY or session bus: run under with-desktop.sh and dbus-run-session")
-    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    journeys.main(tools=("xdotool", "xprop"), needs=("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"))

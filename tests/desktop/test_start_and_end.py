@@ -217,18 +217,5 @@ class StartAndEnd(unittest.TestCase):
         wait_for(lambda: set(app.visible_windows()) - before, "the options menu of the scaled bar")
 
 
-def main():
-    args = sys.argv[1:]
-    if args and os.path.isdir(args[0]):
-        journeys._build_dir = os.path.abspath(args.pop(0))
-    else:
-        journeys._build_dir = os.environ.get("VENBROOK_BUILD_DIR", "")
-    if not os.access(os.path.join(journeys._build_dir, "venbrook"), os.X_OK):
-        sys.exit("no venbrook program in the build folder %r" % journeys._build_dir)
-    if not os.environ.get("DISPLAY"):
-        sys.exit("no DISPLAY: run under tests/desktop/with-desktop.sh")
-    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    journeys.main(tools=("xdotool", "xprop"), needs=("DISPLAY",))

@@ -969,22 +969,27 @@ class Journey(unittest.TestCase):
         self.assertEqual([line.upper() for line in lines if line.startswith("[")], ["[QS]", "[OPTION]"])
 
 
-def main():
+def main(tools=("xdotool", "xprop", "import", "convert", "sox", "xclip"), needs=("DISPLAY",)):
+    """Runs the calling script's tests on the program of the build folder named
+    first on the command line (or by VENBROOK_BUILD_DIR), once the desktop
+    they need is there: the variables in needs set, the tools installed."""
     global _build_dir
     args = sys.argv[1:]
     if args and os.path.isdir(args[0]):
-        _build_dir = args.pop(0)
+        _build_dir = os.path.abspath(args.pop(0))
     else:
         _build_dir = os.environ.get("VENBROOK_BUILD_DIR", "")
     if not os.access(os.path.join(_build_dir, "venbrook"), os.X_OK):
         sys.exit("no venbrook program in the build folder %r" % _build_dir)
-    if not os.environ.get("DISPLAY"):
-        sys.exit("no DISPLAY: run under tests/desktop/with-desktop.sh")
-    for tool in ("xdotool", "xprop", "import", "convert", "sox", "xclip"):
+    missing = [name for name in needs if not os.environ.get(name)]
+    if missing:
+        sys.exit("no %s: run under tests/desktop/with-desktop.sh%s"
+                 % (" or ".join(missing),
+                    " and dbus-run-session" if "DBUS_SESSION_BUS_ADDRESS" in needs else ""))
+    for tool in tools:
         if not shutil.which(tool):
             sys.exit("%s is not installed (scripts/setup.sh installs it)" % tool)
     unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
-
 
 if __name__ == "__main__":
     main()
