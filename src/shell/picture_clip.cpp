@@ -265,12 +265,13 @@ private:
 // A run-length compressed bitmap, decoded as Qt decodes it into a picture of
 // whole rows of (width + 3) & ~3 bytes, rows overflowing into the next
 // included, but keeping only the pixels that land in the window. Pixels no
-// run reaches stay background.
+// run reaches, and those of a run the file ends in, are background.
 QImage readRunLengths(QIODevice *device, const Bitmap &b, QSize keep, QColor background)
 {
     QImage image = blankPicture(keep, false, background);
     if (image.isNull() || !device->seek(b.rowsAt))
         return {};
+    constexpr int kNoColour = 256; // past any colour table
     const qint64 w = b.width, h = b.height;
     const qint64 bpl = (w + 3) & ~qint64(3);
     const qint64 endPos = (h - 1) * bpl + w; // runs are cut here, as in Qt
@@ -283,8 +284,9 @@ QImage readRunLengths(QIODevice *device, const Bitmap &b, QSize keep, QColor bac
         if (column >= keep.width())
             return;
         const qint64 row = b.topDown ? h - 1 - scanLine : scanLine;
-        if (index < b.colours.size())
-            reinterpret_cast<QRgb *>(image.scanLine(int(row)))[column] = b.colours[index];
+        // A colour the table lacks paints over what an earlier run left.
+        reinterpret_cast<QRgb *>(image.scanLine(int(row)))[column] =
+            index < b.colours.size() ? b.colours[index] : background.rgb();
     };
     // Pixels pos.. of a run, of which only those in the window are worked on.
     auto runs = [&](qint64 pos, qint64 count, auto &&indexAt) {
@@ -308,8 +310,10 @@ QImage readRunLengths(QIODevice *device, const Bitmap &b, QSize keep, QColor bac
         if (count != 0) { // a run of one value (two, alternating, for 4 bits)
             count = std::min(count, endPos - pos);
             const auto value = in.next();
-            if (!value)
+            if (!value) { // the stream ends: the run's pixels have no colour from the file
+                runs(pos, count, [](qint64) { return kNoColour; });
                 break;
+            }
             const int v = *value;
             if (rle4)
                 runs(pos, count, [v](qint64 i) { return i % 2 ? v & 0x0f : v >> 4; });
@@ -357,8 +361,10 @@ QImage readRunLengths(QIODevice *device, const Bitmap &b, QSize keep, QColor bac
             };
             const qint64 got = rle4 ? std::min(count, 2 * qint64(values.size())) : count;
             runs(pos, got, at);
-            if (got < count)
+            if (got < count) {
+                runs(pos + got, count - got, [](qint64) { return kNoColour; });
                 break;
+            }
             // Each run of values fills whole 16-bit words.
             if (rle4 ? (((count & 3) + 1) & 2) == 2 : (count & 1) == 1)
                 in.next();
