@@ -24,7 +24,10 @@ fuzzer="$build/fuzz/fuzz_$name"
 corpus="$build/corpus/$name"
 findings="$build/findings/$name"
 mkdir -p "$corpus" "$findings" "$here/fuzz/regressions/$name"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# clang 14's leak checker misreads the thread-local storage of libraries
+# loaded later (Qt's image plugins) on Debian 12's glibc and crashes itself
+# unless it leaves __tls_get_addr alone.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
 
