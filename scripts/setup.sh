@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs what Venbrook needs on Debian 12 (when missing), then configures and
 # builds it.
-# Usage: scripts/setup.sh [--tests] [build-dir] [extra cmake arguments...]
+# Usage: scripts/setup.sh [--tests|--fuzz] [build-dir] [extra cmake arguments...]
 #   --tests  also installs the test tools and builds the tests and benchmarks;
 #            without it only what building and running Venbrook need.
+#   --fuzz   installs clang and its fuzzer runtime and builds the fuzz targets
+#            alone, with sanitizers (scripts/fuzz.sh runs one).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 with_tests=0
+with_fuzz=0
 if [[ "${1:-}" == --tests ]]; then
     with_tests=1
+    shift
+elif [[ "${1:-}" == --fuzz ]]; then
+    with_fuzz=1
     shift
 fi
 build="${1:-$here/build}"
@@ -29,10 +35,14 @@ test_packages=(
     xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils trayer xclip libxdamage1 imagemagick
     sox libsox-fmt-mp3 openssl
     desktop-file-utils appstream lintian file
-    weston xwayland qt6-wayland
+    weston xwayland qt6-wayland libglib2.0-bin
     at-spi2-core python3-pyatspi dbus-x11
 )
+# Fuzzing: clang, its libFuzzer and sanitizer runtimes, and the symbolizer
+# that turns a finding's stack into file and line.
+fuzz_packages=(clang-14 libclang-rt-14-dev llvm-14)
 ((with_tests)) && packages+=("${test_packages[@]}")
+((with_fuzz)) && packages+=("${fuzz_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -46,7 +56,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if ((with_tests)); then
+if ((with_fuzz)); then
+    switches=(-DVENBROOK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14)
+elif ((with_tests)); then
     switches=(-DVENBROOK_BUILD_TESTS=ON -DVENBROOK_BUILD_BENCH=ON)
 else
     switches=(-DVENBROOK_BUILD_TESTS=OFF -DVENBROOK_BUILD_BENCH=OFF)

@@ -18,9 +18,11 @@ QString autostartEntryPath()
 QString quoteExecArgument(const QString &argument)
 {
     // Reserved characters need double quotes, inside which ", `, $ and \ take
-    // a backslash; then the key's own string escaping doubles each backslash,
-    // and a field code's % is written %%.
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    // a backslash; then the key's own string escaping doubles each backslash
+    // and writes line breaks, carriage returns and tabs as \n, \r and \t (a
+    // raw line break would end the key and start another), and a field
+    // code's % is written %%.
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
     bool quote = argument.isEmpty();
     for (const QChar c : argument)
         quote = quote || reserved.contains(c);
@@ -33,16 +35,39 @@ QString quoteExecArgument(const QString &argument)
     if (quote)
         out = u'"' + out + u'"';
     out.replace(u'\\', QStringLiteral("\\\\"));
+    out.replace(u'\n', QStringLiteral("\\n"));
+    out.replace(u'\r', QStringLiteral("\\r"));
+    out.replace(u'\t', QStringLiteral("\\t"));
     out.replace(u'%', QStringLiteral("%%"));
     return out;
 }
 
-QString autostartExec(const QString &runningProgram, const QString &onPath)
+AutostartExec autostartExec(const QString &runningProgram, const QString &onPath)
 {
     const QString running = QFileInfo(runningProgram).canonicalFilePath();
     if (!onPath.isEmpty() && !running.isEmpty() && QFileInfo(onPath).canonicalFilePath() == running)
-        return QStringLiteral("venbrook");
-    return quoteExecArgument(running.isEmpty() ? runningProgram : running);
+        return {QStringLiteral("venbrook"), {}};
+    const QString program = running.isEmpty() ? runningProgram : running;
+    for (const QChar c : program) {
+        // The entry's escapes cover these three; no other control character
+        // may stand in a desktop entry at all.
+        const bool escaped = c == u'\n' || c == u'\r' || c == u'\t';
+        if (!escaped && (c.unicode() < 0x20 || c.unicode() == 0x7f))
+            return {{},
+                    QStringLiteral("cannot turn autostart on: the path of this program holds a "
+                                   "control character, which a desktop entry cannot hold")};
+    }
+    // Written as %% it is right by the format, but GLib looks for the
+    // program under the written name before it expands field codes, finds
+    // none, and never starts the entry.
+    if (program.contains(u'%'))
+        return {{},
+                QStringLiteral("cannot turn autostart on: the path of this program, %1, holds a "
+                               "'%', and desktop launchers (GLib's among them) refuse an entry "
+                               "whose program's path holds one, so it would never start; put "
+                               "venbrook on PATH or move it to a folder without '%'")
+                    .arg(program)};
+    return {quoteExecArgument(program), {}};
 }
 
 QByteArray autostartEntry(const QString &exec)

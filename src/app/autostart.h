@@ -10,12 +10,20 @@ namespace venbrook::start {
 // $XDG_CONFIG_HOME/autostart/venbrook.desktop.
 QString autostartEntryPath();
 
+struct AutostartExec
+{
+    QString exec;    // the Exec value; empty when refused
+    QString refusal; // why no entry can start this program, or empty
+};
+
 // The Exec value that starts the program that writes the entry: "venbrook"
 // when the program found on PATH (onPath, empty if none) is this one, else
-// this program's absolute path, quoted as desktop entries require.
-QString autostartExec(const QString &runningProgram, const QString &onPath);
+// this program's absolute path, quoted as desktop entries require. A path
+// that no entry can name so that launchers start it (a control character
+// other than a line break, carriage return or tab; a '%') is refused.
+AutostartExec autostartExec(const QString &runningProgram, const QString &onPath);
 
-// One argument quoted for a desktop entry's Exec key.
+// One argument quoted and escaped for a desktop entry's Exec key.
 QString quoteExecArgument(const QString &argument);
 
 // The whole entry.

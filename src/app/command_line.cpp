@@ -117,13 +117,18 @@ int runCommand(const CommandLine &commandLine)
     case CommandLine::Action::Autostart:
         break;
     }
-    const AutostartResult result =
-        commandLine.autostart.isEmpty()
-            ? autostartStatus(autostartEntryPath())
-            : setAutostart(
-                  commandLine.autostart == QStringLiteral("on"), autostartEntryPath(),
-                  autostartExec(QCoreApplication::applicationFilePath(),
-                                QStandardPaths::findExecutable(QStringLiteral("venbrook"))));
+    AutostartResult result;
+    if (commandLine.autostart.isEmpty()) {
+        result = autostartStatus(autostartEntryPath());
+    } else if (commandLine.autostart == QStringLiteral("on")) {
+        const AutostartExec exec =
+            autostartExec(QCoreApplication::applicationFilePath(),
+                          QStandardPaths::findExecutable(QStringLiteral("venbrook")));
+        result = exec.refusal.isEmpty() ? setAutostart(true, autostartEntryPath(), exec.exec)
+                                        : AutostartResult{false, exec.refusal};
+    } else {
+        result = setAutostart(false, autostartEntryPath(), {});
+    }
     print(result.ok ? stdout : stderr,
           (result.ok ? QString() : QStringLiteral("venbrook: ")) + result.message + u'\n');
     return result.ok ? 0 : 1;

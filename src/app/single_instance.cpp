@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -117,10 +118,11 @@ QString instanceBasePath(const QString &runtimeFolder, const QString &configFold
 
 QString instanceBasePath()
 {
+    // Without a runtime folder of its own (another user made the fallback
+    // /tmp/runtime-$USER), the settings folder holds the lock: unchecked, two
+    // programs would write the same files.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        return {};
-    return instanceBasePath(runtime, configFolderPath());
+    return instanceBasePath(runtime.isEmpty() ? configFolderPath() : runtime, configFolderPath());
 }
 
 SingleInstance::SingleInstance(const QString &basePath) : m_basePath(basePath) {}
@@ -154,6 +156,8 @@ SingleInstance::Role SingleInstance::claimRole(int timeoutMs)
     }
     delete m_client;
     m_client = nullptr;
+    // The settings folder, when it holds the lock, may not be there yet.
+    QDir().mkpath(QFileInfo(lockPath()).absolutePath());
     m_lock = std::make_unique<InstanceLock>(lockPath());
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
@@ -247,11 +251,25 @@ bool SingleInstance::listen()
 void SingleInstance::answer()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // A later start says one short line at once. Whatever else a client
+        // does, it is dropped: one that says more, one that keeps silent,
+        // the oldest when too many are open. Otherwise a client could fill
+        // the memory, or use up the descriptors, after which the server
+        // could accept no one ever again.
+        m_clients.removeAll(nullptr);
+        m_clients.append(socket);
+        if (m_clients.size() > kMaxClients)
+            drop(m_clients.takeFirst());
+        socket->setReadBufferSize(kMaxRequestBytes);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kClientTimeoutMs, socket, [socket] { drop(socket); });
         const auto readRequest = [this, socket] {
-            if (!socket->canReadLine())
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() >= kMaxRequestBytes)
+                    drop(socket);
                 return;
-            const QByteArray line = socket->readLine();
+            }
+            const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
             if (line == kRequest) {
                 emit activationRequested();
                 socket->write(kAnswer);
@@ -261,6 +279,14 @@ void SingleInstance::answer()
         connect(socket, &QLocalSocket::readyRead, this, readRequest);
         readRequest();
     }
+}
+
+void SingleInstance::drop(QLocalSocket *socket)
+{
+    if (!socket)
+        return;
+    socket->abort();
+    socket->deleteLater();
 }
 
 } // namespace venbrook::start

@@ -6,8 +6,11 @@
 // ends. A crashed program holds no lock: the system lets go of it with the
 // process.
 
+#include <QList>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -21,8 +24,8 @@ namespace venbrook::start {
 // folder's length. Two spellings of one folder (a symbolic link) name one key.
 QString instanceBasePath(const QString &runtimeFolder, const QString &configFolder);
 
-// The same for this user's settings folder; empty if there is no usable
-// runtime folder.
+// The same for this user's settings folder, in the runtime folder or, when
+// the user has no usable one, in the settings folder itself.
 QString instanceBasePath();
 
 class InstanceLock;
@@ -69,6 +72,11 @@ public:
     // The line a later start sends, and the running program's answer.
     static constexpr char kRequest[] = "show\n";
     static constexpr char kAnswer[] = "shown\n";
+    // What the running program allows a client: the bytes of its line, the
+    // time to send it, and how many may be connected at once.
+    static constexpr qint64 kMaxRequestBytes = 64;
+    static constexpr int kClientTimeoutMs = 1500;
+    static constexpr int kMaxClients = 16;
 
 signals:
     void activationRequested();
@@ -76,12 +84,14 @@ signals:
 private:
     Role claimRole(int timeoutMs);
     void answer();
+    static void drop(QLocalSocket *socket);
 
     QString m_basePath;
     Role m_role = Role::Unchecked;
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
-    class QLocalSocket *m_client = nullptr;
+    QLocalSocket *m_client = nullptr;
+    QList<QPointer<QLocalSocket>> m_clients; // connected later starts, oldest first
     QString m_error;
 };
 

@@ -70,9 +70,9 @@ constexpr int kMaxOtherMidiChunks = 16;
 // SDL_mixer's MIDI players accept a file that has a MIDI header and nothing
 // else, and then play silence as if all were well. A standard MIDI file is
 // taken only when its header and every track it announces are whole.
-bool midiIsWhole(QFile &file)
+bool midiIsWhole(QIODevice *file)
 {
-    const QByteArray head = file.read(14);
+    const QByteArray head = file->read(14);
     if (head.size() < 14 || bigEndian32(head, 4) < 6)
         return false;
     const int tracks = quint8(head[10]) << 8 | quint8(head[11]);
@@ -81,14 +81,14 @@ bool midiIsWhole(QFile &file)
     qint64 at = 8 + qint64(bigEndian32(head, 4));
     int others = 0;
     for (int found = 0; found < tracks;) {
-        if (!file.seek(at))
+        if (!file->seek(at))
             return false;
-        const QByteArray chunk = file.read(8);
+        const QByteArray chunk = file->read(8);
         if (chunk.size() < 8)
             return false;
         const qint64 length = bigEndian32(chunk, 4);
         at += 8 + length;
-        if (at > file.size())
+        if (at > file->size())
             return false;
         if (chunk.startsWith("MTrk"))
             ++found;
@@ -98,16 +98,20 @@ bool midiIsWhole(QFile &file)
     return true;
 }
 
-// A file that announces itself as standard MIDI but is cut short or broken.
-bool isBrokenMidi(const QString &path)
+bool isBrokenMidiFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.peek(4) != "MThd")
-        return false; // not MIDI by its header: the decoders decide
-    return !midiIsWhole(file);
+    return file.open(QIODevice::ReadOnly) && isBrokenMidi(&file);
 }
 
 } // namespace
+
+bool isBrokenMidi(QIODevice *file)
+{
+    if (file->peek(4) != "MThd")
+        return false; // not MIDI by its header: the decoders decide
+    return !midiIsWhole(file);
+}
 
 MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent) {}
 
@@ -211,7 +215,7 @@ bool MediaPlayer::open(const QString &path)
         m_error = QStringLiteral("No such file");
     else if (!info.isFile())
         m_error = QStringLiteral("Not a file");
-    else if (isBrokenMidi(path))
+    else if (isBrokenMidiFile(path))
         m_error = QStringLiteral("Broken MIDI file");
     if (!m_error.isEmpty()) {
         closeAudioIfIdle();

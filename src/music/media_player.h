@@ -7,7 +7,14 @@
 #include <QObject>
 #include <QString>
 
+class QIODevice;
+
 namespace venbrook {
+
+// Whether the file announces itself as a standard MIDI file by its header but
+// is cut short or broken. SDL_mixer would play such a file as silence, as if
+// all were well; other files are left to its decoders.
+bool isBrokenMidi(QIODevice *file);
 
 class MediaPlayer : public QObject
 {

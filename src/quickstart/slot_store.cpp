@@ -36,6 +36,16 @@ SlotValues readSlots(SlotField field)
 
 WriteResult writeSlots(SlotField field, const SlotValues &values)
 {
+    // A command that reads back cut would start another program than the one saved.
+    for (int slot = 1; field == SlotField::Command && slot <= kSlotCount; ++slot) {
+        if (values[slot - 1].size() > Dos322::kMaxIniValueLength)
+            return WriteResult::failed(
+                WriteResult::Failure::TooLong,
+                QStringLiteral("the command in slot %1 is longer than %2 characters, so it would "
+                               "run cut short")
+                    .arg(slot)
+                    .arg(Dos322::kMaxIniValueLength));
+    }
     Dos322::KeyValues keyValues;
     for (int slot = 1; slot <= kSlotCount; ++slot)
         keyValues.append({keyOf(field, slot), values[slot - 1]});

@@ -25,7 +25,8 @@ QString readSlot(SlotField field, int slot);
 SlotValues readSlots(SlotField field);
 
 // Writes all four keys of field, in slot order, changed or not, in one
-// replacement of the settings file: all four are stored or none is.
+// replacement of the settings file: all four are stored or none is. A command
+// longer than a read returns is refused (TooLong, the reason naming its slot).
 WriteResult writeSlots(SlotField field, const SlotValues &values);
 
 // Whether the typed values of a setup window differ from those it last loaded

@@ -30,7 +30,7 @@ QList<std::optional<QString>> findIniValues(const QString &section, const QStrin
     const ReadResult file = readFileBounded(path, kMaxSettingsFileBytes);
     if (!file.readable())
         return values;
-    const IniDocument doc(decodeText(file.bytes).text);
+    const IniDocument doc = IniDocument::fromBytes(file.bytes);
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (std::optional<QString> value = doc.value(section, keys[i].toLower()))
             values[i] = cutToReadLength(*std::move(value));
@@ -98,23 +98,10 @@ WriteResult WriteKeysToINI(const QString &section, const KeyValues &values, cons
         venbrook::readFileBounded(path, venbrook::kMaxSettingsFileBytes);
     if (!existing.readable())
         return WriteResult::failed(Failure::Unreadable, existing.error);
-    const venbrook::DecodedText decoded = venbrook::decodeText(existing.bytes);
-
-    venbrook::IniDocument doc(decoded.text);
+    venbrook::IniDocument doc = venbrook::IniDocument::fromBytes(existing.bytes);
     for (const auto &[key, value] : values)
         doc.setValue(section, key.toUpper(), value);
-    const QString text = doc.toText();
-
-    // Keep the file's own encoding while the new text still fits it, and its
-    // byte-order mark.
-    QByteArray bytes;
-    if (decoded.encoding != venbrook::TextEncoding::Windows1252 ||
-        !venbrook::toWindows1252(text, &bytes))
-        bytes = text.toUtf8();
-    if (decoded.hadBom)
-        bytes.prepend("\xEF\xBB\xBF");
-
-    return venbrook::writeFileAtomically(path, bytes);
+    return venbrook::writeFileAtomically(path, doc.toBytes());
 }
 
 } // namespace Dos322

@@ -73,6 +73,15 @@ bool sameName(QStringView a, QStringView b)
 
 IniDocument::IniDocument(const QString &text) : m_lines(splitLines(text)) {}
 
+IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+{
+    const DecodedText decoded = decodeText(bytes);
+    IniDocument doc(decoded.text);
+    doc.m_encoding = decoded.encoding;
+    doc.m_hadBom = decoded.hadBom;
+    return doc;
+}
+
 std::optional<IniDocument::SectionRange> IniDocument::findSection(QStringView section) const
 {
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
@@ -138,6 +147,11 @@ QString IniDocument::toText() const
         out += u"\r\n";
     }
     return out;
+}
+
+QByteArray IniDocument::toBytes() const
+{
+    return encodeText(toText(), m_encoding, m_hadBom);
 }
 
 QString quoteIniValueIfNeeded(const QString &value)

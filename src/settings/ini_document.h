@@ -2,6 +2,9 @@
 // The text of an INI file as Windows' profile functions read and write it, kept
 // line by line so that an edit leaves every other line exactly as it was.
 
+#include "settings/text_codec.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +18,9 @@ public:
     IniDocument() = default;
     explicit IniDocument(const QString &text);
 
+    // The document in a file's bytes, remembering the encoding they were read in.
+    static IniDocument fromBytes(const QByteArray &bytes);
+
     // The value of the first matching key in the first matching section, with
     // blanks around it and one pair of enclosing quotes removed.
     std::optional<QString> value(QStringView section, QStringView key) const;
@@ -25,6 +31,11 @@ public:
 
     // The file's text with CR LF after every line.
     QString toText() const;
+
+    // The file's bytes in the encoding it was read in, with its byte-order
+    // mark, unless in that encoding the next read would decode the file
+    // otherwise: then in UTF-8, so that every value reads back as it is.
+    QByteArray toBytes() const;
 
     const QStringList &lines() const { return m_lines; }
 
@@ -37,6 +48,8 @@ private:
     std::optional<SectionRange> findSection(QStringView section) const;
 
     QStringList m_lines;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    bool m_hadBom = false;
 };
 
 // A value written so that the reader's trimming and unquoting give it back unchanged.

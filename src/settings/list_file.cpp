@@ -20,10 +20,7 @@ QStringList ReadListFile(const QString &path)
     const venbrook::ReadResult file = venbrook::readFileBounded(path, venbrook::kMaxPlanFileBytes);
     if (!file.readable())
         return {};
-    QString text = venbrook::decodeText(file.bytes).text;
-    // A NUL cannot be typed or shown; drop it and keep the rest of the line.
-    text.remove(QChar(0));
-    return venbrook::splitLines(text);
+    return venbrook::listFileLines(file.bytes);
 }
 
 venbrook::WriteResult WriteListFile(const QString &path, const QStringList &lines)
@@ -36,6 +33,23 @@ venbrook::WriteResult WriteListFile(const QString &path, const QStringList &line
     const QString unreadable = venbrook::unreadableReason(path, venbrook::kMaxPlanFileBytes);
     if (!unreadable.isEmpty())
         return WriteResult::failed(WriteResult::Failure::Unreadable, unreadable);
+    return venbrook::writeFileAtomically(path, venbrook::listFileBytes(lines));
+}
+
+} // namespace Dos322
+
+namespace venbrook {
+
+QStringList listFileLines(const QByteArray &bytes)
+{
+    QString text = decodeText(bytes).text;
+    // A NUL cannot be typed or shown; drop it and keep the rest of the line.
+    text.remove(QChar(0));
+    return splitLines(text);
+}
+
+QByteArray listFileBytes(const QStringList &lines)
+{
     QString text;
     qsizetype size = 0;
     for (const QString &line : lines)
@@ -49,9 +63,7 @@ venbrook::WriteResult WriteListFile(const QString &path, const QStringList &line
         text += one;
         text += u"\r\n";
     }
-    const QByteArray bytes = text.toUtf8();
-
-    return venbrook::writeFileAtomically(path, bytes);
+    return encodeText(text, TextEncoding::Utf8, false);
 }
 
-} // namespace Dos322
+} // namespace venbrook

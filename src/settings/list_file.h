@@ -23,3 +23,13 @@ QStringList ReadListFile(const QString &path);
 venbrook::WriteResult WriteListFile(const QString &path, const QStringList &lines);
 
 } // namespace Dos322
+
+namespace venbrook {
+
+// The lines a list file's bytes hold, as ReadListFile gives them.
+QStringList listFileLines(const QByteArray &bytes);
+
+// The bytes WriteListFile writes for lines.
+QByteArray listFileBytes(const QStringList &lines);
+
+} // namespace venbrook

@@ -56,6 +56,26 @@ bool toWindows1252(const QString &text, QByteArray *out)
     return true;
 }
 
+QByteArray encodeText(const QString &text, TextEncoding encoding, bool withBom)
+{
+    constexpr char kBom[] = "\xEF\xBB\xBF";
+    QByteArray bytes;
+    if (encoding == TextEncoding::Windows1252 && toWindows1252(text, &bytes)) {
+        if (withBom)
+            bytes.prepend(kBom);
+        // Windows-1252 bytes that happen to be valid UTF-8 would be read as
+        // UTF-8 next time, and every other value would change.
+        if (decodeText(bytes).text == text)
+            return bytes;
+    }
+    bytes = text.toUtf8();
+    // Text that begins with U+FEFF needs a mark before it, or the reader
+    // takes that character for the mark.
+    if (withBom || text.startsWith(QChar(0xFEFF)))
+        bytes.prepend(kBom);
+    return bytes;
+}
+
 DecodedText decodeText(const QByteArray &bytes)
 {
     DecodedText result;
@@ -64,7 +84,10 @@ DecodedText decodeText(const QByteArray &bytes)
         result.hadBom = true;
         view = view.sliced(3);
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // One mark, skipped above, is a mark: a second is the text's first
+    // character, which Qt's decoder would drop as well unless told.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(view);
     if (!decoder.hasError()) {
         result.text = std::move(text);

@@ -26,4 +26,10 @@ QString fromWindows1252(QByteArrayView bytes);
 // Encodes in Windows-1252 when every character fits, returning false otherwise.
 bool toWindows1252(const QString &text, QByteArray *out);
 
+// The bytes of text in encoding, after a byte-order mark when withBom, such
+// that decodeText gives text back. Where Windows-1252 cannot do that (a
+// character it lacks, or bytes that would read as UTF-8) the text is written
+// as UTF-8, which always can.
+QByteArray encodeText(const QString &text, TextEncoding encoding, bool withBom);
+
 } // namespace venbrook

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -102,8 +103,17 @@ ReadResult readFileBounded(const QString &path, qint64 maxBytes)
         result.error = notOrdinaryReason();
         return result;
     }
-    // One byte more than allowed tells a file that grew past the bound.
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Ask for what the file holds, not for the bound: reading asks for
+    // memory up front, and most files are far smaller than it. A file that
+    // grew since is read on in pieces; one byte more than allowed tells it
+    // grew past the bound.
+    QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
+    while (file.error() == QFileDevice::NoError && bytes.size() <= maxBytes) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, maxBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
         return result;

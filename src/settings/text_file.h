@@ -21,7 +21,7 @@ struct WriteResult
     enum class Failure {
         None,
         Unstorable, // a line break in the value would add lines to the file
-        TooLong,    // the value would read back cut
+        TooLong,    // the value would read back cut (reason: which one, when not a path)
         Unreadable, // the existing file could not be read, so it was left alone
         System,     // the system refused a step of the write
     };

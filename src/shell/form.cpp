@@ -256,7 +256,7 @@ void Form::applySkinFrom(const QLineEdit *scratch, const QString &bitmapName)
     const QString path = skinBitmapPath(scratch->text(), bitmapName);
     if (path.isEmpty())
         return;
-    m_skin = loadSkinPicture(path, size());
+    m_skin = loadSkinPicture(path, size(), palette().color(QPalette::Window));
     update();
 }
 

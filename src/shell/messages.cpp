@@ -41,6 +41,8 @@ QString saveFailedText(const QString &what, const QString &path, const WriteResu
                               "a line break.")
             .arg(what);
     case Failure::TooLong:
+        if (!result.reason.isEmpty())
+            return QStringLiteral("Could not save %1: %2.").arg(what, result.reason);
         return QStringLiteral("Could not save %1: that path is longer than %2 characters, which "
                               "cannot be stored.")
             .arg(what)

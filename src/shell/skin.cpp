@@ -15,16 +15,16 @@ QString skinBitmapPath(const QString &folder, const QString &bitmapName)
     return folder + bitmapName;
 }
 
-QPixmap loadSkinPicture(const QString &path, QSize windowSize)
+QPixmap loadSkinPicture(const QString &path, QSize windowSize, QColor background)
 {
     if (!Dos322::FileExists(path))
         return {};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || isCutShortBitmap(&file))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
     // Whatever the name says, the content decides the format. The window
     // shows no more than its own size, so no more than that is decoded.
-    const QImage image = readPictureClipped(&file, windowSize);
+    const QImage image = readPictureClipped(&file, windowSize, background);
     if (image.isNull())
         return {};
     return QPixmap::fromImage(image);

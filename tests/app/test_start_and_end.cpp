@@ -19,12 +19,22 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <memory>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace venbrook;
@@ -82,12 +92,19 @@ private slots:
     void execNamesTheRunningProgram();
     void autostartOnOffAndStatus();
     void autostartFailureSaysWhy();
+    void launcherStartsExactlyThisProgram_data();
+    void launcherStartsExactlyThisProgram();
+    void pathNoEntryCanNameIsRefused_data();
+    void pathNoEntryCanNameIsRefused();
 
     void instanceKeyFollowsSettingsAndRuntimeFolders();
     void secondStartHandsOver();
     void staleLockAndSocketAreTakenOver();
     void programEndingDuringHandOverLeavesTheStartFirst();
     void unusableRuntimeFolderStartsUnchecked();
+    void noRuntimeFolderFallsBackToALockOfItsOwn();
+    void clientsThatAskNothingAreDropped();
+    void manyIdleClientsLeaveTheProgramListening();
 
     void barXEndsProgramWithOnlyHiddenWindowsLeft();
     void barXKeepsProgramWhileAWindowIsReachable();
@@ -338,6 +355,10 @@ void TestStartAndEnd::execQuoting_data()
     QTest::newRow("quote") << "/opt/a\"b" << "\"/opt/a\\\\\"b\"";
     QTest::newRow("backslash") << "/opt/a\\b" << "\"/opt/a\\\\\\\\b\"";
     QTest::newRow("percent") << "/opt/100%/venbrook" << "/opt/100%%/venbrook";
+    // The entry's own string escapes: a raw line break would start a new key.
+    QTest::newRow("line break") << "/opt/a\nExec=x" << "\"/opt/a\\nExec=x\"";
+    QTest::newRow("carriage return") << "/opt/a\rb" << "\"/opt/a\\rb\"";
+    QTest::newRow("tab") << "/opt/a\tb" << "\"/opt/a\\tb\"";
     // clang-format on
 }
 
@@ -359,13 +380,15 @@ void TestStartAndEnd::execNamesTheRunningProgram()
     const QString link = dir.filePath(QStringLiteral("link"));
     QVERIFY(QFile::link(program, link));
 
-    QCOMPARE(autostartExec(program, program), QStringLiteral("venbrook"));
-    QCOMPARE(autostartExec(program, link), QStringLiteral("venbrook")); // PATH names it by a link
+    QCOMPARE(autostartExec(program, program).exec, QStringLiteral("venbrook"));
+    // PATH names it by a link
+    QCOMPARE(autostartExec(program, link).exec, QStringLiteral("venbrook"));
     // Another Venbrook on PATH, or none: this program by its absolute path.
-    QCOMPARE(autostartExec(program, other),
+    QCOMPARE(autostartExec(program, other).exec,
              quoteExecArgument(QFileInfo(program).canonicalFilePath()));
-    QCOMPARE(autostartExec(program, QString()),
+    QCOMPARE(autostartExec(program, QString()).exec,
              quoteExecArgument(QFileInfo(program).canonicalFilePath()));
+    QVERIFY(autostartExec(program, QString()).refusal.isEmpty());
 }
 
 void TestStartAndEnd::autostartOnOffAndStatus()
@@ -431,6 +454,78 @@ void TestStartAndEnd::autostartFailureSaysWhy()
     const AutostartResult r = setAutostart(false, entry, {});
     QVERIFY(!r.ok);
     QVERIFY2(r.message.startsWith(QStringLiteral("cannot remove ") + entry), qPrintable(r.message));
+}
+
+void TestStartAndEnd::launcherStartsExactlyThisProgram_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("line break") << "odd\nExec=touch injected #";
+    QTest::newRow("carriage return") << "odd\rExec=touch injected #";
+    QTest::newRow("tab, blank, quote, dollar") << "a\tb c \"d\" $e";
+}
+
+void TestStartAndEnd::launcherStartsExactlyThisProgram()
+{
+    // GLib's launcher reads the entry as a desktop session does at login.
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    QVERIFY2(!gio.isEmpty(), "gio (libglib2.0-bin) is needed to launch the entry");
+    QFETCH(QString, folder);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(folder));
+    const QString program = home.filePath(folder + QStringLiteral("/venbrook"));
+    const QString ran = home.filePath(QStringLiteral("ran"));
+    QVERIFY(writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + ran.toUtf8() + "'\n"));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString entry = home.filePath(QStringLiteral("autostart/venbrook.desktop"));
+    const AutostartExec exec = autostartExec(program, QString());
+    QVERIFY2(exec.refusal.isEmpty(), qPrintable(exec.refusal));
+    QVERIFY(setAutostart(true, entry, exec.exec).ok);
+    QCOMPARE(readFile(entry).count("\nExec="), 1);
+
+    QProcess launch;
+    launch.setWorkingDirectory(home.path());
+    launch.start(gio, {QStringLiteral("launch"), entry});
+    QVERIFY(launch.waitForFinished(10000));
+    QCOMPARE(launch.readAllStandardError(), QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 10000);
+    QTRY_COMPARE(QString::fromUtf8(readFile(ran)), program);
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("injected"))));
+}
+
+void TestStartAndEnd::pathNoEntryCanNameIsRefused_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("refusal"); // %1: the program's path
+    const QString control =
+        "cannot turn autostart on: the path of this program holds a control character, which a "
+        "desktop entry cannot hold";
+    QTest::newRow("control character") << "a\x01"
+                                          "b"
+                                       << control;
+    QTest::newRow("delete character") << "a\x7f"
+                                         "b"
+                                      << control;
+    QTest::newRow("percent")
+        << "100%"
+        << "cannot turn autostart on: the path of this program, %1, holds a '%', and desktop "
+           "launchers (GLib's among them) refuse an entry whose program's path holds one, so it "
+           "would never start; put venbrook on PATH or move it to a folder without '%'";
+}
+
+void TestStartAndEnd::pathNoEntryCanNameIsRefused()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, refusal);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(folder));
+    const QString program = home.filePath(folder + QStringLiteral("/venbrook"));
+    QVERIFY(writeFile(program, "#!/bin/sh\n"));
+    const AutostartExec exec = autostartExec(program, QString());
+    QCOMPARE(exec.refusal, refusal.contains(QStringLiteral("%1")) ? refusal.arg(program) : refusal);
+    QVERIFY(exec.exec.isEmpty());
+    // Found on PATH, the program is named by its name alone, which any launcher takes.
+    QCOMPARE(autostartExec(program, program).exec, QStringLiteral("venbrook"));
+    QVERIFY(autostartExec(program, program).refusal.isEmpty());
 }
 
 void TestStartAndEnd::instanceKeyFollowsSettingsAndRuntimeFolders()
@@ -567,6 +662,149 @@ void TestStartAndEnd::unusableRuntimeFolderStartsUnchecked()
     QVERIFY(!instance.error().isEmpty());
     SingleInstance none{QString()};
     QCOMPARE(none.claim(0), SingleInstance::Role::Unchecked);
+}
+
+void TestStartAndEnd::noRuntimeFolderFallsBackToALockOfItsOwn()
+{
+    // Another user's /tmp/runtime-$USER (here a file in its place) leaves Qt
+    // no runtime folder at all.
+    QTemporaryDir tmp;
+    QTemporaryDir config;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString user =
+        QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? "root" : qgetenv("USER"));
+    QVERIFY(writeFile(tmp.filePath(QStringLiteral("runtime-") + user), "not a folder"));
+    const QString base = instanceBasePath();
+    qputenv("TMPDIR", oldTmp);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+
+    QVERIFY(!base.isEmpty());
+    QVERIFY2(base.startsWith(config.path() + u'/'), qPrintable(base));
+    SingleInstance first(base);
+    QCOMPARE(first.claim(), SingleInstance::Role::First);
+    QVERIFY2(first.listen(), qPrintable(first.error()));
+    SingleInstance::Role role = SingleInstance::Role::Unchecked;
+    QThread *second = QThread::create([&] {
+        SingleInstance instance(base);
+        role = instance.claimOrHandOver();
+    });
+    second->start();
+    QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), 15000);
+    delete second;
+    QCOMPARE(role, SingleInstance::Role::Second);
+}
+
+namespace {
+
+// A later start on a thread of its own, while this one's event loop answers.
+SingleInstance::Role laterStart(const QString &base)
+{
+    SingleInstance::Role role = SingleInstance::Role::Unchecked;
+    QThread *start = QThread::create([&] {
+        SingleInstance instance(base);
+        role = instance.claimOrHandOver();
+    });
+    start->start();
+    if (!QTest::qWaitFor([&] { return start->isFinished(); }, 20000))
+        return SingleInstance::Role::Unchecked;
+    delete start;
+    return role;
+}
+
+} // namespace
+
+void TestStartAndEnd::clientsThatAskNothingAreDropped()
+{
+    QTemporaryDir runtime;
+    const QString base = runtime.filePath(QStringLiteral("venbrook-test"));
+    SingleInstance first(base);
+    QCOMPARE(first.claim(), SingleInstance::Role::First);
+    QVERIFY(first.listen());
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+    // One that talks without end of line, and one that says nothing at all.
+    QLocalSocket talker;
+    talker.connectToServer(first.socketPath());
+    QVERIFY(talker.waitForConnected(2000));
+    QLocalSocket silent;
+    silent.connectToServer(first.socketPath());
+    QVERIFY(silent.waitForConnected(2000));
+    const QByteArray chunk(64 * 1024, 'x');
+    for (int i = 0; i < 64 && talker.state() == QLocalSocket::ConnectedState; ++i) {
+        talker.write(chunk);
+        QTest::qWait(5);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(talker.state(), QLocalSocket::UnconnectedState, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 10000);
+    QCOMPARE(asked.count(), 0);
+
+    QCOMPARE(laterStart(base), SingleInstance::Role::Second);
+    QCOMPARE(asked.count(), 1);
+}
+
+void TestStartAndEnd::manyIdleClientsLeaveTheProgramListening()
+{
+    QTemporaryDir runtime;
+    const QString base = runtime.filePath(QStringLiteral("venbrook-test"));
+    SingleInstance first(base);
+    QCOMPARE(first.claim(), SingleInstance::Role::First);
+    QVERIFY(first.listen());
+
+    // This process may open only a few more files; another one opens far
+    // more connections than that and keeps them, saying nothing.
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &old), 0);
+    // The limit bounds the numbers of new descriptors: room for 40 above the highest now.
+    int highest = 0;
+    for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(fd.path().filename().string()));
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const QByteArray socketPath = QFile::encodeName(first.socketPath());
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        rlimit all{old.rlim_max, old.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &all);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.constData(), sizeof(address.sun_path) - 1);
+        int made = 0;
+        for (; made < 400; ++made) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 ||
+                ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+                break;
+        }
+        const char done = made == 400 ? 'y' : 'n';
+        if (::write(ready[1], &done, 1) != 1)
+            _exit(1);
+        ::pause();
+        _exit(0);
+    }
+    ::close(ready[1]);
+    const rlimit few{rlim_t(highest + 40), old.rlim_max};
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &few), 0);
+    fcntl(ready[0], F_SETFL, O_NONBLOCK);
+    char done = 0;
+    const bool finished = QTest::qWaitFor([&] { return ::read(ready[0], &done, 1) == 1; }, 30000);
+    QTest::qWait(200);
+    setrlimit(RLIMIT_NOFILE, &old);
+    const SingleInstance::Role role = laterStart(base);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+
+    QVERIFY(finished);
+    QCOMPARE(done, 'y');
+    QCOMPARE(role, SingleInstance::Role::Second);
 }
 
 void TestStartAndEnd::barXEndsProgramWithOnlyHiddenWindowsLeft()

@@ -7,6 +7,7 @@
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
+#include "quickstart/slot_store.h"
 #include "shell/messages.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
@@ -42,6 +43,7 @@ private slots:
     void typedTextIsAskedAboutBeforeItGoes_data();
     void typedTextIsAskedAboutBeforeItGoes();
     void savesAreConfirmedAndTheNoteGoes();
+    void commandThatWouldReadBackCutIsRefused();
 
 private:
     QStringList m_messages;
@@ -382,6 +384,34 @@ void TestQuickStartSetup::savesAreConfirmedAndTheNoteGoes()
     QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), Form3::kSavedNoteMs + 2000);
     QCOMPARE(setNames->accessibleDescription(), setNamesDescription);
     QVERIFY(m_questions.isEmpty());
+}
+
+void TestQuickStartSetup::commandThatWouldReadBackCutIsRefused()
+{
+    TempConfig config;
+    const QByteArray old = "[QS]\r\nQS1=/bin/a\r\nQS2=/bin/b\r\nQS3=/bin/c\r\nQS4=/bin/d\r\n";
+    QVERIFY(config.writeSettings(old));
+    setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    Form3 *setup = registry.show<Form3>();
+    // Read back as its first 749 characters, it would start another program.
+    const QString longest = "/bin/true " + QString(739, u'x');
+    setup->commandBox(1)->setText(longest);
+    setup->commandBox(2)->setText(longest + u'y');
+    QVERIFY(clickLabel(setup, Form3::kSave));
+    QCOMPARE(config.settingsBytes(), old);
+    QCOMPARE(m_messages, QStringList{"Could not save the quick-start commands: the command in "
+                                     "slot 2 is longer than 749 characters, so it would run cut "
+                                     "short."});
+    QVERIFY(setup->isVisible());
+    QCOMPARE(setup->commandBox(2)->text(), longest + u'y');
+
+    setup->commandBox(2)->setText(longest);
+    QVERIFY(clickLabel(setup, Form3::kSave));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(readSlot(SlotField::Command, 1), longest);
+    QCOMPARE(readSlot(SlotField::Command, 2), longest);
 }
 
 QTEST_MAIN(TestQuickStartSetup)

@@ -34,6 +34,8 @@ private slots:
     void failedWriteReportsAndKeepsOldFile();
     void unwritablePlaceIsRefused();
     void windows1252FileStaysWindows1252();
+    void writingAKeyChangesNoOtherKey_data();
+    void writingAKeyChangesNoOtherKey();
     void byteOrderMarkIsKept_data();
     void byteOrderMarkIsKept();
     void unreadableFileReadsEmptyAndIsNeverReplaced_data();
@@ -270,6 +272,42 @@ void TestIni::windows1252FileStaysWindows1252()
     QVERIFY(WriteToINI("QS", "QS3N", QString::fromUtf8("\xE6\x97\xA5"), config.settingsFile()));
     QCOMPARE(GetFromINI("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
     QCOMPARE(GetFromINI("QS", "QS3N", config.settingsFile()), QString::fromUtf8("\xE6\x97\xA5"));
+}
+
+void TestIni::writingAKeyChangesNoOtherKey_data()
+{
+    // clang-format off
+    QTest::addColumn<QByteArray>("file");
+    // Windows-1252 because of one byte only, in the value that is replaced:
+    // written back as it was, the rest would read as UTF-8.
+    QTest::newRow("bytes of a byte-order mark")
+        << QByteArray("[QS]\r\nQS1N=\xEF\xBB\xBF\r\nQS2N=Caf\xE9\r\n");
+    QTest::newRow("bytes of a UTF-8 letter")
+        << QByteArray("[QS]\r\nQS1N=\xC3\xA9t\xC3\xA9\r\nQS2N=\xE9\r\n");
+    QTest::newRow("after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[QS]\r\nQS1N=\xC3\xA9\r\nQS2N=\xE9\r\n[OPTION]\r\nSKIN=\xC2\xA0\r\n");
+    // clang-format on
+}
+
+void TestIni::writingAKeyChangesNoOtherKey()
+{
+    QFETCH(QByteArray, file);
+    TempConfig config;
+    QVERIFY(config.writeSettings(file));
+    const QString path = config.settingsFile();
+    const QStringList others{"QS1N", "QS3N"};
+    QStringList before;
+    for (const QString &key : others)
+        before << GetFromINI("QS", key, path);
+    const QString skin = GetFromINI("OPTION", "SKIN", path);
+
+    QVERIFY(WriteToINI("QS", "QS2N", "plain", path));
+    QCOMPARE(GetFromINI("QS", "QS2N", path), QString("plain"));
+    QStringList after;
+    for (const QString &key : others)
+        after << GetFromINI("QS", key, path);
+    QCOMPARE(after, before);
+    QCOMPARE(GetFromINI("OPTION", "SKIN", path), skin);
 }
 
 void TestIni::byteOrderMarkIsKept_data()

@@ -5,7 +5,50 @@
 
 #include <QTest>
 
+#include <QProcess>
+
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VENBROOK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VENBROOK_ASAN 1
+#endif
+#endif
+
 using namespace venbrook::test;
+
+namespace {
+
+// This program started again with kReadUnderLimit naming a plan file of two
+// lines reads it before main, and so before any thread, with room for its
+// address space to grow by 16 MiB only, far below the 64 MiB a plan file may
+// hold; it exits with 0 when it read both lines.
+constexpr char kReadUnderLimit[] = "VENBROOK_TEST_READ_UNDER_LIMIT";
+
+const bool readUnderLimit = [] {
+    const QByteArray path = qgetenv(kReadUnderLimit);
+    if (path.isEmpty())
+        return false;
+    long pages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16u << 20);
+    const rlimit as{limit, limit};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &as) != 0)
+        _exit(2);
+    const QStringList lines = Dos322::ReadListFile(QFile::decodeName(path));
+    _exit(lines == QStringList{"12/24/26", "note"} ? 0 : 1);
+}();
+
+} // namespace
 
 class TestListFile : public QObject
 {
@@ -21,6 +64,7 @@ private slots:
     void unwritablePlaceIsRefused();
     void unreadableFileIsNeitherReadNorReplaced_data();
     void unreadableFileIsNeitherReadNorReplaced();
+    void readingTakesWhatTheFileHolds();
 };
 
 void TestListFile::fileExists()
@@ -91,6 +135,14 @@ void TestListFile::saveAndLoadRoundTrip()
     QVERIFY(Dos322::WriteListFile(path, lines));
     QCOMPARE(Dos322::ReadListFile(path), lines);
 
+    // A first line that begins with U+FEFF is not taken for a byte-order mark.
+    for (const QStringList &marked :
+         {QStringList{QString(QChar(0xFEFF)) + "note", "x"}, QStringList{QString(QChar(0xFEFF))},
+          QStringList{QString(2, QChar(0xFEFF))}}) {
+        QVERIFY(Dos322::WriteListFile(path, marked));
+        QCOMPARE(Dos322::ReadListFile(path), marked);
+    }
+
     // A line break inside a line would shift every later line: it becomes a blank.
     QVERIFY(Dos322::WriteListFile(path, {"one\ntwo", "three"}));
     QCOMPARE(Dos322::ReadListFile(path), (QStringList{"one two", "three"}));
@@ -145,6 +197,25 @@ void TestListFile::unreadableFileIsNeitherReadNorReplaced()
     QCOMPARE(after.isSymLink(), before.isSymLink());
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.lastModified(), before.lastModified());
+}
+
+void TestListFile::readingTakesWhatTheFileHolds()
+{
+#ifdef VENBROOK_ASAN
+    QSKIP("the address sanitizer reserves more address space than any limit here allows");
+#else
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.ini");
+    QVERIFY(writeFile(path, "12/24/26\r\nnote\r\n"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kReadUnderLimit), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestListFile)

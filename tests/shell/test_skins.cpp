@@ -101,6 +101,87 @@ QByteArray interlacedPng(const QImage &picture)
     return out;
 }
 
+// A GIF picture of one colour: a logical screen of screen (which may claim
+// nothing) and one frame of frame, in two-colour LZW kept at three-bit codes
+// by a clear code after every two pixels.
+QByteArray gifBytes(QSize screen, QSize frame, QColor colour)
+{
+    QByteArray out("GIF89a");
+    auto u16 = [&out](int v) {
+        out.append(char(v & 0xff));
+        out.append(char(v >> 8));
+    };
+    u16(screen.width());
+    u16(screen.height());
+    out.append("\x00\x00\x00", 3); // no global colour table
+    out.append(',');
+    u16(0);
+    u16(0);
+    u16(frame.width());
+    u16(frame.height());
+    out.append(char(0x81)); // a local table of four colours
+    const char table[12] = {char(colour.red()), char(colour.green()), char(colour.blue())};
+    out.append(table, 12);
+    out.append(char(2)); // minimum code size: codes of three bits
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    auto emit3 = [&](int code) {
+        bits |= quint32(code) << count;
+        count += 3;
+        while (count >= 8) {
+            codes.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const qint64 pixels = qint64(frame.width()) * frame.height();
+    for (qint64 i = 0; i < pixels; ++i) {
+        if (i % 2 == 0)
+            emit3(4); // clear
+        emit3(0);
+    }
+    emit3(5); // end
+    if (count > 0)
+        codes.append(char(bits & 0xff));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        out.append(char(block.size()));
+        out.append(block);
+    }
+    out.append('\0');
+    out.append(';');
+    return out;
+}
+
+QByteArray u32le(quint32 v)
+{
+    QByteArray b(4, 0);
+    qToLittleEndian<quint32>(v, b.data());
+    return b;
+}
+
+// A bitmap with headers written out field by field: infoSize 40, the given
+// bits and compression, colour table or masks, pixel offset and data.
+QByteArray bitmapBytes(QSize size, int bits, int compression, const QByteArray &tableOrMasks,
+                       quint32 pixelsAt, const QByteArray &pixels, quint32 colours = 0)
+{
+    QByteArray b("BM");
+    b += u32le(quint32(54 + tableOrMasks.size() + pixels.size()));
+    b += u32le(0);
+    b += u32le(pixelsAt);
+    b += u32le(40);
+    b += u32le(quint32(size.width()));
+    b += u32le(quint32(size.height()));
+    b += QByteArray("\x01\x00", 2);
+    b += QByteArray(1, char(bits)) + QByteArray(1, '\0');
+    b += u32le(quint32(compression));
+    b += u32le(quint32(pixels.size()));
+    b += u32le(2835) + u32le(2835);
+    b += u32le(colours) + u32le(0);
+    return b + tableOrMasks + pixels;
+}
+
 void setSkinFolder(const TempConfig &config, const QString &folder)
 {
     config.writeSettings("[OPTION]\r\nSKIN=" + folder.toUtf8() + "\r\n");
@@ -180,6 +261,9 @@ private slots:
     void pictureDrawnAtOwnSizeFromTopLeft();
     void largePictureIsCutAtTheWindowsEdges_data();
     void largePictureIsCutAtTheWindowsEdges();
+    void onlyThePicturesOwnPixelsOrTheBackgroundShow_data();
+    void onlyThePicturesOwnPixelsOrTheBackgroundShow();
+    void pixelsACompressedBitmapSkipsAreBackground();
     void folderWithOnlyMainBitmapSkinsOnlyMainBar();
     void loadSkinOpensFromMenuAndClosesBar();
     void setSkinWritesFolderAndReopensBarWithIt();
@@ -230,6 +314,12 @@ void TestSkins::skinRule_data()
         << withClaimedSize(bmp, 2147483647, 2147483647) << false;
     QTest::newRow("claims 2147483647 x -2147483648")
         << withClaimedSize(bmp, 2147483647, -2147483647 - 1) << false;
+    // Qt's decoder for GIF holds the whole picture, whatever the window
+    // keeps; its header can even claim no size at all.
+    QTest::newRow("gif under the bitmap's name")
+        << gifBytes({40, 20}, {40, 20}, kSkinColour) << false;
+    QTest::newRow("gif that claims no width")
+        << gifBytes({0, 20}, {2000, 20}, kSkinColour) << false;
 }
 
 void TestSkins::skinRule()
@@ -357,6 +447,76 @@ void TestSkins::largePictureIsCutAtTheWindowsEdges()
     QVERIFY(near(shot.pixelColor(bar->width() - 1, 2), kSkinColour));
     QVERIFY(near(shot.pixelColor(2, bar->height() - 1), QColor(10, 20, 200)));
     QVERIFY(near(shot.pixelColor(bar->width() - 1, bar->height() - 1), QColor(10, 20, 200)));
+}
+
+void TestSkins::onlyThePicturesOwnPixelsOrTheBackgroundShow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray skin(1, char(kSkinColour.blue()));
+    const QByteArray entry = QByteArray(1, char(kSkinColour.blue())) + char(kSkinColour.green()) +
+                             char(kSkinColour.red()) + '\0';
+    // 256 colours say the table runs to byte 1078, but the rows begin at 62:
+    // read on from the table's end, the last rows are not in the file.
+    QTest::newRow("colour table past the pixels")
+        << bitmapBytes({40, 40}, 8, 0, QByteArray(4, '\x7f') + entry, 62, QByteArray(1600, 1));
+    // The three masks take bytes 54 to 66, but the rows begin at 54.
+    QByteArray rows;
+    for (int i = 0; i < 40 * 40; ++i)
+        rows += u32le(kSkinColour.rgb() & 0xffffff);
+    QTest::newRow("masks past the pixels") << bitmapBytes(
+        {40, 40}, 32, 3, {}, 54, u32le(0xff0000) + u32le(0xff00) + u32le(0xff) + rows.mid(12));
+}
+
+void TestSkins::onlyThePicturesOwnPixelsOrTheBackgroundShow()
+{
+    QFETCH(QByteArray, bytes);
+    TempConfig config;
+    QTemporaryDir skins;
+    writeFile(skins.filePath("main.bmp"), bytes);
+    setSkinFolder(config, skins.path());
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    Form1 *bar = registry.show<Form1>();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    // Whatever part of the file is read, no pixel shows what was in memory.
+    const QImage shot = bar->grab().toImage();
+    const QColor plain = bar->palette().color(QPalette::Window);
+    for (int y = 0; y < 40 && y < bar->height(); ++y) {
+        const QColor c = shot.pixelColor(2, y);
+        QVERIFY2(c == kSkinColour || c == plain,
+                 qPrintable(QStringLiteral("row %1: %2").arg(y).arg(c.name())));
+    }
+}
+
+void TestSkins::pixelsACompressedBitmapSkipsAreBackground()
+{
+    // Each row: ten pixels of colour 0, a jump of twenty, ten more, the row's end.
+    QByteArray rows;
+    for (int y = 0; y < 20; ++y)
+        rows += QByteArray("\x0a\x00\x00\x02\x14\x00\x0a\x00\x00\x00", 10);
+    rows += QByteArray("\x00\x01", 2);
+    const QByteArray table = QByteArray(1, char(kSkinColour.blue())) + char(kSkinColour.green()) +
+                             char(kSkinColour.red()) + '\0';
+    TempConfig config;
+    QTemporaryDir skins;
+    writeFile(skins.filePath("main.bmp"), bitmapBytes({40, 20}, 8, 1, table, 58, rows, 1));
+    setSkinFolder(config, skins.path());
+    WindowRegistry registry;
+    registry.setHome<Form1>();
+    Form1 *bar = registry.show<Form1>();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    const QImage shot = bar->grab().toImage();
+    const QColor plain = bar->palette().color(QPalette::Window);
+    QVERIFY(plain != kSkinColour);
+    for (int y : {2, 5}) {
+        for (int x = 0; x < 40; ++x) {
+            const QColor expected = x < 10 || x >= 30 ? kSkinColour : plain;
+            QVERIFY2(
+                shot.pixelColor(x, y) == expected,
+                qPrintable(
+                    QStringLiteral("%1, %2: %3").arg(x).arg(y).arg(shot.pixelColor(x, y).name())));
+        }
+    }
 }
 
 void TestSkins::folderWithOnlyMainBitmapSkinsOnlyMainBar()
