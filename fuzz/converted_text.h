@@ -1,0 +1,65 @@
+#pragma once
+// What the feed and page targets ask of the text they are shown: bounded, and
+// free of the markup it came in.
+
+#include "fuzz_support.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace venbrook::fuzz {
+
+// The first input byte picks the bound on the shown text: small ones make the
+// cut-off happen, 0 leaves the window's own 10 MB.
+inline qsizetype maxCharsFor(std::uint8_t choice)
+{
+    return choice == 0 ? 10 * 1024 * 1024 : qsizetype(choice) * 16;
+}
+
+// The shown text is at most the bound, plus a title and one closing line.
+inline void requireBounded(const QString &text, qsizetype maxChars)
+{
+    constexpr qsizetype kTitle = 1000; // both converters keep this much of a title
+    constexpr qsizetype kClosingLine = 600;
+    require(text.size() <= maxChars + kTitle + kClosingLine, "the shown text stays bounded");
+}
+
+// With no entity, no CDATA section and none of the names below anywhere in
+// an input of plain ASCII that names no encoding (so its bytes are its
+// characters), nothing can make a '<' that starts a tag appear in the text as
+// text: so every such '<' shown must be a link's address written after it.
+inline void requireNoMarkupLeft(const QByteArray &input, const QString &text,
+                                std::initializer_list<const char *> rawTextNames)
+{
+    for (const char c : input)
+        if (c <= 0)
+            return;
+    const QByteArray lower = input.toLower();
+    if (lower.contains('&') || lower.contains("cdata") || lower.contains("charset") ||
+        lower.contains("encoding"))
+        return;
+    for (const char *name : rawTextNames)
+        if (lower.contains(name))
+            return;
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        const QChar next = at + 1 < text.size() ? text[at + 1] : QChar();
+        const bool startsTag = next.isLetter() || next == u'/' || next == u'!' || next == u'?';
+        if (!startsTag)
+            continue;
+        const QStringView rest = QStringView(text).mid(at + 1);
+        require(rest.startsWith(u"http://") || rest.startsWith(u"https://"),
+                "no markup is left in the shown text");
+    }
+}
+
+// What converting one input may cost at the most, beyond its result.
+inline void requireModestPeak(long long peak, std::size_t inputSize)
+{
+    require(peak <= 64LL * 1024 * 1024 + 2000LL * (long long)inputSize,
+            "converting holds no more than a modest multiple of the input");
+}
+
+} // namespace venbrook::fuzz
