@@ -27,16 +27,27 @@ inline void requireBounded(const QString &text, qsizetype maxChars)
     require(text.size() <= maxChars + kTitle + kClosingLine, "the shown text stays bounded");
 }
 
-// With no entity, no CDATA section and none of the names below anywhere in
-// an input of plain ASCII that names no encoding (so its bytes are its
-// characters), nothing can make a '<' that starts a tag appear in the text as
-// text: so every such '<' shown must be a link's address written after it.
+// Whether c can follow a '<' that opens a tag, an end tag, a comment or the like.
+inline bool opensMarkup(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?';
+}
+
+// In an input of printable ASCII that names no encoding (so its bytes are its
+// characters, none of them dropped as unprintable), where every '<' opens
+// markup and there is no entity, no CDATA section and none of the names below,
+// no '<' can reach the text as text: so every '<' shown must be the bracket
+// before a link's address.
 inline void requireNoMarkupLeft(const QByteArray &input, const QString &text,
                                 std::initializer_list<const char *> rawTextNames)
 {
-    for (const char c : input)
-        if (c <= 0)
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const char c = input[i];
+        if (c <= 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r'))
             return;
+        if (c == '<' && (i + 1 == input.size() || !opensMarkup(input[i + 1])))
+            return;
+    }
     const QByteArray lower = input.toLower();
     if (lower.contains('&') || lower.contains("cdata") || lower.contains("charset") ||
         lower.contains("encoding"))
@@ -45,10 +56,6 @@ inline void requireNoMarkupLeft(const QByteArray &input, const QString &text,
         if (lower.contains(name))
             return;
     for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
-        const QChar next = at + 1 < text.size() ? text[at + 1] : QChar();
-        const bool startsTag = next.isLetter() || next == u'/' || next == u'!' || next == u'?';
-        if (!startsTag)
-            continue;
         const QStringView rest = QStringView(text).mid(at + 1);
         require(rest.startsWith(u"http://") || rest.startsWith(u"https://"),
                 "no markup is left in the shown text");

@@ -84,7 +84,6 @@ QString fromXml(const xmlChar *text, int length)
     return QString::fromUtf8(reinterpret_cast<const char *>(text), length);
 }
 
-
 // What the parser reports, turned into text as it comes.
 struct Sink
 {
@@ -109,9 +108,21 @@ struct Sink
     static constexpr qsizetype kMaxLinkText = 1000;
     static constexpr int kMaxListsRemembered = 32;
 
+    // libxml2 passes a '<' that opens no tag as a character of its own, and
+    // what follows it as text, with at most an element it implies opened
+    // between.
+    // After "<!" that is neither a comment nor a document type it is a bogus
+    // comment, such as IE's "<![if !IE]>", which browsers drop up to its '>',
+    // tags in it included; so is it dropped here.
+    bool lessThanHeld = false;
+    bool inBogusComment = false;
+
     void start(const char *name, const xmlChar **attributes);
     void end(const char *name);
+    void characters(QStringView chars);
     void text(QStringView text);
+    // A held '<' turns out to be text after all.
+    void releaseLessThan();
     void endLink();
 };
 
@@ -191,6 +202,7 @@ void Sink::start(const char *name, const xmlChar **attributes)
 
 void Sink::end(const char *name)
 {
+    releaseLessThan();
     if (skipDepth > 0) {
         --skipDepth;
         return;
@@ -226,6 +238,36 @@ void Sink::end(const char *name)
     default:
         break;
     }
+}
+
+void Sink::characters(QStringView chars)
+{
+    if (lessThanHeld) {
+        lessThanHeld = false;
+        if (chars.startsWith(u'!'))
+            inBogusComment = true;
+        else
+            text(u"<");
+    }
+    if (inBogusComment) {
+        const qsizetype close = chars.indexOf(u'>');
+        if (close < 0)
+            return;
+        inBogusComment = false;
+        chars = chars.sliced(close + 1);
+    }
+    if (chars == u"<") {
+        lessThanHeld = true;
+        return;
+    }
+    if (!chars.isEmpty())
+        text(chars);
+}
+
+void Sink::releaseLessThan()
+{
+    if (std::exchange(lessThanHeld, false))
+        text(u"<");
 }
 
 void Sink::text(QStringView chars)
@@ -277,7 +319,7 @@ void onEnd(void *context, const xmlChar *name)
 
 void onCharacters(void *context, const xmlChar *text, int length)
 {
-    sinkOf(context)->text(fromXml(text, length));
+    sinkOf(context)->characters(fromXml(text, length));
 }
 
 void ignore(void *, const xmlChar *, int) {}
@@ -309,6 +351,7 @@ void parseHtml(const QByteArray &utf8, Sink &sink)
     for (qsizetype at = 0; at < utf8.size() && !sink.out.isFull(); at += kSlice)
         htmlParseChunk(parser, utf8.constData() + at, int(std::min(kSlice, utf8.size() - at)), 0);
     htmlParseChunk(parser, nullptr, 0, 1);
+    sink.releaseLessThan();
     sink.endLink();
     htmlFreeParserCtxt(parser);
 }

@@ -117,6 +117,12 @@ void TestNewsConvert::htmlPagesReadAsText_data()
         << QStringLiteral("before after\n\nend");
     QTest::newRow("nothing but markup")
         << QByteArray("<html><body></body></html>") << html << QString();
+    // "<!" that opens neither a comment nor a document type runs to the next
+    // '>', tags included, as browsers read it; a bare '<' stays text.
+    QTest::newRow("conditional and other bogus comments dropped, a bare < kept")
+        << QByteArray("<!x><p>a<![if !IE]>b<![endif]>c</p><p>d<!e <b>f</b> g>h</p>"
+                      "<p>1 < 2 <<i>x</i> y<</p>")
+        << html << QStringLiteral("abc\n\ndh\n\n1 < 2 <x y<");
 }
 
 void TestNewsConvert::htmlPagesReadAsText()
