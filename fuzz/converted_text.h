@@ -35,11 +35,12 @@ inline bool opensMarkup(char c)
 
 // In an input of printable ASCII that names no encoding (so its bytes are its
 // characters, none of them dropped as unprintable), where every '<' opens
-// markup and there is no entity, no CDATA section and none of the names below,
-// no '<' can reach the text as text: so every '<' shown must be the bracket
-// before a link's address.
+// markup and there is no entity, no CDATA section and none of the names whose
+// content is shown as text, no tag can reach the text: so every '<' shown
+// that looks like one must be the bracket before a link's address. (A '<'
+// that does not, such as one a failure line quotes, is the reader's own.)
 inline void requireNoMarkupLeft(const QByteArray &input, const QString &text,
-                                std::initializer_list<const char *> rawTextNames)
+                                std::initializer_list<const char *> namesShownAsText)
 {
     for (qsizetype i = 0; i < input.size(); ++i) {
         const char c = input[i];
@@ -52,11 +53,14 @@ inline void requireNoMarkupLeft(const QByteArray &input, const QString &text,
     if (lower.contains('&') || lower.contains("cdata") || lower.contains("charset") ||
         lower.contains("encoding"))
         return;
-    for (const char *name : rawTextNames)
+    for (const char *name : namesShownAsText)
         if (lower.contains(name))
             return;
     for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
         const QStringView rest = QStringView(text).mid(at + 1);
+        if (rest.isEmpty() || rest.front().unicode() > 0x7f ||
+            !opensMarkup(char(rest.front().unicode())))
+            continue;
         require(rest.startsWith(u"http://") || rest.startsWith(u"https://"),
                 "no markup is left in the shown text");
     }

@@ -38,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     requireBounded(text, maxChars);
     // Read as UTF-16, any two bytes can be a '<'.
     if (!contentType.contains("utf-16"))
-        // Elements whose content the parser keeps as text, markup and all.
+        // Elements whose content the parser keeps as text, markup and all,
+        // and the attribute a picture is shown by.
         requireNoMarkupLeft(page, text,
                             {"title", "textarea", "xmp", "plaintext", "noembed", "noframes",
-                             "iframe", "noscript", "script", "style"});
+                             "iframe", "noscript", "script", "style", "alt"});
     return 0;
 }
