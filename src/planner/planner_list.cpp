@@ -131,11 +131,4 @@ QString savedText(const QStringList &lines)
     return n == 1 ? QStringLiteral("Saved 1 entry.") : QStringLiteral("Saved %1 entries.").arg(n);
 }
 
-bool hasUnsavedChanges(const QStringList &saved, const QStringList &lines)
-{
-    // Adds and deletes both change the lines; a list the same line for line
-    // as the one last saved holds nothing the file lacks.
-    return saved != lines;
-}
-
 } // namespace venbrook::planner

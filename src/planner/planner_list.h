@@ -76,9 +76,4 @@ qsizetype entryCount(const QStringList &lines);
 // What the planner's hint line says after a save of lines: "Saved 3 entries."
 QString savedText(const QStringList &lines);
 
-// Whether the planner list has entries added or deleted since it was last
-// loaded or saved as `saved`. An entry added and deleted again leaves nothing
-// unsaved.
-bool hasUnsavedChanges(const QStringList &saved, const QStringList &lines);
-
 } // namespace venbrook::planner

@@ -100,9 +100,10 @@ void Form10::Label2_Click()
 
 QString Form10::unsavedWork() const
 {
-    return planner::hasUnsavedChanges(m_savedLines, listLines(m_list))
-               ? QStringLiteral("the planner's changes")
-               : QString();
+    // Adds and deletes both change the lines; a list the same line for line
+    // as the one last saved (an entry added and deleted again) holds nothing
+    // the file lacks.
+    return listLines(m_list) != m_savedLines ? QStringLiteral("the planner's changes") : QString();
 }
 
 SaveOutcome Form10::saveWork()

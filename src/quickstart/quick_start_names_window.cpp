@@ -2,7 +2,6 @@
 
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
-#include "settings/paths.h"
 #include "shell/messages.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
@@ -22,8 +21,9 @@ Form5::Form5(WindowRegistry &registry)
         const SlotRow &row = kSlotRows[slot - 1];
         ClickLabel *number =
             addFaceLabel(row.number, QString::number(slot), 120, row.topTw, 255, 255);
-        m_names[slot - 1] = addTextBox(row.name, QString(), 480, row.topTw, 4095, 285);
-        nameControl(m_names[slot - 1], QStringLiteral("Name %1").arg(slot), number);
+        QLineEdit *name =
+            m_names.set(slot, addTextBox(row.name, QString(), 480, row.topTw, 4095, 285));
+        nameControl(name, QStringLiteral("Name %1").arg(slot), number);
     }
     ClickLabel *save = addButtonLabel(kSave, QStringLiteral("Save Names"), 1800, 2040, 1095, 255);
     m_skinField = addScratchField(kSkinField, 960, 2160, 255, 285);
@@ -35,35 +35,18 @@ Form5::Form5(WindowRegistry &registry)
 void Form5::formLoad()
 {
     Dos322::SetOnTop(this);
-    const SlotValues names = readSlots(SlotField::Name);
-    for (int i = 0; i < kSlotCount; ++i)
-        m_names[i]->setText(names[i]);
-    m_savedNames = names;
+    m_names.load();
     applySkin(m_skinField, QStringLiteral("/qsnames.bmp"));
-}
-
-SlotValues Form5::typedNames() const
-{
-    SlotValues names;
-    for (int i = 0; i < kSlotCount; ++i)
-        names[i] = m_names[i]->text();
-    return names;
 }
 
 QString Form5::unsavedWork() const
 {
-    return hasUnsavedSlots(m_savedNames, typedNames())
-               ? QStringLiteral("the quick-start names you typed")
-               : QString();
+    return m_names.unsavedWork();
 }
 
 SaveOutcome Form5::saveWork()
 {
-    const SlotValues names = typedNames();
-    if (const WriteResult saved = writeSlots(SlotField::Name, names); !saved)
-        return FailedSave{QStringLiteral("the quick-start names"), settingsFilePath(), saved};
-    m_savedNames = names;
-    return {};
+    return m_names.save();
 }
 
 void Form5::Label8_Click()

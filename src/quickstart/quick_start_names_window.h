@@ -1,7 +1,7 @@
 #pragma once
 // Form5, the quick-start names window: edits the names the quick-start menu shows.
 
-#include "quickstart/slot_store.h"
+#include "quickstart/slot_boxes.h"
 #include "shell/form.h"
 #include "shell/window_id.h"
 
@@ -37,7 +37,7 @@ public:
     void formLoad() override;
 
     // Text1 to Text4: the working copy of slot 1 to 4's name.
-    QLineEdit *nameBox(int slot) const { return m_names.at(slot - 1); }
+    QLineEdit *nameBox(int slot) const { return m_names.box(slot); }
 
     void Label8_Click(); // "Save Names"
     void Label3_Click(); // "X"
@@ -49,11 +49,8 @@ protected:
     void closeRequested() override { Label3_Click(); }
 
 private:
-    SlotValues typedNames() const;
-
-    std::array<QLineEdit *, kSlotCount> m_names{};
+    SlotBoxes m_names{SlotField::Name, QStringLiteral("the quick-start names")};
     QLineEdit *m_skinField;
-    SlotValues m_savedNames; // as loaded
 };
 
 } // namespace venbrook

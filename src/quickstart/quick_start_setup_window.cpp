@@ -3,7 +3,6 @@
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/slot_store.h"
-#include "settings/paths.h"
 #include "shell/messages.h"
 #include "shell/window_ops.h"
 #include "shell/window_registry.h"
@@ -25,10 +24,11 @@ Form3::Form3(WindowRegistry &registry)
         const SlotRow &row = kSlotRows[slot - 1];
         ClickLabel *number =
             addFaceLabel(row.number, QString::number(slot), 120, row.topTw, 255, 255);
-        m_commands[slot - 1] = addTextBox(row.command, QString(), 480, row.topTw, 3375, 285);
-        nameControl(m_commands[slot - 1], QStringLiteral("Command %1").arg(slot), number);
+        QLineEdit *command =
+            m_commands.set(slot, addTextBox(row.command, QString(), 480, row.topTw, 3375, 285));
+        nameControl(command, QStringLiteral("Command %1").arg(slot), number);
         // Return in a command box saves, as "Save" does.
-        connect(m_commands[slot - 1], &QLineEdit::returnPressed, this, &Form3::Label13_Click);
+        connect(command, &QLineEdit::returnPressed, this, &Form3::Label13_Click);
         ClickLabel *search =
             addButtonLabel(row.search, QStringLiteral("Search"), 3960, row.topTw, 615, 255);
         connect(search, &ClickLabel::clicked, this, [this, slot] { searchClick(slot); });
@@ -48,7 +48,7 @@ Form3::Form3(WindowRegistry &registry)
     m_savedNoteTimer.setInterval(kSavedNoteMs);
     connect(&m_savedNoteTimer, &QTimer::timeout, this, &Form3::clearConfirmation);
 
-    m_commands[0]->setFocus();
+    m_commands.box(1)->setFocus();
 
     connect(closeLabel(), &ClickLabel::clicked, this, &Form3::Label11_Click);
     connect(m_setNames, &ClickLabel::clicked, this, &Form3::Label12_Click);
@@ -58,10 +58,7 @@ Form3::Form3(WindowRegistry &registry)
 void Form3::formLoad()
 {
     Dos322::SetOnTop(this);
-    const SlotValues commands = readSlots(SlotField::Command);
-    for (int i = 0; i < kSlotCount; ++i)
-        m_commands[i]->setText(commands[i]);
-    m_savedCommands = commands;
+    m_commands.load();
     applySkin(m_skinField, QStringLiteral("/quicksetup.bmp"));
 }
 
@@ -89,28 +86,14 @@ void Form3::Label12_Click()
     registry().show<Form5>();
 }
 
-SlotValues Form3::typedCommands() const
-{
-    SlotValues commands;
-    for (int i = 0; i < kSlotCount; ++i)
-        commands[i] = m_commands[i]->text();
-    return commands;
-}
-
 QString Form3::unsavedWork() const
 {
-    return hasUnsavedSlots(m_savedCommands, typedCommands())
-               ? QStringLiteral("the quick-start commands you typed")
-               : QString();
+    return m_commands.unsavedWork();
 }
 
 SaveOutcome Form3::saveWork()
 {
-    const SlotValues commands = typedCommands();
-    if (const WriteResult saved = writeSlots(SlotField::Command, commands); !saved)
-        return FailedSave{QStringLiteral("the quick-start commands"), settingsFilePath(), saved};
-    m_savedCommands = commands;
-    return {};
+    return m_commands.save();
 }
 
 void Form3::Label13_Click()

@@ -2,7 +2,7 @@
 // Form3, the quick-start setup window: edits the four slot commands and opens
 // the program browser and the names window.
 
-#include "quickstart/slot_store.h"
+#include "quickstart/slot_boxes.h"
 #include "shell/form.h"
 #include "shell/twips.h"
 #include "shell/window_id.h"
@@ -58,7 +58,7 @@ public:
     void formLoad() override;
 
     // Text1 to Text4: the working copy of slot 1 to 4's command.
-    QLineEdit *commandBox(int slot) const { return m_commands.at(slot - 1); }
+    QLineEdit *commandBox(int slot) const { return m_commands.box(slot); }
 
     void Label11_Click();       // "X"
     void searchClick(int slot); // a slot row's "Search"
@@ -77,13 +77,12 @@ protected:
     void closeRequested() override { Label11_Click(); }
 
 private:
-    SlotValues typedCommands() const;
     // Shows text in the confirmation line and gives description to the
     // control that saved, for screen readers; both go after a while.
     void confirmSaved(ClickLabel *control, TwRect noteAt, const QString &description);
     void clearConfirmation();
 
-    std::array<QLineEdit *, kSlotCount> m_commands{};
+    SlotBoxes m_commands{SlotField::Command, QStringLiteral("the quick-start commands")};
     QLineEdit *m_skinField;
     ClickLabel *m_setNames;
     ClickLabel *m_save;
@@ -91,7 +90,6 @@ private:
     QPointer<ClickLabel> m_confirmed; // the control whose description tells the save
     QString m_descriptionBefore;
     QTimer m_savedNoteTimer;
-    SlotValues m_savedCommands; // as last loaded or saved
 };
 
 } // namespace venbrook

@@ -52,13 +52,6 @@ WriteResult writeSlots(SlotField field, const SlotValues &values)
     return Dos322::WriteKeysToINI(keys::sectionQuickStart, keyValues, settingsFilePath());
 }
 
-bool hasUnsavedSlots(const SlotValues &saved, const SlotValues &typed)
-{
-    // Values read back as they were written (blanks at the ends are quoted),
-    // so equal texts are stored texts.
-    return saved != typed;
-}
-
 QString programCommandLine(const QString &folder, const QString &fileName)
 {
     const QString path = QDir::toNativeSeparators(folder) + QDir::separator() + fileName;

@@ -29,10 +29,6 @@ SlotValues readSlots(SlotField field);
 // longer than a read returns is refused (TooLong, the reason naming its slot).
 WriteResult writeSlots(SlotField field, const SlotValues &values);
 
-// Whether the typed values of a setup window differ from those it last loaded
-// or saved, which a close would drop.
-bool hasUnsavedSlots(const SlotValues &saved, const SlotValues &typed);
-
 // What the program browser delivers for a picked file: the folder, the native
 // separator and the name, joined as they are (a root folder gives two
 // separators in a row, no selection gives a trailing separator). A path with

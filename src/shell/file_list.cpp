@@ -122,15 +122,7 @@ void FileList::setPath(const QString &folder)
 
 void FileList::refresh()
 {
-    const QString selected = selectedFileName();
-    clear();
-    m_names = listFolder();
-    addItems(m_names);
-    if (!selected.isEmpty()) {
-        const int row = static_cast<int>(m_names.indexOf(selected));
-        if (row >= 0)
-            setCurrentRow(row);
-    }
+    showListing(listFolder(), ListingChanges{{}, {}, true});
 }
 
 void FileList::showListing(const QStringList &after, const ListingChanges &changes)

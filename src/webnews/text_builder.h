@@ -42,8 +42,8 @@ private:
 
     QString m_out;
     qsizetype m_max;
-    int m_breaks =
-        0; // line breaks owed before the next text: 1 a new line, 2 an empty line between
+    // Line breaks owed before the next text: 1 a new line, 2 an empty line between.
+    int m_breaks = 0;
     bool m_space = false;
     bool m_full = false;
     QString m_prefix;
