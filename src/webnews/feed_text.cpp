@@ -3,6 +3,7 @@
 #include "webnews/html_text.h"
 #include "webnews/news_text.h"
 #include "webnews/text_builder.h"
+#include "webnews/web_address.h"
 
 #include <libxml/HTMLparser.h>
 

@@ -2,6 +2,7 @@
 
 #include "webnews/news_text.h"
 #include "webnews/text_builder.h"
+#include "webnews/web_address.h"
 
 #include <libxml/HTMLparser.h>
 
@@ -418,21 +419,6 @@ QString htmlFragmentToText(QStringView html, const QUrl &base, qsizetype maxChar
     parseHtml(html.toUtf8(), sink);
     static const QRegularExpression emptyLines(QStringLiteral("\n{2,}"));
     return sink.out.take().replace(emptyLines, QStringLiteral("\n"));
-}
-
-QUrl webAddress(const QString &href, const QUrl &base)
-{
-    const QString trimmed = href.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
-        return {}; // a place on the same page
-    QUrl url(trimmed);
-    if (url.isRelative() && base.isValid())
-        url = base.resolved(url);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return {};
-    return url;
 }
 
 } // namespace venbrook

@@ -23,11 +23,6 @@ QString htmlToText(const QByteArray &body, const QByteArray &contentType = {},
 QString htmlFragmentToText(QStringView html, const QUrl &base = {},
                            qsizetype maxChars = 10 * 1024 * 1024);
 
-// An address a person can open from the news: http or https with a host,
-// a relative one resolved against base; empty for anything else, a place on
-// the same page included.
-QUrl webAddress(const QString &href, const QUrl &base);
-
 // The charset a <meta> element in the first kilobyte of a page names,
 // lower-cased; empty when none does.
 QByteArray metaCharsetOf(const QByteArray &body);

@@ -1,5 +1,7 @@
 #include "webnews/news_fetcher.h"
 
+#include "webnews/web_address.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -85,11 +87,7 @@ QUrl newsUrlFromText(const QString &typed)
     if (!text.isEmpty() && !hasScheme.match(text).hasMatch())
         text.prepend(QStringLiteral("https://"));
     const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return {};
-    return url;
+    return isWebAddress(url) ? url : QUrl();
 }
 
 NewsFetcher::NewsFetcher(QObject *parent)
