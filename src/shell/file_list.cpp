@@ -177,22 +177,21 @@ QString FileList::fileName(int row) const
 
 QStringList FileList::listFolder() const
 {
+    if (!m_programsOnly)
+        return listMatchingFiles(m_path, m_pattern);
     if (m_path.isEmpty())
         return {};
     QDir dir(m_path);
     if (!dir.exists())
         return {};
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    if (m_programsOnly) {
-        dir.setFilter(QDir::Files | QDir::Executable);
-        QStringList out;
-        const QFileInfoList infos = dir.entryInfoList();
-        for (const QFileInfo &info : infos)
-            if (info.isFile() && info.isExecutable())
-                out.append(info.fileName());
-        return out;
-    }
-    return listMatchingFiles(m_path, m_pattern);
+    dir.setFilter(QDir::Files | QDir::Executable);
+    QStringList out;
+    const QFileInfoList infos = dir.entryInfoList();
+    for (const QFileInfo &info : infos)
+        if (info.isFile() && info.isExecutable())
+            out.append(info.fileName());
+    return out;
 }
 
 } // namespace venbrook
