@@ -222,7 +222,7 @@ class WindowPlaces(unittest.TestCase):
         planner = app.window((PLANNER[0] * 2, PLANNER[1] * 2), "the planner at twice its size")
         p = geometry(planner)
         self.assertTrue(on(RIGHT, p), "the planner is not whole on the bar's monitor: %s" % (p,))
-        self.assertFalse(overlap(p, g), "the planner covers the bar")
+        self.assertFalse(overlap(p, g), "the planner covers the bar: %s, bar %s" % (p, g))
 
         # A place off every monitor, nearer the left one: there, at its own size.
         app.stop()
