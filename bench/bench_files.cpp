@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace venbrook;
+
 namespace {
 
 QString makeSettings(const QTemporaryDir &dir, int keys)
@@ -23,15 +25,14 @@ QString makeSettings(const QTemporaryDir &dir, int keys)
     return path;
 }
 
-void BM_GetFromINI(benchmark::State &state)
+void BM_ReadIniValue(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = makeSettings(dir, static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            Dos322::GetFromINI(QStringLiteral("QS"), QStringLiteral("QS4N"), path));
+        benchmark::DoNotOptimize(readIniValue(QStringLiteral("QS"), QStringLiteral("QS4N"), path));
 }
-BENCHMARK(BM_GetFromINI)->Arg(20)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadIniValue)->Arg(20)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 QStringList planLines(int count)
 {
@@ -45,9 +46,9 @@ void BM_LoadPlan30000(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.ini"));
-    Dos322::WriteListFile(path, planLines(30000));
+    writeListFile(path, planLines(30000));
     for (auto _ : state)
-        benchmark::DoNotOptimize(Dos322::ReadListFile(path));
+        benchmark::DoNotOptimize(readListFile(path));
 }
 BENCHMARK(BM_LoadPlan30000)->Unit(benchmark::kMillisecond);
 
@@ -57,7 +58,7 @@ void BM_SavePlan30000(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("plan.ini"));
     const QStringList lines = planLines(30000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Dos322::WriteListFile(path, lines));
+        benchmark::DoNotOptimize(writeListFile(path, lines));
 }
 BENCHMARK(BM_SavePlan30000)->Unit(benchmark::kMillisecond);
 

@@ -2,10 +2,10 @@
 // load and the setup window's recount), and how soon the setup window's count
 // and the player's list show a file that appears in the folder.
 
+#include "lists/file_list.h"
+#include "lists/folder_list.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
-#include "shell/file_list.h"
-#include "shell/folder_list.h"
 #include "shell/window_registry.h"
 
 #include "bench_support.h"
@@ -80,11 +80,11 @@ void BM_PlayerOpen10000(benchmark::State &state)
     folder();
     WindowRegistry registry;
     for (auto _ : state) {
-        Form7 *player = registry.show<Form7>();
+        MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
         QCoreApplication::processEvents(); // layout and first paint
         benchmark::DoNotOptimize(player);
         state.PauseTiming();
-        registry.unload<Form7>();
+        registry.unload<MusicPlayerWindow>();
         bench::settle();
         state.ResumeTiming();
     }
@@ -98,7 +98,7 @@ void BM_CountShowsNewFile(benchmark::State &state)
     QTemporaryDir small;
     const QString open = state.range(0) == 0 ? small.path() : folder().path();
     WindowRegistry registry;
-    Form8 *setup = registry.show<Form8>();
+    MusicSetupWindow *setup = registry.show<MusicSetupWindow>();
     setup->findChild<FolderList *>(QStringLiteral("Dir1"))->setPath(open);
     auto *count = setup->findChild<QLabel *>(QStringLiteral("Label3"));
     int n = count->text().toInt();
@@ -137,8 +137,8 @@ void BM_PlayerListShowsNewFile(benchmark::State &state)
     const QString open = state.range(0) == 0 ? small.path() : folder().path();
     bench::storeMusicFolder(open);
     WindowRegistry registry;
-    Form7 *player = registry.show<Form7>();
-    auto *list = player->findChild<FileList *>(QLatin1StringView(Form7::kFiles));
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    auto *list = player->findChild<FileList *>(QLatin1StringView(MusicPlayerWindow::kFiles));
     int n = list->count();
     int made = 0;
     for (auto _ : state) {
@@ -171,7 +171,7 @@ BENCHMARK(BM_PlayerListShowsNewFile)
 void BM_CountAfterBurstOf1000(benchmark::State &state)
 {
     WindowRegistry registry;
-    Form8 *setup = registry.show<Form8>();
+    MusicSetupWindow *setup = registry.show<MusicSetupWindow>();
     auto *count = setup->findChild<QLabel *>(QStringLiteral("Label3"));
     for (auto _ : state) {
         QTemporaryDir open;

@@ -4,7 +4,7 @@
 // nothing while the bar stands still and the folder does not change.
 // Prints figures; run it offscreen or on a desktop (tests/desktop/with-desktop.sh).
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "music/media_player.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
@@ -98,14 +98,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 10;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    registry.show<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    registry.show<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     click(player, "Label6"); // compact
     click(player, "Label9"); // docked
     // The setup window is normally opened by the player's "Setup", which
     // closes the player; here both stay open to add up their idle costs.
-    registry.show<Form8>();
+    registry.show<MusicSetupWindow>();
     runFor(1000); // let showing and first painting settle
 
     std::printf("platform %s, %d s each\n", qPrintable(QGuiApplication::platformName()), seconds);

@@ -4,11 +4,11 @@
 // event loop (and so every window and the clock) was held up; asserts nothing.
 // Usage: bench_music_setup [seconds=6] [files=100000] [setup|player]
 
+#include "lists/file_list.h"
+#include "lists/folder_list.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
 #include "settings/folder_settings.h"
-#include "shell/file_list.h"
-#include "shell/folder_list.h"
 #include "shell/window_registry.h"
 
 #include "bench_support.h"
@@ -79,15 +79,16 @@ int main(int argc, char **argv)
     if (player) {
         writeMusicFolder(music.path());
         opened.start();
-        Form7 *form = registry.show<Form7>();
-        auto *list = form->findChild<FileList *>(QLatin1StringView(Form7::kFiles));
+        MusicPlayerWindow *form = registry.show<MusicPlayerWindow>();
+        auto *list = form->findChild<FileList *>(QLatin1StringView(MusicPlayerWindow::kFiles));
         shown = [list] { return QString::number(list->count()); };
     } else {
-        Form8 *setup = registry.show<Form8>();
-        auto *count = setup->findChild<QLabel *>(QLatin1StringView(Form8::kCount));
+        MusicSetupWindow *setup = registry.show<MusicSetupWindow>();
+        auto *count = setup->findChild<QLabel *>(QLatin1StringView(MusicSetupWindow::kCount));
         shown = [count] { return count->text(); };
         opened.start();
-        setup->findChild<FolderList *>(QLatin1StringView(Form8::kFolders))->setPath(music.path());
+        setup->findChild<FolderList *>(QLatin1StringView(MusicSetupWindow::kFolders))
+            ->setPath(music.path());
     }
     const double openMs = double(opened.nsecsElapsed()) / 1e6;
     if (!runUntil([&] { return shown() == QString::number(files); }, 10000)) {

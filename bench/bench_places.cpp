@@ -4,9 +4,9 @@
 
 #include "bench_support.h"
 #include "settings/window_settings.h"
-#include "shell/placement.h"
 #include "shell/window_places.h"
-#include "shell/workspaces.h"
+#include "windowing/placement.h"
+#include "windowing/workspaces.h"
 
 #include <QDir>
 #include <QFile>

@@ -35,7 +35,7 @@ public:
             planner::addEntry(lines, QStringLiteral("12/24/26"),
                               QStringLiteral("Name, number %1").arg(lines.size()),
                               QStringLiteral("A description of the day, with a comma"));
-        Dos322::WriteListFile(planFilePath(), lines);
+        writeListFile(planFilePath(), lines);
     }
 
 private:
@@ -47,12 +47,12 @@ void BM_PlannerOpen30000(benchmark::State &state)
     PlanFixture plan;
     WindowRegistry registry;
     for (auto _ : state) {
-        Form10 *planner = registry.show<Form10>();
+        PlannerWindow *planner = registry.show<PlannerWindow>();
         // Layout and first paint happen once the event loop runs.
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(planner->list()->count());
         state.PauseTiming();
-        registry.unload<Form10>();
+        registry.unload<PlannerWindow>();
         bench::settle();
         state.ResumeTiming();
     }
@@ -63,10 +63,10 @@ void BM_PlannerSave30000(benchmark::State &state)
 {
     PlanFixture plan;
     WindowRegistry registry;
-    Form10 *planner = registry.show<Form10>();
+    PlannerWindow *planner = registry.show<PlannerWindow>();
     bench::settle();
     for (auto _ : state)
-        planner->Label3_Click();
+        planner->save();
 }
 BENCHMARK(BM_PlannerSave30000)->Unit(benchmark::kMillisecond);
 
@@ -74,14 +74,14 @@ void BM_PlannerDeleteFirst30000(benchmark::State &state)
 {
     PlanFixture plan;
     WindowRegistry registry;
-    Form10 *planner = registry.show<Form10>();
+    PlannerWindow *planner = registry.show<PlannerWindow>();
     bench::settle();
     for (auto _ : state) {
-        planner->Label4_Click(); // the delete box's "0": every later entry moves up
+        planner->deleteEntry(); // the delete box's "0": every later entry moves up
         QCoreApplication::processEvents();
         state.PauseTiming();
-        planner->Label2_Click();
-        registry.find<Form11>()->Label5_Click();
+        planner->openAddDate();
+        registry.find<AddDateWindow>()->add();
         bench::settle();
         state.ResumeTiming();
     }

@@ -5,7 +5,7 @@
 // time to load and show the bar and the peak memory the load adds; asserts
 // nothing.
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "settings/ini.h"
 #include "settings/paths.h"
 #include "settings/setting_keys.h"
@@ -41,7 +41,7 @@ void writeSkin(const QString &folder, const char *format)
 
 void measure(const char *what, const QString &skinFolder)
 {
-    Dos322::WriteToINI(keys::sectionOption, keys::skin, skinFolder, settingsFilePath());
+    writeIniValue(keys::sectionOption, keys::skin, skinFolder, settingsFilePath());
     const qint64 fileBytes =
         skinFolder.isEmpty() ? 0 : QFileInfo(skinFolder + QStringLiteral("/main.bmp")).size();
     double totalMs = 0;
@@ -54,7 +54,7 @@ void measure(const char *what, const QString &skinFolder)
         bench::resetPeakMemory();
         QElapsedTimer clock;
         clock.start();
-        Form1 *bar = registry.show<Form1>();
+        MainBar *bar = registry.show<MainBar>();
         bar->repaint();
         totalMs += double(clock.nsecsElapsed()) / 1e6;
         worstAdded = std::max(worstAdded, bench::peakResidentMiB() - before);

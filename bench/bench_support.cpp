@@ -77,7 +77,7 @@ void quietOffscreenWarnings()
 
 void storeMusicFolder(const QString &folder)
 {
-    Dos322::WriteToINI(keys::sectionOption, keys::musicDir, folder, settingsFilePath());
+    writeIniValue(keys::sectionOption, keys::musicDir, folder, settingsFilePath());
 }
 
 int runBenchmarks(int argc, char **argv)

@@ -170,9 +170,10 @@ double msBetween(qint64 fromNs, qint64 toNs)
 // The text Text1 holds once the whole page is in.
 QString shownText(const QByteArray &body, const QByteArray &contentType, const QUrl &url)
 {
-    using venbrook::Form9;
-    return venbrook::newsPageText(body, contentType, url, Form9::kMaxShownChars,
-                                  Form9::kMaxShownLineLength, Form9::kMaxShownLines);
+    using venbrook::WebNewsWindow;
+    return venbrook::newsPageText(body, contentType, url, WebNewsWindow::kMaxShownChars,
+                                  WebNewsWindow::kMaxShownLineLength,
+                                  WebNewsWindow::kMaxShownLines);
 }
 
 // What Text1's document holds once the whole page is in.
@@ -187,12 +188,13 @@ int shownCharacters(const QString &text)
 struct NewsWindow
 {
     venbrook::WindowRegistry registry;
-    venbrook::Form9 *form = registry.show<venbrook::Form9>();
-    venbrook::NewsFetcher *fetcher =
-        form->findChild<venbrook::NewsFetcher *>(QLatin1StringView(venbrook::Form9::kFetcher));
+    venbrook::WebNewsWindow *form = registry.show<venbrook::WebNewsWindow>();
+    venbrook::NewsFetcher *fetcher = form->findChild<venbrook::NewsFetcher *>(
+        QLatin1StringView(venbrook::WebNewsWindow::kFetcher));
     QPlainTextEdit *text =
-        form->findChild<QPlainTextEdit *>(QLatin1StringView(venbrook::Form9::kNewsText));
-    QComboBox *address = form->findChild<QComboBox *>(QLatin1StringView(venbrook::Form9::kAddress));
+        form->findChild<QPlainTextEdit *>(QLatin1StringView(venbrook::WebNewsWindow::kNewsText));
+    QComboBox *address =
+        form->findChild<QComboBox *>(QLatin1StringView(venbrook::WebNewsWindow::kAddress));
 };
 
 // Turns the event loop until the page is converted and Text1 holds its
@@ -226,7 +228,7 @@ qint64 fetchPage(NewsWindow &news, const QUrl &url, const QElapsedTimer &clock)
     qint64 arrived = -1;
     QEventLoop fetched;
     news.address->setEditText(url.toString());
-    news.form->Label2_Click();
+    news.form->getNews();
     auto *reply = news.fetcher->findChild<QNetworkReply *>();
     QObject::connect(reply, &QNetworkReply::downloadProgress, &fetched,
                      [&](qint64 received, qint64 total) {

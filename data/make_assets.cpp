@@ -8,7 +8,7 @@
 //   OUTPUT-FOLDER/skins/<name>/<window>.bmp
 
 #include "loadskin/load_skin_window.h"
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
 #include "planner/add_date_window.h"
@@ -16,10 +16,10 @@
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
-#include "shell/app_icon.h"
 #include "shell/program_font.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"
+#include "windowing/program_icon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,11 +73,16 @@ template<class T> std::function<QWidget *(WindowRegistry &)> maker()
 const std::vector<WindowPicture> &windows()
 {
     static const std::vector<WindowPicture> list = {
-        {"main.bmp", maker<Form1>()},       {"quicksetup.bmp", maker<Form3>()},
-        {"qsbrowser.bmp", maker<Form4>()},  {"qsnames.bmp", maker<Form5>()},
-        {"loadskin.bmp", maker<Form6>()},   {"musicplayer.bmp", maker<Form7>()},
-        {"musicsetup.bmp", maker<Form8>()}, {"webnews.bmp", maker<Form9>()},
-        {"plan.bmp", maker<Form10>()},      {"planadd.bmp", maker<Form11>()},
+        {"main.bmp", maker<MainBar>()},
+        {"quicksetup.bmp", maker<QuickStartSetupWindow>()},
+        {"qsbrowser.bmp", maker<ProgramBrowserWindow>()},
+        {"qsnames.bmp", maker<QuickStartNamesWindow>()},
+        {"loadskin.bmp", maker<LoadSkinWindow>()},
+        {"musicplayer.bmp", maker<MusicPlayerWindow>()},
+        {"musicsetup.bmp", maker<MusicSetupWindow>()},
+        {"webnews.bmp", maker<WebNewsWindow>()},
+        {"plan.bmp", maker<PlannerWindow>()},
+        {"planadd.bmp", maker<AddDateWindow>()},
     };
     return list;
 }

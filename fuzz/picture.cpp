@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 
-#include "shell/picture_clip.h"
+#include "picture/picture_clip.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -5,10 +5,10 @@
 #include "app/command_line.h"
 #include "app/platform.h"
 #include "app/single_instance.h"
-#include "mainbar/main_bar_window.h"
-#include "shell/app_icon.h"
+#include "mainbar/main_bar.h"
 #include "shell/program_font.h"
 #include "shell/window_registry.h"
+#include "windowing/program_icon.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -85,10 +85,10 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     venbrook::WindowRegistry registry;
-    QObject::connect(&registry, &venbrook::WindowRegistry::lastFormUnloaded, &app,
+    QObject::connect(&registry, &venbrook::WindowRegistry::lastWindowUnloaded, &app,
                      &QApplication::quit, Qt::QueuedConnection);
-    registry.setHome<venbrook::Form1>();
-    registry.show<venbrook::Form1>();
+    registry.setHome<venbrook::MainBar>();
+    registry.show<venbrook::MainBar>();
     // The desktop session ends: typed and added work is asked about, or saved
     // when the session manager allows no question.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &registry,
@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
                      });
     // A later start that comes before this waits for it.
     QObject::connect(&instance, &SingleInstance::activationRequested, &registry,
-                     [&registry] { venbrook::Form1::bringForward(registry); });
+                     [&registry] { venbrook::MainBar::bringForward(registry); });
     if (instance.role() == SingleInstance::Role::First && !instance.listen())
         printLine(QStringLiteral("venbrook: ") + instance.error());
     const int code = app.exec();

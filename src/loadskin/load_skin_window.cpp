@@ -4,20 +4,20 @@
 #include "settings/paths.h"
 #include "settings/shipped_skins.h"
 #include "shell/messages.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "windowing/keep_above.h"
 
 #include <QFileInfo>
 
 namespace venbrook {
 
-Form6::Form6(WindowRegistry &registry)
-    : Form(registry, FrameSpec{.widthTw = 4680,
-                               .heightTw = 2145,
-                               .title = QStringLiteral("Venbrook - Load Skin"),
-                               .titleWidthTw = 4455,
-                               .minimize = {kMinimize, 4080, 120, 255, 255},
-                               .close = {kClose, 4320, 150, 255, 255}})
+LoadSkinWindow::LoadSkinWindow(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = 4680,
+                                       .heightTw = 2145,
+                                       .title = QStringLiteral("Venbrook - Load Skin"),
+                                       .titleWidthTw = 4455,
+                                       .minimize = {kMinimize, 4080, 120, 255, 255},
+                                       .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form6"));
     m_folders = new FolderList(this);
@@ -27,13 +27,13 @@ Form6::Form6(WindowRegistry &registry)
         addButtonLabel(kSetSkin, QStringLiteral("Set Skin"), 1200, 1800, 2415, 255);
     m_skinField = addScratchField(kSkinField, 480, 3360, 255, 285);
 
-    connect(setSkin, &ClickLabel::clicked, this, &Form6::Label4_Click);
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form6::Label3_Click);
+    connect(setSkin, &ClickLabel::clicked, this, &LoadSkinWindow::setSkin);
+    connect(closeLabel(), &ClickLabel::clicked, this, &LoadSkinWindow::closeWindow);
 }
 
-void Form6::formLoad()
+void LoadSkinWindow::load()
 {
-    Dos322::SetOnTop(this);
+    keepAbove(this);
     applySkin(m_skinField, QStringLiteral("/loadskin.bmp"));
     // Start where skins are, not in whatever folder the program was started from.
     const QString current = m_skinField->text();
@@ -43,7 +43,7 @@ void Form6::formLoad()
     m_folders->markFolders(&isSkinFolder, QStringLiteral("skin"));
 }
 
-void Form6::Label4_Click()
+void LoadSkinWindow::setSkin()
 {
     const QString file = settingsFilePath();
     const WriteResult saved = writeSkinFolder(m_folders->path());
@@ -56,13 +56,13 @@ void Form6::Label4_Click()
     }
     WindowRegistry &reg = registry();
     reg.showHome();
-    reg.unload<Form6>();
+    reg.unload<LoadSkinWindow>();
 }
 
-void Form6::Label3_Click()
+void LoadSkinWindow::closeWindow()
 {
     WindowRegistry &reg = registry();
-    reg.unload<Form6>();
+    reg.unload<LoadSkinWindow>();
     reg.showHome();
 }
 

@@ -1,13 +1,13 @@
 #pragma once
-// Form6, the Load Skin window: chooses the skin folder and reopens the main bar with it.
+// The Load Skin window: chooses the skin folder and reopens the main bar with it.
 
-#include "shell/folder_list.h"
-#include "shell/form.h"
+#include "lists/folder_list.h"
+#include "shell/framed_window.h"
 #include "shell/window_id.h"
 
 namespace venbrook {
 
-class Form6 : public Form
+class LoadSkinWindow : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -19,17 +19,18 @@ public:
     static constexpr const char *kSkinField = "Text1";
     static constexpr const char *kMinimize = "Label2";
     static constexpr const char *kClose = "Label3";
-    explicit Form6(WindowRegistry &registry);
+    explicit LoadSkinWindow(WindowRegistry &registry);
 
-    void formLoad() override;
+    void load() override;
 
     FolderList *folderList() const { return m_folders; }
 
-    void Label4_Click(); // "Set Skin"
-    void Label3_Click(); // "X"
+    // Stores the chosen folder as the skin and brings the bar back in it.
+    void setSkin();
+    void closeWindow();
 
 protected:
-    void closeRequested() override { Label3_Click(); }
+    void closeRequested() override { closeWindow(); }
 
 private:
     FolderList *m_folders;

@@ -2,21 +2,21 @@
 
 #include "loadskin/load_skin_window.h"
 #include "mainbar/launcher.h"
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "mainbar/slot_caption.h"
 #include "music/music_player_window.h"
 #include "planner/planner_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
-#include "shell/menu_text.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"
+#include "windowing/menu_text.h"
 
 #include <QMenu>
 
 namespace venbrook {
 
-Form2::Form2(WindowRegistry &registry) : m_registry(registry)
+MenuHolder::MenuHolder(WindowRegistry &registry) : m_registry(registry)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));
@@ -24,7 +24,7 @@ Form2::Form2(WindowRegistry &registry) : m_registry(registry)
     m_quickStart = new QMenu(QStringLiteral("quick start"), this);
     m_quickStart->setObjectName(QStringLiteral("quick_start"));
     connect(addItem(m_quickStart, kQuickStartSetupItem, QStringLiteral("Q.S. Setup")),
-            &QAction::triggered, this, &Form2::qs_setup_Click);
+            &QAction::triggered, this, &MenuHolder::openQuickStartSetup);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const QByteArray name = "qs" + QByteArray::number(slot);
         QAction *item = addItem(m_quickStart, name.constData(), QStringLiteral("--"));
@@ -32,40 +32,40 @@ Form2::Form2(WindowRegistry &registry) : m_registry(registry)
         connect(item, &QAction::triggered, this, [this, slot] { launchSlot(slot); });
     }
     connect(addItem(m_quickStart, kRefreshItem, QStringLiteral("Refresh Menu")),
-            &QAction::triggered, this, &Form2::refresh_Click);
+            &QAction::triggered, this, &MenuHolder::refreshMenu);
 
     m_option = new QMenu(QStringLiteral("option"), this);
     m_option->setObjectName(QStringLiteral("option"));
     connect(addItem(m_option, kLoadSkinItem, QStringLiteral("Load Skin")), &QAction::triggered,
-            this, &Form2::load_Skin_Click);
+            this, &MenuHolder::openLoadSkin);
     connect(addItem(m_option, kMusicPlayerItem, QStringLiteral("Music Player")),
-            &QAction::triggered, this, &Form2::musicplayer_Click);
+            &QAction::triggered, this, &MenuHolder::openMusicPlayer);
     connect(addItem(m_option, kPlannerItem, QStringLiteral("Planner")), &QAction::triggered, this,
-            &Form2::plan_Click);
+            &MenuHolder::openPlanner);
     connect(addItem(m_option, kWebNewsItem, QStringLiteral("Web News")), &QAction::triggered, this,
-            &Form2::webnews_Click);
+            &MenuHolder::openWebNews);
 }
 
-QAction *Form2::addItem(QMenu *menu, const char *name, const QString &caption)
+QAction *MenuHolder::addItem(QMenu *menu, const char *name, const QString &caption)
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QLatin1StringView(name));
     return action;
 }
 
-QString Form2::slotCaption(int slot) const
+QString MenuHolder::slotCaption(int slot) const
 {
     return fromMenuText(slotItem(slot)->text());
 }
 
-void Form2::formLoad()
+void MenuHolder::load()
 {
     // A holder created again (after "Planner" closed it) shows the names at
     // once, not placeholders until "Refresh Menu".
     refreshSlotCaptions();
 }
 
-void Form2::refreshSlotCaptions()
+void MenuHolder::refreshSlotCaptions()
 {
     const SlotValues names = readSlots(SlotField::Name);
     const SlotValues commands = readSlots(SlotField::Command);
@@ -76,50 +76,50 @@ void Form2::refreshSlotCaptions()
     }
 }
 
-void Form2::launchSlot(int slot)
+void MenuHolder::launchSlot(int slot)
 {
     // Read at each choice: a command saved meanwhile takes effect at once.
     const QString command = readSlot(SlotField::Command, slot);
     if (launchCommand(command) == LaunchResult::Failed) {
-        if (auto *bar = m_registry.find<Form1>())
+        if (auto *bar = m_registry.find<MainBar>())
             bar->reportLaunchFailure(command);
     }
 }
 
-void Form2::qs_setup_Click()
+void MenuHolder::openQuickStartSetup()
 {
     // The bar's own click handler is still waiting for this popup; unload only
     // deletes it once control is back in the event loop.
-    m_registry.unload<Form1>();
-    m_registry.show<Form3>();
+    m_registry.unload<MainBar>();
+    m_registry.show<QuickStartSetupWindow>();
 }
 
-void Form2::load_Skin_Click()
+void MenuHolder::openLoadSkin()
 {
-    m_registry.show<Form6>();
-    m_registry.unload<Form1>();
+    m_registry.show<LoadSkinWindow>();
+    m_registry.unload<MainBar>();
 }
 
-void Form2::musicplayer_Click()
+void MenuHolder::openMusicPlayer()
 {
     // The main bar stays; an open player is only shown again.
-    m_registry.show<Form7>();
+    m_registry.show<MusicPlayerWindow>();
 }
 
-void Form2::plan_Click()
+void MenuHolder::openPlanner()
 {
     // Unloading hides this holder now and deletes it later, so closing it from
     // its own popup's handler is safe. The main bar stays.
     WindowRegistry &registry = m_registry;
-    registry.unload<Form2>();
-    registry.show<Form10>();
+    registry.unload<MenuHolder>();
+    registry.show<PlannerWindow>();
 }
 
-void Form2::webnews_Click()
+void MenuHolder::openWebNews()
 {
     // Runs inside the main bar's own menu popup; unloading defers the delete.
-    m_registry.unload<Form1>();
-    m_registry.show<Form9>();
+    m_registry.unload<MainBar>();
+    m_registry.show<WebNewsWindow>();
 }
 
 } // namespace venbrook

@@ -1,5 +1,5 @@
 #pragma once
-// Form2, the menu holder: never shown; owns the quick-start and options popup menus.
+// The menu holder: never shown; owns the quick-start and options popup menus.
 
 #include "quickstart/slot_store.h"
 #include "shell/window_id.h"
@@ -15,7 +15,7 @@ namespace venbrook {
 
 class WindowRegistry;
 
-class Form2 : public QWidget
+class MenuHolder : public QWidget
 {
     Q_OBJECT
 public:
@@ -29,9 +29,9 @@ public:
     static constexpr const char *kMusicPlayerItem = "musicplayer";
     static constexpr const char *kPlannerItem = "plan";
     static constexpr const char *kWebNewsItem = "webnews";
-    explicit Form2(WindowRegistry &registry);
+    explicit MenuHolder(WindowRegistry &registry);
 
-    void formLoad();
+    void load();
 
     QMenu *quickStartMenu() const { return m_quickStart; }
     QMenu *optionMenu() const { return m_option; }
@@ -42,13 +42,13 @@ public:
     // Sets the four slot items from the stored names and commands.
     void refreshSlotCaptions();
 
-    void qs_setup_Click();
+    void openQuickStartSetup();
     void launchSlot(int slot);
-    void refresh_Click() { refreshSlotCaptions(); }
-    void load_Skin_Click();
-    void musicplayer_Click();
-    void plan_Click();
-    void webnews_Click();
+    void refreshMenu() { refreshSlotCaptions(); }
+    void openLoadSkin();
+    void openMusicPlayer();
+    void openPlanner();
+    void openWebNews();
 
 private:
     QAction *addItem(QMenu *menu, const char *name, const QString &caption);

@@ -1,14 +1,14 @@
 #include "music/music_player_window.h"
 
+#include "lists/file_list.h"
+#include "lists/folder_watch.h"
 #include "music/media_player.h"
 #include "music/music_setup_window.h"
 #include "music/player_state.h"
 #include "settings/folder_settings.h"
-#include "shell/file_list.h"
-#include "shell/folder_watch.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
-#include "shell/workspaces.h"
+#include "windowing/keep_above.h"
+#include "windowing/workspaces.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -56,19 +56,19 @@ QString fitted(const QFontMetrics &fm, int room,
 
 } // namespace
 
-bool Form7::isDocked() const
+bool MusicPlayerWindow::isDocked() const
 {
     // The caption is the docking state: "Detach" while docked.
     return m_attach->text() == kDetachCaption;
 }
 
-Form7::Form7(WindowRegistry &registry)
-    : Form(registry, FrameSpec{.widthTw = 4680,
-                               .heightTw = kFullHeightTw,
-                               .title = QStringLiteral("Venbrook - Music Player"),
-                               .titleWidthTw = 4455,
-                               .minimize = {kMinimize, 4080, 120, 255, 255},
-                               .close = {kClose, 4320, 150, 255, 255}})
+MusicPlayerWindow::MusicPlayerWindow(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = 4680,
+                                       .heightTw = kFullHeightTw,
+                                       .title = QStringLiteral("Venbrook - Music Player"),
+                                       .titleWidthTw = 4455,
+                                       .minimize = {kMinimize, 4080, 120, 255, 255},
+                                       .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form7"));
     m_skinField = addScratchField(kSkinField, 600, 360, 495, 285);
@@ -94,14 +94,14 @@ Form7::Form7(WindowRegistry &registry)
     m_dockTimer.setObjectName(QLatin1StringView(kDockTimer));
     m_dockTimer.setSingleShot(true);
     m_dockTimer.setInterval(0);
-    connect(&m_dockTimer, &QTimer::timeout, this, &Form7::Timer1_Timer);
+    connect(&m_dockTimer, &QTimer::timeout, this, &MusicPlayerWindow::dockStep);
     // A docked player stays under the main bar even when the bar is closed
     // (the next step creates it again, hidden) or created anew.
-    connect(&registry, &WindowRegistry::formUnloaded, this, [this](int id) {
+    connect(&registry, &WindowRegistry::windowUnloaded, this, [this](int id) {
         if (id == this->registry().homeId() && isDocked())
             m_dockTimer.start();
     });
-    connect(&registry, &WindowRegistry::formLoaded, this, [this](int id) {
+    connect(&registry, &WindowRegistry::windowLoaded, this, [this](int id) {
         if (id == this->registry().homeId() && isDocked())
             m_dockTimer.start();
     });
@@ -109,9 +109,9 @@ Form7::Form7(WindowRegistry &registry)
     // The chosen file is the selected one however the selection changed: a
     // click, the arrow keys, Home/End, Page Up/Down, a typed letter, or the
     // file leaving the folder. Enter plays it.
-    connect(m_files, &FileList::fileClicked, this, &Form7::File1_Click);
+    connect(m_files, &FileList::fileClicked, this, &MusicPlayerWindow::choose);
     connect(m_files, &QListWidget::itemSelectionChanged, this,
-            [this] { File1_Click(m_files->selectedFileName()); });
+            [this] { choose(m_files->selectedFileName()); });
     // Each reading lists the folder and works out what changed since the
     // one before away from the windows; the list then moves only those rows.
     m_watch = new FolderWatch(
@@ -126,21 +126,21 @@ Form7::Form7(WindowRegistry &registry)
         m_files->showListing(names, changes);
     });
     // The line says so when a file has played to its end.
-    connect(m_player, &MediaPlayer::ranOut, this, &Form7::showNameLine);
-    connect(m_files, &FileList::fileDoubleClicked, this, &Form7::File1_DblClick);
+    connect(m_player, &MediaPlayer::ranOut, this, &MusicPlayerWindow::showNameLine);
+    connect(m_files, &FileList::fileDoubleClicked, this, &MusicPlayerWindow::playFile);
     m_files->installEventFilter(this);
-    connect(m_play, &ClickLabel::clicked, this, &Form7::Label3_Click);
-    connect(pause, &ClickLabel::clicked, this, &Form7::Label4_Click);
-    connect(stop, &ClickLabel::clicked, this, &Form7::Label5_Click);
-    connect(m_mini, &ClickLabel::clicked, this, &Form7::Label6_Click);
-    connect(setup, &ClickLabel::clicked, this, &Form7::Label7_Click);
-    connect(m_attach, &ClickLabel::clicked, this, &Form7::Label9_Click);
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form7::Label11_Click);
+    connect(m_play, &ClickLabel::clicked, this, &MusicPlayerWindow::play);
+    connect(pause, &ClickLabel::clicked, this, &MusicPlayerWindow::pause);
+    connect(stop, &ClickLabel::clicked, this, &MusicPlayerWindow::stop);
+    connect(m_mini, &ClickLabel::clicked, this, &MusicPlayerWindow::toggleCompact);
+    connect(setup, &ClickLabel::clicked, this, &MusicPlayerWindow::openSetup);
+    connect(m_attach, &ClickLabel::clicked, this, &MusicPlayerWindow::toggleDocked);
+    connect(closeLabel(), &ClickLabel::clicked, this, &MusicPlayerWindow::closeWindow);
 }
 
-void Form7::formLoad()
+void MusicPlayerWindow::load()
 {
-    Dos322::SetOnTop(this);
+    keepAbove(this);
     // An empty setting or a folder that is gone gives an empty list.
     QElapsedTimer cost;
     cost.start();
@@ -151,7 +151,7 @@ void Form7::formLoad()
     applySkin(m_skinField, QStringLiteral("/musicplayer.bmp"));
 }
 
-void Form7::File1_Click(const QString &name)
+void MusicPlayerWindow::choose(const QString &name)
 {
     if (name != m_chosen)
         m_failure.reset();
@@ -159,13 +159,13 @@ void Form7::File1_Click(const QString &name)
     showNameLine();
 }
 
-void Form7::File1_DblClick(const QString &name)
+void MusicPlayerWindow::playFile(const QString &name)
 {
-    File1_Click(name);
-    Label3_Click();
+    choose(name);
+    play();
 }
 
-void Form7::Label3_Click()
+void MusicPlayerWindow::play()
 {
     const QString chosen = player::musicPath(m_files->path(), m_chosen);
     const QString paused = m_player->isPaused() ? m_player->loadedPath() : QString();
@@ -180,7 +180,7 @@ void Form7::Label3_Click()
     showNameLine();
 }
 
-void Form7::Label4_Click()
+void MusicPlayerWindow::pause()
 {
     m_player->pause();
     m_state->setText(player::statePause);
@@ -188,7 +188,7 @@ void Form7::Label4_Click()
     showNameLine();
 }
 
-void Form7::Label5_Click()
+void MusicPlayerWindow::stop()
 {
     m_player->stop();
     m_state->setText(player::stateStop);
@@ -196,7 +196,7 @@ void Form7::Label5_Click()
     showNameLine();
 }
 
-void Form7::Label6_Click()
+void MusicPlayerWindow::toggleCompact()
 {
     const bool shrink = m_mini->text() == kMiniCaption;
     const QSize size(width(), tw(shrink ? kCompactHeightTw : kFullHeightTw));
@@ -206,7 +206,7 @@ void Form7::Label6_Click()
     move(at);
     m_mini->setText(shrink ? kExtendCaption : kMiniCaption);
     if (isDocked())
-        Timer1_Timer(); // docked over the bar, it keeps touching it
+        dockStep(); // docked over the bar, it keeps touching it
     // The list is cut off: out of Tab's round and a screen reader's sight. A
     // focus it held stays on this button, unmarked, as a click left it.
     if (shrink && m_files->hasFocus())
@@ -214,7 +214,7 @@ void Form7::Label6_Click()
     m_files->setVisible(!shrink);
 }
 
-void Form7::Label9_Click()
+void MusicPlayerWindow::toggleDocked()
 {
     const bool dock = !isDocked();
     m_attach->setText(dock ? kDetachCaption : kAttachCaption);
@@ -223,16 +223,16 @@ void Form7::Label9_Click()
     // it stays on the one the user is on.
     setOnEveryWorkspace(this, dock);
     if (dock) {
-        Timer1_Timer();
+        dockStep();
     } else {
         m_dockTimer.stop();
         followBar(nullptr);
     }
 }
 
-void Form7::Timer1_Timer()
+void MusicPlayerWindow::dockStep()
 {
-    if (!isDocked() || registry().find<Form7>() != this)
+    if (!isDocked() || registry().find<MusicPlayerWindow>() != this)
         return; // undocked, or being unloaded: never bring the bar back then
     // A reference: a main bar that was closed is created again, hidden.
     QWidget *bar = registry().home();
@@ -243,7 +243,7 @@ void Form7::Timer1_Timer()
     move(registry().places().docked(bar, size()).topLeft());
 }
 
-void Form7::followBar(QWidget *bar)
+void MusicPlayerWindow::followBar(QWidget *bar)
 {
     if (bar == m_bar)
         return;
@@ -254,38 +254,38 @@ void Form7::followBar(QWidget *bar)
         m_bar->installEventFilter(this);
 }
 
-bool Form7::eventFilter(QObject *watched, QEvent *event)
+bool MusicPlayerWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The main bar moved (or changed size): step at once, so the player
     // follows a drag as it happens and costs nothing while the bar stands still.
     if (watched == m_bar && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        Timer1_Timer();
+        dockStep();
     if (watched == m_files && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const QString name = m_files->selectedFileName();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !name.isEmpty()) {
-            File1_DblClick(name);
+            playFile(name);
             return true;
         }
     }
-    return Form::eventFilter(watched, event);
+    return FramedWindow::eventFilter(watched, event);
 }
 
-void Form7::Label7_Click()
+void MusicPlayerWindow::openSetup()
 {
     WindowRegistry &reg = registry();
-    reg.unload<Form7>(); // playback ends with the window
-    reg.show<Form8>();
+    reg.unload<MusicPlayerWindow>(); // playback ends with the window
+    reg.show<MusicSetupWindow>();
 }
 
-void Form7::Label11_Click()
+void MusicPlayerWindow::closeWindow()
 {
     WindowRegistry &reg = registry();
-    reg.unload<Form7>();
+    reg.unload<MusicPlayerWindow>();
     reg.showHome();
 }
 
-void Form7::showNameLine()
+void MusicPlayerWindow::showNameLine()
 {
     const QFontMetrics fm = m_fileName->fontMetrics();
     const int room = m_fileName->contentsRect().width() - 2 * m_fileName->margin() -

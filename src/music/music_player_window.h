@@ -1,8 +1,8 @@
 #pragma once
-// Form7, the music player: lists the music folder, plays the chosen file, and
+// The music player: lists the music folder, plays the chosen file, and
 // can shrink to its button row and dock under the main bar.
 
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/window_id.h"
 
 #include <QPointer>
@@ -19,7 +19,7 @@ class MediaPlayer;
 // The files the player lists and its setup window counts.
 inline constexpr QLatin1StringView kMusicFilePattern{"*.mp3;*.mid;*.wav"};
 
-class Form7 : public Form
+class MusicPlayerWindow : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -41,20 +41,23 @@ public:
     static constexpr const char *kPlayer = "MP";
     static constexpr const char *kDockTimer = "Timer1";
 
-    explicit Form7(WindowRegistry &registry);
+    explicit MusicPlayerWindow(WindowRegistry &registry);
 
-    void formLoad() override;
+    void load() override;
 
-    void File1_Click(const QString &name);
-    void File1_DblClick(const QString &name);
-    void Label3_Click();  // Play
-    void Label4_Click();  // Pause
-    void Label5_Click();  // Stop
-    void Label6_Click();  // Mini / Extend
-    void Label7_Click();  // Setup
-    void Label9_Click();  // Attach / Detach
-    void Label11_Click(); // X
-    void Timer1_Timer();  // one docking step
+    void choose(const QString &name);
+    void playFile(const QString &name);
+    void play();
+    void pause();
+    void stop();
+    // "Mini" shrinks the player to its button row; "Extend" brings the list back.
+    void toggleCompact();
+    void openSetup();
+    // "Attach" docks the player under the bar; "Detach" lets it go.
+    void toggleDocked();
+    void closeWindow();
+    // Puts a docked player back against the bar.
+    void dockStep();
 
     bool isDocked() const;
     MediaPlayer *mediaPlayer() const { return m_player; }
@@ -62,9 +65,9 @@ public:
     QString chosenFile() const { return m_chosen; }
 
 protected:
-    void closeRequested() override { Label11_Click(); }
+    void closeRequested() override { closeWindow(); }
     // A docked player dragged away goes back under the bar when the drag ends.
-    void dragEnded() override { Timer1_Timer(); }
+    void dragEnded() override { dockStep(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

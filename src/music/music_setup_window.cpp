@@ -1,13 +1,13 @@
 #include "music/music_setup_window.h"
 
+#include "lists/file_list.h"
+#include "lists/folder_list.h"
 #include "music/music_player_window.h"
 #include "settings/folder_settings.h"
 #include "settings/paths.h"
-#include "shell/file_list.h"
-#include "shell/folder_list.h"
 #include "shell/messages.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "windowing/keep_above.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,13 +21,13 @@ QString absoluteFolder(const QString &folder)
 }
 } // namespace
 
-Form8::Form8(WindowRegistry &registry)
-    : Form(registry, FrameSpec{.widthTw = 4680,
-                               .heightTw = 2415,
-                               .title = QStringLiteral("Venbrook - Music Player Setup"),
-                               .titleWidthTw = 4455,
-                               .minimize = {kMinimize, 4080, 120, 255, 255},
-                               .close = {kClose, 4320, 150, 255, 255}})
+MusicSetupWindow::MusicSetupWindow(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = 4680,
+                                       .heightTw = 2415,
+                                       .title = QStringLiteral("Venbrook - Music Player Setup"),
+                                       .titleWidthTw = 4455,
+                                       .minimize = {kMinimize, 4080, 120, 255, 255},
+                                       .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form8"));
     // Both lists start at the working folder; the stored music folder is not read.
@@ -53,25 +53,25 @@ Form8::Form8(WindowRegistry &registry)
         m_count->setText(QString::number(count.toLongLong()));
     });
 
-    connect(m_folders, &FolderList::changed, this, &Form8::Dir1_Change);
-    connect(setDirectory, &ClickLabel::clicked, this, &Form8::Label4_Click);
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form8::Label11_Click);
+    connect(m_folders, &FolderList::changed, this, &MusicSetupWindow::folderChanged);
+    connect(setDirectory, &ClickLabel::clicked, this, &MusicSetupWindow::setFolder);
+    connect(closeLabel(), &ClickLabel::clicked, this, &MusicSetupWindow::closeWindow);
 }
 
-void Form8::formLoad()
+void MusicSetupWindow::load()
 {
-    Dos322::SetOnTop(this);
+    keepAbove(this);
     applySkin(m_skinField, QStringLiteral("/musicsetup.bmp"));
     watchCandidate();
 }
 
-void Form8::Dir1_Change(const QString &path)
+void MusicSetupWindow::folderChanged(const QString &path)
 {
     m_candidate = absoluteFolder(path);
     watchCandidate();
 }
 
-void Form8::watchCandidate()
+void MusicSetupWindow::watchCandidate()
 {
     m_watch->setFolder(m_candidate);
     // A folder just opened is counted at once.
@@ -81,12 +81,12 @@ void Form8::watchCandidate()
     m_watch->noteRead(cost.elapsed());
 }
 
-void Form8::Timer1_Timer()
+void MusicSetupWindow::countMusicFiles()
 {
     m_watch->readNow();
 }
 
-void Form8::Label4_Click()
+void MusicSetupWindow::setFolder()
 {
     const QString file = settingsFilePath();
     if (const WriteResult saved = writeMusicFolder(m_candidate); !saved) {
@@ -95,15 +95,15 @@ void Form8::Label4_Click()
         return;
     }
     WindowRegistry &reg = registry();
-    reg.unload<Form8>();
-    reg.show<Form7>();
+    reg.unload<MusicSetupWindow>();
+    reg.show<MusicPlayerWindow>();
 }
 
-void Form8::Label11_Click()
+void MusicSetupWindow::closeWindow()
 {
     WindowRegistry &reg = registry();
-    reg.unload<Form8>();
-    reg.show<Form7>();
+    reg.unload<MusicSetupWindow>();
+    reg.show<MusicPlayerWindow>();
 }
 
 } // namespace venbrook

@@ -1,16 +1,16 @@
 #pragma once
-// Form8, the music folder setup: walk to a folder, see how many music files it
+// The music folder setup: walk to a folder, see how many music files it
 // holds, and store it as the music folder.
 
-#include "shell/folder_watch.h"
-#include "shell/form.h"
+#include "lists/folder_watch.h"
+#include "shell/framed_window.h"
 #include "shell/window_id.h"
 
 namespace venbrook {
 
 class FolderList;
 
-class Form8 : public Form
+class MusicSetupWindow : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -26,17 +26,19 @@ public:
     static constexpr const char *kClose = "Label11";
     static constexpr const char *kRecountTimer = "Timer1";
 
-    explicit Form8(WindowRegistry &registry);
+    explicit MusicSetupWindow(WindowRegistry &registry);
 
-    void formLoad() override;
+    void load() override;
 
-    void Dir1_Change(const QString &path);
-    void Timer1_Timer();  // counts the candidate folder's music files again, off this thread
-    void Label4_Click();  // Set Directory
-    void Label11_Click(); // X
+    void folderChanged(const QString &path);
+    // Counts the candidate folder's music files again, off this thread.
+    void countMusicFiles();
+    // Stores the open folder as the music folder.
+    void setFolder();
+    void closeWindow();
 
 protected:
-    void closeRequested() override { Label11_Click(); }
+    void closeRequested() override { closeWindow(); }
 
 private:
     // Watches the candidate folder for files coming and going, and shows its count.

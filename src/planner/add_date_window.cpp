@@ -1,10 +1,10 @@
 #include "planner/add_date_window.h"
 
+#include "lists/list_box_file.h"
 #include "planner/planner_list.h"
 #include "planner/planner_window.h"
-#include "shell/list_widget_io.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "windowing/keep_above.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -28,18 +28,18 @@ QDate today()
 
 } // namespace
 
-void Form11::setTodayForTesting(QDate date)
+void AddDateWindow::setTodayForTesting(QDate date)
 {
     todayForTesting() = date;
 }
 
-Form11::Form11(WindowRegistry &registry)
-    : Form(registry, FrameSpec{.widthTw = 4575,
-                               .heightTw = 2010,
-                               .title = QStringLiteral("Venbrook - Planner - Add Date"),
-                               .titleWidthTw = 4335,
-                               .minimize = {kMinimize, 3960, 120, 255, 255},
-                               .close = {kClose, 4200, 150, 255, 255}})
+AddDateWindow::AddDateWindow(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = 4575,
+                                       .heightTw = 2010,
+                                       .title = QStringLiteral("Venbrook - Planner - Add Date"),
+                                       .titleWidthTw = 4335,
+                                       .minimize = {kMinimize, 3960, 120, 255, 255},
+                                       .close = {kClose, 4200, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form11"));
     ClickLabel *dateCaption =
@@ -68,27 +68,27 @@ Form11::Form11(WindowRegistry &registry)
 
     m_date->setFocus();
 
-    connect(add, &ClickLabel::clicked, this, &Form11::Label5_Click);
+    connect(add, &ClickLabel::clicked, this, &AddDateWindow::add);
     // Return in the last box adds, as "Add" does.
-    connect(m_description, &QLineEdit::returnPressed, this, &Form11::Label5_Click);
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form11::Label11_Click);
+    connect(m_description, &QLineEdit::returnPressed, this, &AddDateWindow::add);
+    connect(closeLabel(), &ClickLabel::clicked, this, &AddDateWindow::closeWindow);
 }
 
-void Form11::formLoad()
+void AddDateWindow::load()
 {
     readSkinInto(m_skinField);
     // While this window is open it floats above the planner, not the other way round.
-    if (Form10 *planner = registry().find<Form10>())
-        Dos322::SetNotOnTop(planner);
-    Dos322::SetOnTop(this);
+    if (PlannerWindow *planner = registry().find<PlannerWindow>())
+        stopKeepingAbove(planner);
+    keepAbove(this);
     applySkinFrom(m_skinField, QStringLiteral("/planadd.bmp"));
 }
 
-void Form11::Label5_Click()
+void AddDateWindow::add()
 {
     WindowRegistry &reg = registry();
     // A planner closed meanwhile comes back hidden, with a fresh list from the plan file.
-    Form10 *planner = reg.form<Form10>();
+    PlannerWindow *planner = reg.get<PlannerWindow>();
     QListWidget *list = planner->list();
     QStringList lines = listLines(list);
     const qsizetype number =
@@ -96,29 +96,29 @@ void Form11::Label5_Click()
     m_number->setText(QString::number(number));
     list->addItems(lines.sliced(number));
 
-    Dos322::SetNotOnTop(this);
-    Dos322::SetOnTop(planner);
-    reg.unload<Form11>();
+    stopKeepingAbove(this);
+    keepAbove(planner);
+    reg.unload<AddDateWindow>();
 
     // A planner that came back hidden is shown when nothing else is on screen:
     // the program never keeps running with no window the user can see.
     if (!planner->isVisible() && !reg.anyReachable())
-        reg.show<Form10>();
+        reg.show<PlannerWindow>();
 }
 
-void Form11::keyPressEvent(QKeyEvent *event)
+void AddDateWindow::keyPressEvent(QKeyEvent *event)
 {
     // Escape leaves, as "X" does: nothing is added.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Label11_Click();
+        closeWindow();
         return;
     }
-    Form::keyPressEvent(event);
+    FramedWindow::keyPressEvent(event);
 }
 
-void Form11::Label11_Click()
+void AddDateWindow::closeWindow()
 {
-    registry().unload<Form11>();
+    registry().unload<AddDateWindow>();
 }
 
 } // namespace venbrook

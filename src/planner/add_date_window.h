@@ -1,15 +1,15 @@
 #pragma once
-// Form11, the add-date window: takes a date, a name and a description and
+// The add-date window: takes a date, a name and a description and
 // appends them to the planner as one entry.
 
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/window_id.h"
 
 #include <QDate>
 
 namespace venbrook {
 
-class Form11 : public Form
+class AddDateWindow : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -28,19 +28,21 @@ public:
     static constexpr const char *kMinimize = "Label10";
     static constexpr const char *kClose = "Label11";
 
-    explicit Form11(WindowRegistry &registry);
+    explicit AddDateWindow(WindowRegistry &registry);
 
     // The day the date box starts with; tests stand in a fixed one, and a
     // null date gives the system's back.
     static void setTodayForTesting(QDate date);
 
-    void formLoad() override;
+    void load() override;
 
-    void Label5_Click();  // "Add"
-    void Label11_Click(); // "X": close, adding nothing
+    // "Add": appends the entry to the planner and closes.
+    void add();
+    // Closes, adding nothing.
+    void closeWindow();
 
 protected:
-    void closeRequested() override { Label11_Click(); }
+    void closeRequested() override { closeWindow(); }
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -48,7 +50,7 @@ private:
     QLineEdit *m_name;
     QLineEdit *m_description;
     QLineEdit *m_skinField;
-    ClickLabel *m_number; // Label6: the new entry's number during an add
+    ClickLabel *m_number; // the new entry's number during an add
 };
 
 } // namespace venbrook

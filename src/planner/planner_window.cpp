@@ -1,13 +1,13 @@
 #include "planner/planner_window.h"
 
+#include "lists/list_box_file.h"
 #include "planner/add_date_window.h"
 #include "planner/planner_list.h"
 #include "settings/list_file.h"
 #include "settings/paths.h"
-#include "shell/list_widget_io.h"
 #include "shell/messages.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "windowing/keep_above.h"
 
 #include <QListWidget>
 
@@ -15,13 +15,13 @@
 
 namespace venbrook {
 
-Form10::Form10(WindowRegistry &registry)
-    : Form(registry, FrameSpec{.widthTw = 4560,
-                               .heightTw = 2940,
-                               .title = QStringLiteral("Venbrook - Planner"),
-                               .titleWidthTw = 4335,
-                               .minimize = {kMinimize, 3960, 120, 255, 255},
-                               .close = {kClose, 4200, 150, 255, 255}})
+PlannerWindow::PlannerWindow(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = 4560,
+                                       .heightTw = 2940,
+                                       .title = QStringLiteral("Venbrook - Planner"),
+                                       .titleWidthTw = 4335,
+                                       .minimize = {kMinimize, 3960, 120, 255, 255},
+                                       .close = {kClose, 4200, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form10"));
     m_skinField = addScratchField(kSkinField, 120, 120, 495, 285);
@@ -46,30 +46,30 @@ Form10::Form10(WindowRegistry &registry)
     setHint(save, QStringLiteral("Save the planner..."));
     setHint(remove, QStringLiteral("Enter the number next to the Date you wish to delete..."));
 
-    connect(add, &ClickLabel::clicked, this, &Form10::Label2_Click);
-    connect(save, &ClickLabel::clicked, this, &Form10::Label3_Click);
-    connect(remove, &ClickLabel::clicked, this, &Form10::Label4_Click);
-    connect(m_deleteBox, &QLineEdit::returnPressed, this, &Form10::Label4_Click);
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form10::Label11_Click);
+    connect(add, &ClickLabel::clicked, this, &PlannerWindow::openAddDate);
+    connect(save, &ClickLabel::clicked, this, &PlannerWindow::save);
+    connect(remove, &ClickLabel::clicked, this, &PlannerWindow::deleteEntry);
+    connect(m_deleteBox, &QLineEdit::returnPressed, this, &PlannerWindow::deleteEntry);
+    connect(closeLabel(), &ClickLabel::clicked, this, &PlannerWindow::closeWindow);
 }
 
-void Form10::formLoad()
+void PlannerWindow::load()
 {
     readSkinInto(m_skinField);
     const QString planFile = planFilePath();
-    if (Dos322::FileExists(planFile)) {
+    if (fileExists(planFile)) {
         // A file saved with stale entry numbers gets numbers that name their
         // own entries before the lines go into the list.
-        QStringList lines = Dos322::ReadListFile(planFile);
+        QStringList lines = readListFile(planFile);
         planner::renumber(lines);
         m_list->addItems(lines);
         m_savedLines = std::move(lines);
     }
-    Dos322::SetOnTop(this);
+    keepAbove(this);
     applySkinFrom(m_skinField, QStringLiteral("/plan.bmp"));
 }
 
-void Form10::refill(const QStringList &lines, qsizetype removedFirst, qsizetype removedCount)
+void PlannerWindow::refill(const QStringList &lines, qsizetype removedFirst, qsizetype removedCount)
 {
     // Once rows have gone from above an item, the list box needs a search of
     // its own rows to change that item; after a delete near the top every
@@ -93,12 +93,12 @@ void Form10::refill(const QStringList &lines, qsizetype removedFirst, qsizetype 
     m_list->setUpdatesEnabled(true);
 }
 
-void Form10::Label2_Click()
+void PlannerWindow::openAddDate()
 {
-    registry().show<Form11>();
+    registry().show<AddDateWindow>();
 }
 
-QString Form10::unsavedWork() const
+QString PlannerWindow::unsavedWork() const
 {
     // Adds and deletes both change the lines; a list the same line for line
     // as the one last saved (an entry added and deleted again) holds nothing
@@ -106,17 +106,17 @@ QString Form10::unsavedWork() const
     return listLines(m_list) != m_savedLines ? QStringLiteral("the planner's changes") : QString();
 }
 
-SaveOutcome Form10::saveWork()
+SaveOutcome PlannerWindow::saveWork()
 {
     const QString planFile = planFilePath();
     QStringList lines = listLines(m_list);
-    if (const WriteResult saved = Dos322::WriteListFile(planFile, lines); !saved)
+    if (const WriteResult saved = writeListFile(planFile, lines); !saved)
         return FailedSave{QStringLiteral("the planner"), planFile, saved};
     m_savedLines = std::move(lines);
     return {};
 }
 
-void Form10::Label3_Click()
+void PlannerWindow::save()
 {
     if (const SaveOutcome failed = saveWork()) {
         tellSaveFailed(this, failed->what, failed->path, failed->result);
@@ -126,7 +126,7 @@ void Form10::Label3_Click()
     holdHint(planner::savedText(m_savedLines));
 }
 
-void Form10::Label4_Click()
+void PlannerWindow::deleteEntry()
 {
     QStringList lines = listLines(m_list);
     const std::optional<planner::Removal> removal =
@@ -136,13 +136,13 @@ void Form10::Label4_Click()
     refill(lines, removal->first, removal->count);
 }
 
-void Form10::Label11_Click()
+void PlannerWindow::closeWindow()
 {
     if (!mayDropUnsaved())
         return;
     WindowRegistry &reg = registry();
-    reg.unload<Form10>();
-    Dos322::SetOnTop(reg.showHome());
+    reg.unload<PlannerWindow>();
+    keepAbove(reg.showHome());
 }
 
 } // namespace venbrook

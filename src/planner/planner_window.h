@@ -1,14 +1,14 @@
 #pragma once
-// Form10, the planner: the list of dated notes, with "Add", "Save" and "Delete".
+// The planner: the list of dated notes, with "Add", "Save" and "Delete".
 
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/window_id.h"
 
 class QListWidget;
 
 namespace venbrook {
 
-class Form10 : public Form
+class PlannerWindow : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -25,23 +25,26 @@ public:
     static constexpr const char *kMinimize = "Label10";
     static constexpr const char *kClose = "Label11";
 
-    explicit Form10(WindowRegistry &registry);
+    explicit PlannerWindow(WindowRegistry &registry);
 
-    void formLoad() override;
+    void load() override;
 
-    // List1: the planner list itself; the add-date window appends to it.
+    // The planner list itself; the add-date window appends to it.
     QListWidget *list() const { return m_list; }
 
-    void Label2_Click();  // "Add": open the add-date window
-    void Label3_Click();  // "Save": write the list to the plan file
-    void Label4_Click();  // "Delete": remove the entry named in the delete box
-    void Label11_Click(); // "X": back to the main bar
+    void openAddDate();
+    // Writes the list to the plan file.
+    void save();
+    // Removes the entry whose number is in the delete box.
+    void deleteEntry();
+    // Back to the main bar, asking first about unsaved changes.
+    void closeWindow();
 
     QString unsavedWork() const override;
     SaveOutcome saveWork() override;
 
 protected:
-    void closeRequested() override { Label11_Click(); }
+    void closeRequested() override { closeWindow(); }
 
 private:
     // Refills the list with lines, keeping the view where it was.

@@ -1,21 +1,21 @@
 #include "quickstart/program_browser_window.h"
 
+#include "lists/file_list.h"
+#include "lists/folder_list.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
-#include "shell/file_list.h"
-#include "shell/folder_list.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "windowing/keep_above.h"
 
 namespace venbrook {
 
-Form4::Form4(WindowRegistry &registry)
-    : Form(registry, FrameSpec{.widthTw = 4680,
-                               .heightTw = 4035,
-                               .title = QStringLiteral("Venbrook"),
-                               .titleWidthTw = 4455,
-                               .minimize = {kMinimize, 4080, 120, 255, 255},
-                               .close = {kClose, 4320, 150, 255, 255}})
+ProgramBrowserWindow::ProgramBrowserWindow(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = 4680,
+                                       .heightTw = 4035,
+                                       .title = QStringLiteral("Venbrook"),
+                                       .titleWidthTw = 4455,
+                                       .minimize = {kMinimize, 4080, 120, 255, 255},
+                                       .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form4"));
     // Both lists start at the working folder, which the program never changes.
@@ -33,23 +33,23 @@ Form4::Form4(WindowRegistry &registry)
 
     m_files->setFocus();
 
-    connect(m_folders, &FolderList::changed, this, &Form4::Dir1_Change);
-    connect(save, &ClickLabel::clicked, this, &Form4::Label12_Click);
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form4::Label11_Click);
+    connect(m_folders, &FolderList::changed, this, &ProgramBrowserWindow::folderChanged);
+    connect(save, &ClickLabel::clicked, this, &ProgramBrowserWindow::save);
+    connect(closeLabel(), &ClickLabel::clicked, this, &ProgramBrowserWindow::closeWindow);
 }
 
-void Form4::formLoad()
+void ProgramBrowserWindow::load()
 {
-    Dos322::SetOnTop(this);
+    keepAbove(this);
     applySkin(m_skinField, QStringLiteral("/qsbrowser.bmp"));
 }
 
-void Form4::Dir1_Change(const QString &path)
+void ProgramBrowserWindow::folderChanged(const QString &path)
 {
     m_files->setPath(path);
 }
 
-void Form4::Label12_Click()
+void ProgramBrowserWindow::save()
 {
     const QString marker = m_slotMarker->text();
     int slot = 0;
@@ -61,17 +61,17 @@ void Form4::Label12_Click()
         return;
 
     WindowRegistry &reg = registry();
-    Form3 *setup = reg.show<Form3>();
+    QuickStartSetupWindow *setup = reg.show<QuickStartSetupWindow>();
     setup->commandBox(slot)->setText(
         programCommandLine(m_files->path(), m_files->selectedFileName()));
-    reg.unload<Form4>();
+    reg.unload<ProgramBrowserWindow>();
 }
 
-void Form4::Label11_Click()
+void ProgramBrowserWindow::closeWindow()
 {
     WindowRegistry &reg = registry();
-    reg.unload<Form4>();
-    reg.show<Form3>();
+    reg.unload<ProgramBrowserWindow>();
+    reg.show<QuickStartSetupWindow>();
 }
 
 } // namespace venbrook

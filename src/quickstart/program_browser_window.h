@@ -1,7 +1,7 @@
 #pragma once
-// Form4, the program browser: picks a program file for one quick-start slot.
+// The program browser: picks a program file for one quick-start slot.
 
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/window_id.h"
 
 namespace venbrook {
@@ -9,7 +9,7 @@ namespace venbrook {
 class FileList;
 class FolderList;
 
-class Form4 : public Form
+class ProgramBrowserWindow : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -23,21 +23,22 @@ public:
     static constexpr const char *kSkinField = "Text1";
     static constexpr const char *kMinimize = "Label2";
     static constexpr const char *kClose = "Label11";
-    explicit Form4(WindowRegistry &registry);
+    explicit ProgramBrowserWindow(WindowRegistry &registry);
 
-    void formLoad() override;
+    void load() override;
 
-    // Label3, hidden: the slot "1" to "4" that "Save" fills, set by the setup window.
+    // The hidden slot marker: the slot "1" to "4" that "Save" fills, set by the setup window.
     ClickLabel *slotMarker() const { return m_slotMarker; }
     FolderList *folderList() const { return m_folders; }
     FileList *fileList() const { return m_files; }
 
-    void Dir1_Change(const QString &path);
-    void Label12_Click(); // "Save"
-    void Label11_Click(); // "X"
+    void folderChanged(const QString &path);
+    // Puts the chosen program into the slot's command box.
+    void save();
+    void closeWindow();
 
 protected:
-    void closeRequested() override { Label11_Click(); }
+    void closeRequested() override { closeWindow(); }
 
 private:
     FolderList *m_folders;

@@ -3,18 +3,18 @@
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
 #include "shell/messages.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "windowing/keep_above.h"
 
 namespace venbrook {
 
-Form5::Form5(WindowRegistry &registry)
-    : Form(registry, FrameSpec{.widthTw = 4680,
-                               .heightTw = 2400,
-                               .title = QStringLiteral("Venbrook - Set Q.S. Names"),
-                               .titleWidthTw = 4455,
-                               .minimize = {kMinimize, 4080, 120, 255, 255},
-                               .close = {kClose, 4320, 150, 255, 255}})
+QuickStartNamesWindow::QuickStartNamesWindow(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = 4680,
+                                       .heightTw = 2400,
+                                       .title = QStringLiteral("Venbrook - Set Q.S. Names"),
+                                       .titleWidthTw = 4455,
+                                       .minimize = {kMinimize, 4080, 120, 255, 255},
+                                       .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form5"));
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -28,28 +28,28 @@ Form5::Form5(WindowRegistry &registry)
     ClickLabel *save = addButtonLabel(kSave, QStringLiteral("Save Names"), 1800, 2040, 1095, 255);
     m_skinField = addScratchField(kSkinField, 960, 2160, 255, 285);
 
-    connect(save, &ClickLabel::clicked, this, &Form5::Label8_Click);
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form5::Label3_Click);
+    connect(save, &ClickLabel::clicked, this, &QuickStartNamesWindow::save);
+    connect(closeLabel(), &ClickLabel::clicked, this, &QuickStartNamesWindow::closeWindow);
 }
 
-void Form5::formLoad()
+void QuickStartNamesWindow::load()
 {
-    Dos322::SetOnTop(this);
+    keepAbove(this);
     m_names.load();
     applySkin(m_skinField, QStringLiteral("/qsnames.bmp"));
 }
 
-QString Form5::unsavedWork() const
+QString QuickStartNamesWindow::unsavedWork() const
 {
     return m_names.unsavedWork();
 }
 
-SaveOutcome Form5::saveWork()
+SaveOutcome QuickStartNamesWindow::saveWork()
 {
     return m_names.save();
 }
 
-void Form5::Label8_Click()
+void QuickStartNamesWindow::save()
 {
     if (const SaveOutcome failed = saveWork()) {
         // Stay open with the typed names, so that nothing is lost.
@@ -57,17 +57,17 @@ void Form5::Label8_Click()
         return;
     }
     WindowRegistry &reg = registry();
-    reg.unload<Form5>();
-    reg.show<Form3>()->namesSaved();
+    reg.unload<QuickStartNamesWindow>();
+    reg.show<QuickStartSetupWindow>()->namesSaved();
 }
 
-void Form5::Label3_Click()
+void QuickStartNamesWindow::closeWindow()
 {
     if (!mayDropUnsaved())
         return;
     WindowRegistry &reg = registry();
-    reg.unload<Form5>();
-    reg.show<Form3>();
+    reg.unload<QuickStartNamesWindow>();
+    reg.show<QuickStartSetupWindow>();
 }
 
 } // namespace venbrook

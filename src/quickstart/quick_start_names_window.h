@@ -1,15 +1,15 @@
 #pragma once
-// Form5, the quick-start names window: edits the names the quick-start menu shows.
+// The quick-start names window: edits the names the quick-start menu shows.
 
 #include "quickstart/slot_boxes.h"
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/window_id.h"
 
 #include <array>
 
 namespace venbrook {
 
-class Form5 : public Form
+class QuickStartNamesWindow : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -32,21 +32,21 @@ public:
     static constexpr const char *kSkinField = "Text5";
     static constexpr const char *kMinimize = "Label2";
     static constexpr const char *kClose = "Label3";
-    explicit Form5(WindowRegistry &registry);
+    explicit QuickStartNamesWindow(WindowRegistry &registry);
 
-    void formLoad() override;
+    void load() override;
 
-    // Text1 to Text4: the working copy of slot 1 to 4's name.
+    // The working copy of slot 1 to 4's name.
     QLineEdit *nameBox(int slot) const { return m_names.box(slot); }
 
-    void Label8_Click(); // "Save Names"
-    void Label3_Click(); // "X"
+    void save();
+    void closeWindow();
 
     QString unsavedWork() const override;
     SaveOutcome saveWork() override;
 
 protected:
-    void closeRequested() override { Label3_Click(); }
+    void closeRequested() override { closeWindow(); }
 
 private:
     SlotBoxes m_names{SlotField::Name, QStringLiteral("the quick-start names")};

@@ -4,20 +4,20 @@
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/slot_store.h"
 #include "shell/messages.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "windowing/keep_above.h"
 
 namespace venbrook {
 
-Form3::Form3(WindowRegistry &registry)
-    : Form(registry,
-           FrameSpec{.widthTw = kWidthTw,
-                     .heightTw = kHeightTw,
-                     .title = QStringLiteral("Venbrook - Quick Start Setup"),
-                     .titleWidthTw = 4455,
-                     .minimize = {kMinimize, kMinimizeTw.x, kMinimizeTw.y, kMinimizeTw.width,
-                                  kMinimizeTw.height},
-                     .close = {kClose, kCloseTw.x, kCloseTw.y, kCloseTw.width, kCloseTw.height}})
+QuickStartSetupWindow::QuickStartSetupWindow(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = kWidthTw,
+                                       .heightTw = kHeightTw,
+                                       .title = QStringLiteral("Venbrook - Quick Start Setup"),
+                                       .titleWidthTw = 4455,
+                                       .minimize = {kMinimize, kMinimizeTw.x, kMinimizeTw.y,
+                                                    kMinimizeTw.width, kMinimizeTw.height},
+                                       .close = {kClose, kCloseTw.x, kCloseTw.y, kCloseTw.width,
+                                                 kCloseTw.height}})
 {
     setObjectName(QStringLiteral("Form3"));
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -28,10 +28,10 @@ Form3::Form3(WindowRegistry &registry)
             m_commands.set(slot, addTextBox(row.command, QString(), 480, row.topTw, 3375, 285));
         nameControl(command, QStringLiteral("Command %1").arg(slot), number);
         // Return in a command box saves, as "Save" does.
-        connect(command, &QLineEdit::returnPressed, this, &Form3::Label13_Click);
+        connect(command, &QLineEdit::returnPressed, this, &QuickStartSetupWindow::save);
         ClickLabel *search =
             addButtonLabel(row.search, QStringLiteral("Search"), 3960, row.topTw, 615, 255);
-        connect(search, &ClickLabel::clicked, this, [this, slot] { searchClick(slot); });
+        connect(search, &ClickLabel::clicked, this, [this, slot] { browseFor(slot); });
     }
     m_setNames = addButtonLabel(kSetNames, QStringLiteral("Set Names"), 1080, 1920, 975, 255);
     m_save = addButtonLabel(kSave, QStringLiteral("Save"), kSaveTw.x, kSaveTw.y, kSaveTw.width,
@@ -46,57 +46,57 @@ Form3::Form3(WindowRegistry &registry)
     m_savedNote->hide();
     m_savedNoteTimer.setSingleShot(true);
     m_savedNoteTimer.setInterval(kSavedNoteMs);
-    connect(&m_savedNoteTimer, &QTimer::timeout, this, &Form3::clearConfirmation);
+    connect(&m_savedNoteTimer, &QTimer::timeout, this, &QuickStartSetupWindow::clearConfirmation);
 
     m_commands.box(1)->setFocus();
 
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form3::Label11_Click);
-    connect(m_setNames, &ClickLabel::clicked, this, &Form3::Label12_Click);
-    connect(m_save, &ClickLabel::clicked, this, &Form3::Label13_Click);
+    connect(closeLabel(), &ClickLabel::clicked, this, &QuickStartSetupWindow::closeWindow);
+    connect(m_setNames, &ClickLabel::clicked, this, &QuickStartSetupWindow::setNames);
+    connect(m_save, &ClickLabel::clicked, this, &QuickStartSetupWindow::save);
 }
 
-void Form3::formLoad()
+void QuickStartSetupWindow::load()
 {
-    Dos322::SetOnTop(this);
+    keepAbove(this);
     m_commands.load();
     applySkin(m_skinField, QStringLiteral("/quicksetup.bmp"));
 }
 
-void Form3::Label11_Click()
+void QuickStartSetupWindow::closeWindow()
 {
     if (!mayDropUnsaved())
         return;
     WindowRegistry &reg = registry();
-    reg.unload<Form3>();
+    reg.unload<QuickStartSetupWindow>();
     reg.showHome();
 }
 
-void Form3::searchClick(int slot)
+void QuickStartSetupWindow::browseFor(int slot)
 {
     WindowRegistry &reg = registry();
-    Form4 *browser = reg.show<Form4>();
+    ProgramBrowserWindow *browser = reg.show<ProgramBrowserWindow>();
     hide();
     // The browser has loaded and appeared before it learns its slot.
     browser->slotMarker()->setText(QString::number(slot));
 }
 
-void Form3::Label12_Click()
+void QuickStartSetupWindow::setNames()
 {
     hide();
-    registry().show<Form5>();
+    registry().show<QuickStartNamesWindow>();
 }
 
-QString Form3::unsavedWork() const
+QString QuickStartSetupWindow::unsavedWork() const
 {
     return m_commands.unsavedWork();
 }
 
-SaveOutcome Form3::saveWork()
+SaveOutcome QuickStartSetupWindow::saveWork()
 {
     return m_commands.save();
 }
 
-void Form3::Label13_Click()
+void QuickStartSetupWindow::save()
 {
     if (const SaveOutcome failed = saveWork()) {
         tellSaveFailed(this, failed->what, failed->path, failed->result);
@@ -105,12 +105,13 @@ void Form3::Label13_Click()
     confirmSaved(m_save, kSaveNoteTw, QStringLiteral("The quick-start commands were saved."));
 }
 
-void Form3::namesSaved()
+void QuickStartSetupWindow::namesSaved()
 {
     confirmSaved(m_setNames, kSetNamesNoteTw, QStringLiteral("The quick-start names were saved."));
 }
 
-void Form3::confirmSaved(ClickLabel *control, TwRect noteAt, const QString &description)
+void QuickStartSetupWindow::confirmSaved(ClickLabel *control, TwRect noteAt,
+                                         const QString &description)
 {
     clearConfirmation();
     m_savedNote->setGeometry(twRect(noteAt));
@@ -123,7 +124,7 @@ void Form3::confirmSaved(ClickLabel *control, TwRect noteAt, const QString &desc
     m_savedNoteTimer.start();
 }
 
-void Form3::clearConfirmation()
+void QuickStartSetupWindow::clearConfirmation()
 {
     m_savedNoteTimer.stop();
     m_savedNote->hide();

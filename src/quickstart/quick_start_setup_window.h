@@ -1,9 +1,9 @@
 #pragma once
-// Form3, the quick-start setup window: edits the four slot commands and opens
+// The quick-start setup window: edits the four slot commands and opens
 // the program browser and the names window.
 
 #include "quickstart/slot_boxes.h"
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/twips.h"
 #include "shell/window_id.h"
 
@@ -14,7 +14,7 @@
 
 namespace venbrook {
 
-class Form3 : public Form
+class QuickStartSetupWindow : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -53,28 +53,29 @@ public:
     // How long a confirmation stays before it goes away by itself.
     static constexpr int kSavedNoteMs = 4000;
 
-    explicit Form3(WindowRegistry &registry);
+    explicit QuickStartSetupWindow(WindowRegistry &registry);
 
-    void formLoad() override;
+    void load() override;
 
-    // Text1 to Text4: the working copy of slot 1 to 4's command.
+    // The working copy of slot 1 to 4's command.
     QLineEdit *commandBox(int slot) const { return m_commands.box(slot); }
 
-    void Label11_Click();       // "X"
-    void searchClick(int slot); // a slot row's "Search"
-    void Label12_Click();       // "Set Names"
-    void Label13_Click();       // "Save"
+    void closeWindow();
+    // Opens the program browser for slot.
+    void browseFor(int slot);
+    void setNames();
+    void save();
     // The names window saved the names: says so here, where it returns.
     void namesSaved();
 
-    // Label14: the confirmation of the last save, empty once it has gone.
+    // The confirmation of the last save, empty once it has gone.
     ClickLabel *savedNote() const { return m_savedNote; }
 
     QString unsavedWork() const override;
     SaveOutcome saveWork() override;
 
 protected:
-    void closeRequested() override { Label11_Click(); }
+    void closeRequested() override { closeWindow(); }
 
 private:
     // Shows text in the confirmation line and gives description to the

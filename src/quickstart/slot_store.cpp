@@ -19,7 +19,7 @@ QString keyOf(SlotField field, int slot)
 
 QString readSlot(SlotField field, int slot)
 {
-    return Dos322::GetFromINI(keys::sectionQuickStart, keyOf(field, slot), settingsFilePath());
+    return readIniValue(keys::sectionQuickStart, keyOf(field, slot), settingsFilePath());
 }
 
 SlotValues readSlots(SlotField field)
@@ -38,18 +38,18 @@ WriteResult writeSlots(SlotField field, const SlotValues &values)
 {
     // A command that reads back cut would start another program than the one saved.
     for (int slot = 1; field == SlotField::Command && slot <= kSlotCount; ++slot) {
-        if (values[slot - 1].size() > Dos322::kMaxIniValueLength)
+        if (values[slot - 1].size() > kMaxIniValueLength)
             return WriteResult::failed(
                 WriteResult::Failure::TooLong,
                 QStringLiteral("the command in slot %1 is longer than %2 characters, so it would "
                                "run cut short")
                     .arg(slot)
-                    .arg(Dos322::kMaxIniValueLength));
+                    .arg(kMaxIniValueLength));
     }
-    Dos322::KeyValues keyValues;
+    IniKeyValues keyValues;
     for (int slot = 1; slot <= kSlotCount; ++slot)
         keyValues.append({keyOf(field, slot), values[slot - 1]});
-    return Dos322::WriteKeysToINI(keys::sectionQuickStart, keyValues, settingsFilePath());
+    return writeIniValues(keys::sectionQuickStart, keyValues, settingsFilePath());
 }
 
 QString programCommandLine(const QString &folder, const QString &fileName)

@@ -24,7 +24,7 @@ WriteResult writeSkinFolder(const QString &folder)
 
 QString readMusicFolder()
 {
-    return Dos322::GetFromINI(keys::sectionOption, keys::musicDir, settingsFilePath());
+    return readIniValue(keys::sectionOption, keys::musicDir, settingsFilePath());
 }
 
 WriteResult writeMusicFolder(const QString &folder)

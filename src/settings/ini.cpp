@@ -14,8 +14,8 @@ bool hasLineBreakOrNul(const QString &s)
 
 QString cutToReadLength(QString value)
 {
-    if (value.size() > Dos322::kMaxIniValueLength) {
-        qsizetype cut = Dos322::kMaxIniValueLength;
+    if (value.size() > kMaxIniValueLength) {
+        qsizetype cut = kMaxIniValueLength;
         if (value[cut - 1].isHighSurrogate())
             --cut; // never leave half a character behind
         value.truncate(cut);
@@ -57,32 +57,25 @@ std::optional<QString> findIniValue(const QString &section, const QString &key, 
 WriteResult writeFolderSetting(const QString &section, const QString &key, const QString &folder,
                                const QString &path)
 {
-    if (folder.size() > Dos322::kMaxIniValueLength)
+    if (folder.size() > kMaxIniValueLength)
         return WriteResult::failed(WriteResult::Failure::TooLong);
-    return Dos322::WriteToINI(section, key, folder, path);
+    return writeIniValue(section, key, folder, path);
 }
 
-} // namespace venbrook
-
-namespace Dos322 {
-
-using venbrook::WriteResult;
-
-QString GetFromINI(const QString &section, const QString &key, const QString &path)
+QString readIniValue(const QString &section, const QString &key, const QString &path)
 {
-    return venbrook::readIniValues(section, {key}, path).constFirst();
+    return readIniValues(section, {key}, path).constFirst();
 }
 
-WriteResult WriteToINI(const QString &section, const QString &key, const QString &value,
-                       const QString &path)
+WriteResult writeIniValue(const QString &section, const QString &key, const QString &value,
+                          const QString &path)
 {
-    return WriteKeysToINI(section, {{key, value}}, path);
+    return writeIniValues(section, {{key, value}}, path);
 }
 
-WriteResult WriteKeysToINI(const QString &section, const KeyValues &values, const QString &path)
+WriteResult writeIniValues(const QString &section, const IniKeyValues &values, const QString &path)
 {
     using Failure = WriteResult::Failure;
-    using venbrook::hasLineBreakOrNul;
     if (path.isEmpty())
         return WriteResult::failed(Failure::System, QStringLiteral("no file name was given"));
     if (hasLineBreakOrNul(section) || section.contains(u']'))
@@ -94,14 +87,13 @@ WriteResult WriteKeysToINI(const QString &section, const KeyValues &values, cons
     }
 
     // A file that could not be read must not be replaced by one holding only these keys.
-    const venbrook::ReadResult existing =
-        venbrook::readFileBounded(path, venbrook::kMaxSettingsFileBytes);
+    const ReadResult existing = readFileBounded(path, kMaxSettingsFileBytes);
     if (!existing.readable())
         return WriteResult::failed(Failure::Unreadable, existing.error);
-    venbrook::IniDocument doc = venbrook::IniDocument::fromBytes(existing.bytes);
+    IniDocument doc = IniDocument::fromBytes(existing.bytes);
     for (const auto &[key, value] : values)
         doc.setValue(section, key.toUpper(), value);
-    return venbrook::writeFileAtomically(path, doc.toBytes());
+    return writeFileAtomically(path, doc.toBytes());
 }
 
-} // namespace Dos322
+} // namespace venbrook

@@ -5,9 +5,9 @@
 
 #include <QFileInfo>
 
-namespace Dos322 {
+namespace venbrook {
 
-bool FileExists(const QString &path)
+bool fileExists(const QString &path)
 {
     if (path.isEmpty())
         return false;
@@ -15,30 +15,25 @@ bool FileExists(const QString &path)
     return info.isFile() && !info.isHidden();
 }
 
-QStringList ReadListFile(const QString &path)
+QStringList readListFile(const QString &path)
 {
-    const venbrook::ReadResult file = venbrook::readFileBounded(path, venbrook::kMaxPlanFileBytes);
+    const ReadResult file = readFileBounded(path, kMaxPlanFileBytes);
     if (!file.readable())
         return {};
-    return venbrook::listFileLines(file.bytes);
+    return listFileLines(file.bytes);
 }
 
-venbrook::WriteResult WriteListFile(const QString &path, const QStringList &lines)
+WriteResult writeListFile(const QString &path, const QStringList &lines)
 {
-    using venbrook::WriteResult;
     if (path.isEmpty())
         return WriteResult::failed(WriteResult::Failure::System,
                                    QStringLiteral("no file name was given"));
     // A file that could not be read was never in the list: replacing it would lose it.
-    const QString unreadable = venbrook::unreadableReason(path, venbrook::kMaxPlanFileBytes);
+    const QString unreadable = unreadableReason(path, kMaxPlanFileBytes);
     if (!unreadable.isEmpty())
         return WriteResult::failed(WriteResult::Failure::Unreadable, unreadable);
-    return venbrook::writeFileAtomically(path, venbrook::listFileBytes(lines));
+    return writeFileAtomically(path, listFileBytes(lines));
 }
-
-} // namespace Dos322
-
-namespace venbrook {
 
 QStringList listFileLines(const QByteArray &bytes)
 {

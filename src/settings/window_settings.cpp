@@ -21,7 +21,7 @@ std::optional<QPoint> readBarPlace()
 
 WriteResult writeBarPlace(QPoint place)
 {
-    return Dos322::WriteKeysToINI(
+    return writeIniValues(
         keys::sectionOption,
         {{keys::barLeft, QString::number(place.x())}, {keys::barTop, QString::number(place.y())}},
         settingsFilePath());

@@ -46,7 +46,7 @@ QString saveFailedText(const QString &what, const QString &path, const WriteResu
         return QStringLiteral("Could not save %1: that path is longer than %2 characters, which "
                               "cannot be stored.")
             .arg(what)
-            .arg(Dos322::kMaxIniValueLength);
+            .arg(kMaxIniValueLength);
     case Failure::Unreadable:
         return QStringLiteral("Could not save %1: the file %2 could not be read (%3), so it was "
                               "left as it was.")

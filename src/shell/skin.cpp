@@ -2,7 +2,7 @@
 
 #include "settings/list_file.h"
 
-#include "shell/picture_clip.h"
+#include "picture/picture_clip.h"
 
 #include <QFile>
 
@@ -17,7 +17,7 @@ QString skinBitmapPath(const QString &folder, const QString &bitmapName)
 
 QPixmap loadSkinPicture(const QString &path, QSize windowSize, QColor background)
 {
-    if (!Dos322::FileExists(path))
+    if (!fileExists(path))
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

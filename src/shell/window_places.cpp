@@ -1,7 +1,7 @@
 #include "shell/window_places.h"
 
 #include "settings/window_settings.h"
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/window_registry.h"
 
 #include <QGuiApplication>
@@ -90,7 +90,7 @@ std::optional<QRect> WindowPlaces::lastPlace(int id) const
 
 QRect WindowPlaces::barTitleStrip() const
 {
-    const auto *bar = qobject_cast<const Form *>(m_registry.window(m_registry.homeId()));
+    const auto *bar = qobject_cast<const FramedWindow *>(m_registry.window(m_registry.homeId()));
     if (!bar || !bar->isVisible())
         return {};
     return QRect(bar->pos() + bar->titleStrip()->pos(), bar->titleStrip()->size());

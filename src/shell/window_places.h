@@ -5,8 +5,8 @@
 // functions of placement.h; this applies them to the registry's windows.
 
 #include "settings/text_file.h"
-#include "shell/placement.h"
 #include "shell/window_id.h"
+#include "windowing/placement.h"
 
 #include <QRect>
 

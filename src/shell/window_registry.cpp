@@ -1,8 +1,8 @@
 #include "shell/window_registry.h"
 
-#include "shell/form.h"
-#include "shell/minimizer.h"
-#include "shell/workspaces.h"
+#include "shell/framed_window.h"
+#include "windowing/minimizer.h"
+#include "windowing/workspaces.h"
 
 #include <cstdio>
 #include <optional>
@@ -13,7 +13,7 @@ WindowRegistry::WindowRegistry(QObject *parent) : QObject(parent) {}
 
 WindowRegistry::~WindowRegistry()
 {
-    for (auto &form : m_forms)
+    for (auto &form : m_windows)
         delete form.data();
     for (auto &form : std::as_const(m_unloading))
         delete form.data();
@@ -30,18 +30,18 @@ void WindowRegistry::unload(int id)
 {
     if (id < kFirstId || id > kLastId)
         return;
-    QWidget *w = m_forms[id].data();
+    QWidget *w = m_windows[id].data();
     if (!w)
         return;
     m_places.unloading(id, w);
-    m_forms[id] = nullptr;
+    m_windows[id] = nullptr;
     if (m_minimizer)
         m_minimizer->forget(w);
     w->hide();
     w->deleteLater();
     m_unloading.removeAll(nullptr);
     m_unloading.append(w);
-    emit formUnloaded(id);
+    emit windowUnloaded(id);
     if (!m_endCheckQueued) {
         m_endCheckQueued = true;
         QMetaObject::invokeMethod(this, &WindowRegistry::checkLastUnloaded, Qt::QueuedConnection);
@@ -54,12 +54,12 @@ void WindowRegistry::checkLastUnloaded()
     // A handler often unloads its own window and then shows another one; the
     // program ends only if no window exists once that handler has finished.
     if (loadedCount() == 0)
-        emit lastFormUnloaded();
+        emit lastWindowUnloaded();
 }
 
 bool WindowRegistry::isLoaded(int id) const
 {
-    return id >= kFirstId && id <= kLastId && !m_forms[id].isNull();
+    return id >= kFirstId && id <= kLastId && !m_windows[id].isNull();
 }
 
 bool WindowRegistry::isReachable(int id) const
@@ -114,7 +114,8 @@ void WindowRegistry::closeMainBar()
     }
     QWidget *bar = window(WindowId::MainBar);
     for (const int id : std::as_const(closing)) {
-        if (auto *form = qobject_cast<Form *>(window(id)); form && !form->mayDropUnsaved(bar))
+        if (auto *form = qobject_cast<FramedWindow *>(window(id));
+            form && !form->mayDropUnsaved(bar))
             return;
     }
     for (const int id : std::as_const(closing))
@@ -125,7 +126,7 @@ bool WindowRegistry::settleUnsavedForSessionEnd(const std::function<bool()> &may
 {
     std::optional<bool> asking;
     for (int id = kFirstId; id <= kLastId; ++id) {
-        auto *form = qobject_cast<Form *>(window(id));
+        auto *form = qobject_cast<FramedWindow *>(window(id));
         if (!form || form->unsavedWork().isEmpty())
             continue;
         if (!asking)
@@ -148,23 +149,23 @@ int WindowRegistry::loadedCount() const
 {
     int n = 0;
     for (int id = kFirstId; id <= kLastId; ++id)
-        n += m_forms[id].isNull() ? 0 : 1;
+        n += m_windows[id].isNull() ? 0 : 1;
     return n;
 }
 
 QWidget *WindowRegistry::window(int id) const
 {
-    return isLoaded(id) ? m_forms[id].data() : nullptr;
+    return isLoaded(id) ? m_windows[id].data() : nullptr;
 }
 
 QWidget *WindowRegistry::showHome()
 {
     QWidget *w = home();
-    showForm(m_homeId, w);
+    showLoaded(m_homeId, w);
     return w;
 }
 
-void WindowRegistry::showForm(int id, QWidget *window)
+void WindowRegistry::showLoaded(int id, QWidget *window)
 {
     if (window && isLoaded(id) && !m_shownSinceLoad[id]) {
         // Placed again at its first show: one created hidden a while ago (the
@@ -179,7 +180,7 @@ void WindowRegistry::showForm(int id, QWidget *window)
 void WindowRegistry::windowDragged(QWidget *window)
 {
     for (int id = kFirstId; id <= kLastId; ++id)
-        if (window && m_forms[id] == window)
+        if (window && m_windows[id] == window)
             m_places.dragged(id, window);
 }
 

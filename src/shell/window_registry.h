@@ -30,26 +30,26 @@ public:
     ~WindowRegistry() override;
 
     // A reference: the window, created and loaded first if it does not exist.
-    template<class T> T *form()
+    template<class T> T *get()
     {
         if (T *existing = find<T>())
             return existing;
         auto *created = new T(*this);
-        m_forms[T::kId] = created;
+        m_windows[T::kId] = created;
         adopt(T::kId, created);
-        created->formLoad();
-        emit formLoaded(T::kId);
+        created->load();
+        emit windowLoaded(T::kId);
         return created;
     }
 
     // The window if it exists; never creates one.
-    template<class T> T *find() const { return static_cast<T *>(m_forms[T::kId].data()); }
+    template<class T> T *find() const { return static_cast<T *>(m_windows[T::kId].data()); }
 
     // Shows the window, creating and loading it first if needed.
     template<class T> T *show()
     {
-        T *f = form<T>();
-        showForm(T::kId, f);
+        T *f = get<T>();
+        showLoaded(T::kId, f);
         return f;
     }
 
@@ -66,7 +66,7 @@ public:
     template<class T> void setHome()
     {
         m_homeId = T::kId;
-        m_makeHome = [](WindowRegistry &registry) -> QWidget * { return registry.form<T>(); };
+        m_makeHome = [](WindowRegistry &registry) -> QWidget * { return registry.get<T>(); };
     }
     // The home window's id; 0 while none is set.
     int homeId() const { return m_homeId; }
@@ -118,20 +118,20 @@ public:
     static void showWindow(QWidget *window);
 
 signals:
-    void formLoaded(int id);
-    void formUnloaded(int id);
+    void windowLoaded(int id);
+    void windowUnloaded(int id);
     // No window exists any more once the handler that unloaded the last one
     // has finished: the program should end.
-    void lastFormUnloaded();
+    void lastWindowUnloaded();
 
 private:
     void checkLastUnloaded();
     // A window just created: placed, and kept to its workspaces whenever shown.
     void adopt(int id, QWidget *window);
     // Shows window id, placing it first if it has not been shown since it was loaded.
-    void showForm(int id, QWidget *window);
+    void showLoaded(int id, QWidget *window);
 
-    std::array<QPointer<QWidget>, kLastId + 1> m_forms;
+    std::array<QPointer<QWidget>, kLastId + 1> m_windows;
     std::array<bool, kLastId + 1> m_shownSinceLoad{};
     WindowPlaces m_places{*this};
     // Unloaded windows whose deletion is still pending.

@@ -30,7 +30,7 @@ QStringList readNewsAddresses(const QString &path)
 
 QStringList withNewsAddressFirst(const QStringList &recent, const QString &address)
 {
-    if (address.isEmpty() || address.size() > Dos322::kMaxIniValueLength)
+    if (address.isEmpty() || address.size() > kMaxIniValueLength)
         return recent;
     QStringList addresses{address};
     for (const QString &earlier : recent) {
@@ -45,10 +45,10 @@ QStringList withNewsAddressFirst(const QStringList &recent, const QString &addre
 WriteResult writeNewsAddresses(const QStringList &addresses, const QString &path)
 {
     const QStringList keys = keysInOrder();
-    Dos322::KeyValues values;
+    IniKeyValues values;
     for (qsizetype i = 0; i < addresses.size() && i < keys.size(); ++i)
         values.append({keys.at(i), addresses.at(i)});
-    return Dos322::WriteKeysToINI(keys::sectionOption, values, path);
+    return writeIniValues(keys::sectionOption, values, path);
 }
 
 } // namespace venbrook

@@ -3,12 +3,12 @@
 #include "settings/ini.h"
 #include "settings/paths.h"
 #include "shell/messages.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
 #include "webnews/news_address.h"
 #include "webnews/news_fetcher.h"
 #include "webnews/news_page.h"
 #include "webnews/news_text.h"
+#include "windowing/keep_above.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -24,13 +24,13 @@
 
 namespace venbrook {
 
-Form9::Form9(WindowRegistry &registry)
-    : Form(registry, FrameSpec{.widthTw = 4680,
-                               .heightTw = 3915,
-                               .title = QStringLiteral("Venbrook - Web News"),
-                               .titleWidthTw = 4455,
-                               .minimize = {kMinimize, 4080, 120, 255, 255},
-                               .close = {kClose, 4320, 150, 255, 255}})
+WebNewsWindow::WebNewsWindow(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = 4680,
+                                       .heightTw = 3915,
+                                       .title = QStringLiteral("Venbrook - Web News"),
+                                       .titleWidthTw = 4455,
+                                       .minimize = {kMinimize, 4080, 120, 255, 255},
+                                       .close = {kClose, 4320, 150, 255, 255}})
 {
     setObjectName(QStringLiteral("Form9"));
 
@@ -39,7 +39,7 @@ Form9::Form9(WindowRegistry &registry)
     m_address->setEditable(true);
     // The list holds the addresses fetched before, in the order they were.
     m_address->setInsertPolicy(QComboBox::NoInsert);
-    m_address->lineEdit()->setMaxLength(int(Dos322::kMaxIniValueLength));
+    m_address->lineEdit()->setMaxLength(int(kMaxIniValueLength));
     m_address->lineEdit()->setPlaceholderText(
         QStringLiteral("Address of a news page or feed (http or https)"));
     nameControl(m_address, QStringLiteral("Address"));
@@ -67,23 +67,23 @@ Form9::Form9(WindowRegistry &registry)
     m_fetcher = new NewsFetcher(this);
     m_fetcher->setObjectName(QLatin1StringView(kFetcher));
 
-    connect(getNews, &ClickLabel::clicked, this, &Form9::Label2_Click);
-    connect(m_address->lineEdit(), &QLineEdit::returnPressed, this, &Form9::Label2_Click);
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form9::Label11_Click);
-    connect(m_fetcher, &NewsFetcher::finished, this, &Form9::convert);
-    connect(m_fetcher, &NewsFetcher::failed, this, &Form9::showFailure);
+    connect(getNews, &ClickLabel::clicked, this, &WebNewsWindow::getNews);
+    connect(m_address->lineEdit(), &QLineEdit::returnPressed, this, &WebNewsWindow::getNews);
+    connect(closeLabel(), &ClickLabel::clicked, this, &WebNewsWindow::closeWindow);
+    connect(m_fetcher, &NewsFetcher::finished, this, &WebNewsWindow::convert);
+    connect(m_fetcher, &NewsFetcher::failed, this, &WebNewsWindow::showFailure);
     connect(&m_converted, &QFutureWatcher<QString>::finished, this, [this] {
         m_converting = false;
         showNews(m_converted.result());
     });
 
     m_pieceTimer.setInterval(0);
-    connect(&m_pieceTimer, &QTimer::timeout, this, &Form9::showNextPiece);
+    connect(&m_pieceTimer, &QTimer::timeout, this, &WebNewsWindow::showNextPiece);
 }
 
-void Form9::formLoad()
+void WebNewsWindow::load()
 {
-    Dos322::SetOnTop(this);
+    keepAbove(this);
     applySkin(m_skinField, QStringLiteral("/webnews.bmp"));
     m_recent = readNewsAddresses(settingsFilePath());
     m_address->addItems(m_recent);
@@ -91,12 +91,12 @@ void Form9::formLoad()
     m_address->setFocus();
 }
 
-bool Form9::isBusy() const
+bool WebNewsWindow::isBusy() const
 {
     return m_fetcher->isRunning() || m_converting;
 }
 
-void Form9::Label2_Click()
+void WebNewsWindow::getNews()
 {
     // A press while a page is on its way starts nothing new.
     if (isBusy())
@@ -121,7 +121,7 @@ void Form9::Label2_Click()
     m_fetcher->start(url);
 }
 
-void Form9::remember(const QString &address)
+void WebNewsWindow::remember(const QString &address)
 {
     m_address->setEditText(address);
     const QStringList recent = withNewsAddressFirst(m_recent, address);
@@ -137,15 +137,15 @@ void Form9::remember(const QString &address)
         tellSaveFailed(this, QStringLiteral("the news address"), path, saved);
 }
 
-void Form9::Label11_Click()
+void WebNewsWindow::closeWindow()
 {
     m_fetcher->cancel();
     WindowRegistry &reg = registry();
-    reg.unload<Form9>();
+    reg.unload<WebNewsWindow>();
     reg.showHome();
 }
 
-void Form9::convert(const QByteArray &body, const QByteArray &contentType)
+void WebNewsWindow::convert(const QByteArray &body, const QByteArray &contentType)
 {
     // Off the user-interface thread, so the clock and the windows keep
     // answering while a large page is read.
@@ -160,7 +160,7 @@ void Form9::convert(const QByteArray &body, const QByteArray &contentType)
     });
 }
 
-void Form9::showNews(const QString &text)
+void WebNewsWindow::showNews(const QString &text)
 {
     stopShowing();
     m_page = text;
@@ -176,7 +176,7 @@ void Form9::showNews(const QString &text)
     }
 }
 
-void Form9::showNextPiece()
+void WebNewsWindow::showNextPiece()
 {
     const qsizetype end = nextPieceEnd(m_page, m_shown, kPieceChars, kPieceLines);
     QTextCursor cursor(m_text->document());
@@ -187,7 +187,7 @@ void Form9::showNextPiece()
         stopShowing();
 }
 
-void Form9::stopShowing()
+void WebNewsWindow::stopShowing()
 {
     m_pieceTimer.stop();
     m_page.clear();
@@ -195,13 +195,13 @@ void Form9::stopShowing()
     m_text->document()->setUndoRedoEnabled(true);
 }
 
-void Form9::showFailure(const QString &reason)
+void WebNewsWindow::showFailure(const QString &reason)
 {
     stopShowing();
     m_text->setPlainText(QStringLiteral("Could not fetch the news: ") + reason);
 }
 
-bool Form9::openLinkAt(const QTextCursor &cursor)
+bool WebNewsWindow::openLinkAt(const QTextCursor &cursor)
 {
     const QUrl url = linkOnLine(cursor.block().text(), cursor.positionInBlock());
     if (!url.isValid())
@@ -210,7 +210,7 @@ bool Form9::openLinkAt(const QTextCursor &cursor)
     return true;
 }
 
-bool Form9::eventFilter(QObject *watched, QEvent *event)
+bool WebNewsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Return, or a double click, on a line that holds a link opens it in the
     // user's browser.
@@ -225,7 +225,7 @@ bool Form9::eventFilter(QObject *watched, QEvent *event)
             openLinkAt(m_text->cursorForPosition(click->position().toPoint())))
             return true;
     }
-    return Form::eventFilter(watched, event);
+    return FramedWindow::eventFilter(watched, event);
 }
 
 } // namespace venbrook

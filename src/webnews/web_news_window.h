@@ -1,8 +1,8 @@
 #pragma once
-// Form9, the web news window: fetches the news page or feed at the address
+// The web news window: fetches the news page or feed at the address
 // typed into it and shows it as plain text a person can read.
 
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/window_id.h"
 
 #include <QFutureWatcher>
@@ -18,7 +18,7 @@ namespace venbrook {
 
 class NewsFetcher;
 
-class Form9 : public Form
+class WebNewsWindow : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -38,22 +38,23 @@ public:
     static constexpr qsizetype kMaxShownLines = 100000;
     // A page or feed as text is never longer than the longest body fetched.
     static constexpr qsizetype kMaxShownChars = 10 * 1024 * 1024;
-    // A long page goes into Text1 this much per turn of the event loop.
+    // A long page goes into the text box this much per turn of the event loop.
     static constexpr qsizetype kPieceChars = 64 * 1024;
     static constexpr qsizetype kPieceLines = 2048;
 
-    explicit Form9(WindowRegistry &registry);
+    explicit WebNewsWindow(WindowRegistry &registry);
 
-    void formLoad() override;
+    void load() override;
 
-    void Label2_Click();  // "Get Web News"
-    void Label11_Click(); // "X"
+    // Fetches the page or feed at the address and shows it as text.
+    void getNews();
+    void closeWindow();
 
     // True from "Get Web News" until the page is shown or the fetch failed.
     bool isBusy() const;
 
 protected:
-    void closeRequested() override { Label11_Click(); }
+    void closeRequested() override { closeWindow(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -63,7 +64,7 @@ private:
     void showFailure(const QString &reason);
     void showNextPiece();
     void stopShowing();
-    // Opens the link on the line of Text1 at cursor; false when it holds none.
+    // Opens the link on the line of the text box at cursor; false when it holds none.
     bool openLinkAt(const QTextCursor &cursor);
 
     QComboBox *m_address;
@@ -72,7 +73,7 @@ private:
     QUrl m_fetching;      // the address of the page being fetched and converted
     QFutureWatcher<QString> m_converted;
     bool m_converting = false; // until the converted text is being shown
-    QString m_page;            // what is still being put into Text1
+    QString m_page;            // what is still being put into the text box
     qsizetype m_shown = 0;
     QTimer m_pieceTimer;
     QLineEdit *m_skinField;

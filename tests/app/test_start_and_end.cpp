@@ -7,11 +7,11 @@
 #include "app/command_line.h"
 #include "app/platform.h"
 #include "app/single_instance.h"
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "planner/planner_window.h"
-#include "shell/minimizer.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
+#include "windowing/minimizer.h"
 
 #include <QDir>
 #include <QFile>
@@ -811,16 +811,16 @@ void TestStartAndEnd::barXEndsProgramWithOnlyHiddenWindowsLeft()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
-    Form1 *bar = registry.show<Form1>();
-    registry.form<Form10>(); // re-created hidden, as the add-date window's "Add" does
-    QVERIFY(!registry.isReachable(Form10::kId));
+    registry.setHome<MainBar>();
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
+    MainBar *bar = registry.show<MainBar>();
+    registry.get<PlannerWindow>(); // re-created hidden, as the add-date window's "Add" does
+    QVERIFY(!registry.isReachable(PlannerWindow::kId));
     QVERIFY(!registry.isReachable(2)); // the menu holder, never shown
-    QVERIFY(registry.isReachable(Form1::kId));
+    QVERIFY(registry.isReachable(MainBar::kId));
 
-    bar->Label11_Click();
-    QVERIFY(!registry.isLoaded(Form10::kId));
+    bar->closeWindow();
+    QVERIFY(!registry.isLoaded(PlannerWindow::kId));
     QTRY_COMPARE(ended.count(), 1);
 }
 
@@ -828,18 +828,18 @@ void TestStartAndEnd::barXKeepsProgramWhileAWindowIsReachable()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
+    registry.setHome<MainBar>();
     registry.minimizer()->setMode(Minimizer::Mode::Tray);
-    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
-    Form1 *bar = registry.show<Form1>();
-    Form10 *planner = registry.show<Form10>();
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
+    MainBar *bar = registry.show<MainBar>();
+    PlannerWindow *planner = registry.show<PlannerWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(planner));
     registry.minimize(planner); // minimized is still reachable
-    QVERIFY(registry.isReachable(Form10::kId));
+    QVERIFY(registry.isReachable(PlannerWindow::kId));
 
-    bar->Label11_Click();
+    bar->closeWindow();
     QTest::qWait(20);
-    QVERIFY(registry.isLoaded(Form10::kId));
+    QVERIFY(registry.isLoaded(PlannerWindow::kId));
     QCOMPARE(ended.count(), 0);
 }
 
@@ -847,27 +847,27 @@ void TestStartAndEnd::bringForwardRestoresOrLoadsTheBar()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
+    registry.setHome<MainBar>();
     registry.minimizer()->setMode(Minimizer::Mode::Tray);
-    Form1 *bar = registry.show<Form1>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     registry.minimize(bar);
     QVERIFY(bar->isMinimized());
-    QCOMPARE(Form1::bringForward(registry), bar);
+    QCOMPARE(MainBar::bringForward(registry), bar);
     QVERIFY(!bar->isMinimized());
     QVERIFY(registry.minimizer()->minimizedWindows().isEmpty());
 
-    registry.hide<Form1>();
-    QCOMPARE(Form1::bringForward(registry), bar);
+    registry.hide<MainBar>();
+    QCOMPARE(MainBar::bringForward(registry), bar);
     QVERIFY(bar->isVisible());
 
     // Closed while another window lives: loaded anew.
-    registry.show<Form10>();
-    registry.unload<Form1>();
-    Form1 *again = Form1::bringForward(registry);
+    registry.show<PlannerWindow>();
+    registry.unload<MainBar>();
+    MainBar *again = MainBar::bringForward(registry);
     QVERIFY(again && again != bar);
     QVERIFY(again->isVisible());
-    QCOMPARE(registry.find<Form1>(), again);
+    QCOMPARE(registry.find<MainBar>(), again);
 }
 
 QTEST_MAIN(TestStartAndEnd)

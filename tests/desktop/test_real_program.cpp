@@ -2,7 +2,7 @@
 // with xdotool as a person would: the bar comes up centred and above the
 // others, follows every drag exactly, minimizes and comes back, and "X" ends it.
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "shell/twips.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
@@ -28,11 +28,11 @@ using namespace venbrook::test;
 namespace {
 
 // The bar's layout in pixels, from its design in twips.
-const QSize kBarSize = twSize(Form1::kWidthTw, Form1::kHeightTw);
+const QSize kBarSize = twSize(MainBar::kWidthTw, MainBar::kHeightTw);
 const QPoint kOnTitleStrip(40, 12); // clear of the corner labels
-const QPoint kMinimizeLabel = twRect(Form1::kMinimizeTw).center();
-const QPoint kCloseLabel = twRect(Form1::kCloseTw).center();
-const QPoint kOptionsLabel = twRect(Form1::kOptionsTw).center();
+const QPoint kMinimizeLabel = twRect(MainBar::kMinimizeTw).center();
+const QPoint kCloseLabel = twRect(MainBar::kCloseTw).center();
+const QPoint kOptionsLabel = twRect(MainBar::kOptionsTw).center();
 
 // Polls a condition of the X server, which sends no signal we could wait on.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
@@ -158,13 +158,13 @@ void TestRealProgram::firstStartWearsTheShippedSkin()
     WindowRegistry registry;
     QList<QRect> controls;
     const QList<QWidget *> children =
-        registry.form<Form1>()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        registry.get<MainBar>()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (const QWidget *control : children) {
         if (!control->isHidden())
             controls << control->geometry();
     }
     QVERIFY(controls.size() >= 6);
-    registry.unload<Form1>();
+    registry.unload<MainBar>();
     const QString bitmap =
         QDir(qEnvironmentVariable("VENBROOK_BUILD_DIR")).filePath("assets/skins/brook/main.bmp");
     const QImage skin = QImage(bitmap).convertToFormat(QImage::Format_RGB32);

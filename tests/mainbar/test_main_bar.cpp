@@ -3,7 +3,7 @@
 
 #include "mainbar/clock.h"
 #include "mainbar/launcher.h"
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
 #include "shell/window_registry.h"
 #include "support/clock_check.h"
@@ -31,31 +31,31 @@ const QString kQuickStartHint =
 const QString kEmptySlot = QStringLiteral("(empty \u2014 set it in Q.S. Setup)");
 
 // Stands in for the feature windows the exit control must or must not touch.
-template<int Id> class Other : public Form
+template<int Id> class Other : public FramedWindow
 {
 public:
     static constexpr int kId = Id;
     explicit Other(WindowRegistry &registry)
-        : Form(registry, FrameSpec{.widthTw = 4680,
-                                   .heightTw = 2145,
-                                   .title = QStringLiteral("Venbrook - Other"),
-                                   .titleWidthTw = 4455,
-                                   .minimize = {"Label2", 4080, 120, 255, 255},
-                                   .close = {"Label3", 4320, 150, 255, 255}})
+        : FramedWindow(registry, FrameSpec{.widthTw = 4680,
+                                           .heightTw = 2145,
+                                           .title = QStringLiteral("Venbrook - Other"),
+                                           .titleWidthTw = 4455,
+                                           .minimize = {"Label2", 4080, 120, 255, 255},
+                                           .close = {"Label3", 4320, 150, 255, 255}})
     {
     }
-    void formLoad() override {}
+    void load() override {}
 
 protected:
     void closeRequested() override {}
 };
 
-QString hintOf(const Form1 *bar)
+QString hintOf(const MainBar *bar)
 {
-    return label(bar, Form1::kHintLine)->text();
+    return label(bar, MainBar::kHintLine)->text();
 }
 
-QStringList slotCaptions(const Form2 *holder)
+QStringList slotCaptions(const MenuHolder *holder)
 {
     QStringList out;
     for (int slot = 1; slot <= kSlotCount; ++slot)
@@ -65,7 +65,7 @@ QStringList slotCaptions(const Form2 *holder)
 
 // Moves the pointer to a named control of the bar, or to a place given as "@x,y"
 // in the bar's coordinates, as a person moving the mouse would.
-void pointAt(Form1 *bar, const QString &where)
+void pointAt(MainBar *bar, const QString &where)
 {
     QPoint local;
     if (where.startsWith(u'@')) {
@@ -78,9 +78,9 @@ void pointAt(Form1 *bar, const QString &where)
     QCoreApplication::processEvents(); // the move event comes through the window system
 }
 
-Form1 *showBar(WindowRegistry &registry)
+MainBar *showBar(WindowRegistry &registry)
 {
-    Form1 *bar = registry.show<Form1>();
+    MainBar *bar = registry.show<MainBar>();
     if (!QTest::qWaitForWindowExposed(bar))
         return nullptr;
     return bar;
@@ -119,8 +119,8 @@ void TestMainBar::loadWithoutSettingsFile()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = showBar(registry);
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
     QVERIFY(bar);
     QVERIFY(!QFile::exists(config.settingsFile()));
     QVERIFY(bar->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -128,17 +128,17 @@ void TestMainBar::loadWithoutSettingsFile()
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(bar->geometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(bar->geometry().center().y() - screen.center().y()) <= 1);
-    QVERIFY2(test::clockShowsNow(label(bar, Form1::kClock)->text()),
-             qPrintable(label(bar, Form1::kClock)->text()));
-    QCOMPARE(hintOf(bar), Form::creditLine());
-    QCOMPARE(label(bar, Form1::kQuickStart)->text(), QStringLiteral("Quick Start"));
-    QCOMPARE(label(bar, Form1::kOptions)->text(), QStringLiteral("Options"));
-    QVERIFY(box(bar, Form1::kSkinField)->isHidden());
-    QCOMPARE(box(bar, Form1::kSkinField)->text(), QString());
+    QVERIFY2(test::clockShowsNow(label(bar, MainBar::kClock)->text()),
+             qPrintable(label(bar, MainBar::kClock)->text()));
+    QCOMPARE(hintOf(bar), FramedWindow::creditLine());
+    QCOMPARE(label(bar, MainBar::kQuickStart)->text(), QStringLiteral("Quick Start"));
+    QCOMPARE(label(bar, MainBar::kOptions)->text(), QStringLiteral("Options"));
+    QVERIFY(box(bar, MainBar::kSkinField)->isHidden());
+    QCOMPARE(box(bar, MainBar::kSkinField)->text(), QString());
 
     // The load set the four captions from the missing keys: each says the
     // slot is empty and cannot be chosen.
-    Form2 *holder = registry.find<Form2>();
+    MenuHolder *holder = registry.find<MenuHolder>();
     QVERIFY(holder);
     QVERIFY(!holder->isVisible());
     QCOMPARE(slotCaptions(holder), QStringList(4, kEmptySlot));
@@ -152,9 +152,9 @@ void TestMainBar::loadReadsNamesAndShowsThemAsTyped()
     config.writeSettings("[QS]\r\nQS1=a\r\nQS2=b\r\nQS4=d\r\n"
                          "QS1N=R&D tools\r\nQS2N=<b>Editor</b>\r\nQS4N=&&x\r\n");
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    registry.form<Form1>();
-    Form2 *holder = registry.find<Form2>();
+    registry.setHome<MainBar>();
+    registry.get<MainBar>();
+    MenuHolder *holder = registry.find<MenuHolder>();
     QCOMPARE(slotCaptions(holder), (QStringList{"R&D tools", "<b>Editor</b>", kEmptySlot, "&&x"}));
     // "&" is no shortcut marker: the item's text escapes it.
     QCOMPARE(holder->slotItem(1)->text(), QStringLiteral("R&&D tools"));
@@ -168,23 +168,23 @@ void TestMainBar::hintLine_data()
     QTest::addColumn<QString>("hint");
 
     QTest::newRow("title strip")
-        << QStringList{Form::kTitleStrip} << QStringLiteral("Click and hold to move program");
+        << QStringList{FramedWindow::kTitleStrip} << QStringLiteral("Click and hold to move program");
     QTest::newRow("minimize over the strip")
-        << QStringList{Form1::kMinimize} << QStringLiteral("Click to minimize");
-    QTest::newRow("exit") << QStringList{Form1::kClose} << QStringLiteral("Click to exit");
+        << QStringList{MainBar::kMinimize} << QStringLiteral("Click to minimize");
+    QTest::newRow("exit") << QStringList{MainBar::kClose} << QStringLiteral("Click to exit");
     QTest::newRow("clock")
-        << QStringList{Form1::kClock} << QStringLiteral("Displays the current system time");
-    QTest::newRow("options") << QStringList{Form1::kOptions} << QStringLiteral("Click to see options");
+        << QStringList{MainBar::kClock} << QStringLiteral("Displays the current system time");
+    QTest::newRow("options") << QStringList{MainBar::kOptions} << QStringLiteral("Click to see options");
     QTest::newRow("quick start, then onto the hint line keeps it")
-        << QStringList{Form1::kQuickStart, Form1::kHintLine} << kQuickStartHint;
+        << QStringList{MainBar::kQuickStart, MainBar::kHintLine} << kQuickStartHint;
     QTest::newRow("quick start, then the background restores the credit line")
-        << QStringList{Form1::kQuickStart, "@3,40"} << Form::creditLine();
+        << QStringList{MainBar::kQuickStart, "@3,40"} << FramedWindow::creditLine();
     QTest::newRow("gap between the buttons is background")
-        << QStringList{Form1::kQuickStart, "@76,40"} << Form::creditLine();
+        << QStringList{MainBar::kQuickStart, "@76,40"} << FramedWindow::creditLine();
     QTest::newRow("hidden text box's place is background")
-        << QStringList{Form1::kOptions, "@160,40"} << Form::creditLine();
+        << QStringList{MainBar::kOptions, "@160,40"} << FramedWindow::creditLine();
     QTest::newRow("leaving the window keeps the last hint")
-        << QStringList{Form1::kOptions, "@-40,40"} << QStringLiteral("Click to see options");
+        << QStringList{MainBar::kOptions, "@-40,40"} << QStringLiteral("Click to see options");
     // clang-format on
 }
 
@@ -194,11 +194,11 @@ void TestMainBar::hintLine()
     QFETCH(QString, hint);
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = showBar(registry);
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
     QVERIFY(bar);
     pointAt(bar, QStringLiteral("@-60,-60"));
-    QCOMPARE(hintOf(bar), Form::creditLine());
+    QCOMPARE(hintOf(bar), FramedWindow::creditLine());
     for (const QString &step : path)
         pointAt(bar, step);
     QCOMPARE(hintOf(bar), hint);
@@ -208,10 +208,10 @@ void TestMainBar::clockShowsTimeAndWaitsForNextChange()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
+    registry.setHome<MainBar>();
     const QTime started = QTime::currentTime();
-    Form1 *bar = registry.form<Form1>();
-    ClickLabel *clock = label(bar, Form1::kClock);
+    MainBar *bar = registry.get<MainBar>();
+    ClickLabel *clock = label(bar, MainBar::kClock);
     const QTimer &timer = bar->clockTimer();
     QVERIFY(timer.isActive());
     QVERIFY(timer.isSingleShot());
@@ -276,19 +276,20 @@ void TestMainBar::exitClosesOnlyTheBarAndQuickStartWindows()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = showBar(registry);
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
     QVERIFY(bar);
-    registry.form<Other<3>>();
+    registry.get<Other<3>>();
     registry.show<Other<4>>();
     registry.show<Other<6>>();
-    registry.form<Other<7>>();
-    QSignalSpy loaded(&registry, &WindowRegistry::formLoaded);
-    QSignalSpy unloaded(&registry, &WindowRegistry::formUnloaded);
-    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
+    registry.get<Other<7>>();
+    QSignalSpy loaded(&registry, &WindowRegistry::windowLoaded);
+    QSignalSpy unloaded(&registry, &WindowRegistry::windowUnloaded);
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
 
-    QTest::mouseClick(label(bar, Form1::kClose), Qt::LeftButton);
-    QCOMPARE(loaded.count(), 0); // Form5 was not open and is not created to be closed
+    QTest::mouseClick(label(bar, MainBar::kClose), Qt::LeftButton);
+    QCOMPARE(loaded.count(),
+             0); // QuickStartNamesWindow was not open and is not created to be closed
     QStringList order;
     for (const auto &args : unloaded)
         order << args.at(0).toString();
@@ -303,11 +304,11 @@ void TestMainBar::exitWithNothingElseOpenEndsProgram()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = showBar(registry);
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
     QVERIFY(bar);
-    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
-    QTest::mouseClick(label(bar, Form1::kClose), Qt::LeftButton);
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
+    QTest::mouseClick(label(bar, MainBar::kClose), Qt::LeftButton);
     QCOMPARE(registry.loadedCount(), 0);
     QTRY_COMPARE(ended.count(), 1);
 }
@@ -344,13 +345,13 @@ void TestMainBar::slotCaption()
     config.writeSettings("[QS]\r\n" + keys + "\r\n");
     const QByteArray stored = config.settingsBytes();
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    registry.form<Form1>();
-    Form2 *holder = registry.find<Form2>();
+    registry.setHome<MainBar>();
+    registry.get<MainBar>();
+    MenuHolder *holder = registry.find<MenuHolder>();
     QCOMPARE(holder->slotCaption(1), caption);
     QCOMPARE(holder->slotItem(1)->isEnabled(), enabled);
     // "Refresh Menu" gives the same; nothing stored is touched.
-    holder->quickStartMenu()->findChild<QAction *>(Form2::kRefreshItem)->trigger();
+    holder->quickStartMenu()->findChild<QAction *>(MenuHolder::kRefreshItem)->trigger();
     QCOMPARE(holder->slotCaption(1), caption);
     QCOMPARE(holder->slotItem(1)->isEnabled(), enabled);
     QCOMPARE(config.settingsBytes(), stored);
@@ -361,14 +362,14 @@ void TestMainBar::menuHolderCreatedAgainShowsStoredNames()
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1=a\r\nQS3=c\r\nQS1N=One\r\nQS3N=Three\r\n");
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    registry.form<Form1>();
-    registry.unload<Form2>();
-    Form2 *holder = registry.form<Form2>();
+    registry.setHome<MainBar>();
+    registry.get<MainBar>();
+    registry.unload<MenuHolder>();
+    MenuHolder *holder = registry.get<MenuHolder>();
     QCOMPARE(slotCaptions(holder), (QStringList{"One", kEmptySlot, "Three", kEmptySlot}));
 
     // Names saved meanwhile show at the next refresh.
-    QAction *refresh = holder->quickStartMenu()->findChild<QAction *>(Form2::kRefreshItem);
+    QAction *refresh = holder->quickStartMenu()->findChild<QAction *>(MenuHolder::kRefreshItem);
     QCOMPARE(refresh->text(), QStringLiteral("Refresh Menu"));
     config.writeSettings("[QS]\r\nQS1=a\r\nQS2=b\r\nQS2N=Two\r\n");
     refresh->trigger();
@@ -380,15 +381,15 @@ void TestMainBar::plannerItemClosesMenuHolder()
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1=a\r\nQS1N=One\r\n");
     WindowRegistry registry;
-    registry.setHome<Form1>();
+    registry.setHome<MainBar>();
     showBar(registry);
-    QPointer<Form2> holder = registry.find<Form2>();
-    holder->optionMenu()->findChild<QAction *>(Form2::kPlannerItem)->trigger();
-    QVERIFY(!registry.isLoaded(Form2::kId));
-    QVERIFY(registry.isLoaded(Form1::kId));
+    QPointer<MenuHolder> holder = registry.find<MenuHolder>();
+    holder->optionMenu()->findChild<QAction *>(MenuHolder::kPlannerItem)->trigger();
+    QVERIFY(!registry.isLoaded(MenuHolder::kId));
+    QVERIFY(registry.isLoaded(MainBar::kId));
     QTRY_VERIFY(holder.isNull());
     // The next quick-start popup creates a holder that shows the stored names at once.
-    QCOMPARE(slotCaptions(registry.form<Form2>()),
+    QCOMPARE(slotCaptions(registry.get<MenuHolder>()),
              (QStringList{"One", kEmptySlot, kEmptySlot, kEmptySlot}));
 }
 
@@ -396,15 +397,15 @@ void TestMainBar::popupsBelongToMenuHolder()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = showBar(registry);
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
     QVERIFY(bar);
-    registry.unload<Form2>();
+    registry.unload<MenuHolder>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // "Quick Start" refers to the menu holder, creating it again.
-    QTest::mouseClick(label(bar, Form1::kQuickStart), Qt::LeftButton);
-    Form2 *holder = registry.find<Form2>();
+    QTest::mouseClick(label(bar, MainBar::kQuickStart), Qt::LeftButton);
+    MenuHolder *holder = registry.find<MenuHolder>();
     QVERIFY(holder);
     QTRY_VERIFY(holder->quickStartMenu()->isVisible());
     QStringList items;
@@ -414,7 +415,7 @@ void TestMainBar::popupsBelongToMenuHolder()
                                  "Refresh Menu"}));
     holder->quickStartMenu()->close();
 
-    QTest::mouseClick(label(bar, Form1::kOptions), Qt::LeftButton);
+    QTest::mouseClick(label(bar, MainBar::kOptions), Qt::LeftButton);
     QTRY_VERIFY(holder->optionMenu()->isVisible());
     items.clear();
     for (QAction *a : holder->optionMenu()->actions())
@@ -431,12 +432,12 @@ void TestMainBar::launchStartsCommandEachTime()
     // A program found on the search path; quotes keep the spaced argument whole.
     config.writeSettings("[QS]\r\nQS2=touch \"" + made.toUtf8() + "\"\r\n");
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = showBar(registry);
-    Form2 *holder = registry.find<Form2>();
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
+    MenuHolder *holder = registry.find<MenuHolder>();
     holder->slotItem(2)->trigger();
     QTRY_VERIFY(QFile::exists(made));
-    QCOMPARE(hintOf(bar), Form::creditLine());
+    QCOMPARE(hintOf(bar), FramedWindow::creditLine());
 
     // Read again at each choice: a command saved meanwhile is the one started.
     const QString second = work.filePath("second");
@@ -475,22 +476,22 @@ void TestMainBar::launchFailure()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form1 *bar = showBar(registry);
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
     QVERIFY(bar);
     pointAt(bar, QStringLiteral("@-60,-60"));
-    pointAt(bar, Form1::kQuickStart);
-    registry.find<Form2>()->slotItem(1)->trigger();
+    pointAt(bar, MainBar::kQuickStart);
+    registry.find<MenuHolder>()->slotItem(1)->trigger();
     if (message.isEmpty()) {
         QCOMPARE(hintOf(bar), kQuickStartHint);
         return;
     }
     QCOMPARE(hintOf(bar), message);
     // A move event without movement, as when the popup closes, leaves it.
-    emit label(bar, Form1::kQuickStart)->mouseMoved();
+    emit label(bar, MainBar::kQuickStart)->mouseMoved();
     QCOMPARE(hintOf(bar), message);
     // The mouse moving over the bar again brings back the usual hints.
-    pointAt(bar, Form1::kOptions);
+    pointAt(bar, MainBar::kOptions);
     QCOMPARE(hintOf(bar), QStringLiteral("Click to see options"));
 }
 
@@ -499,14 +500,14 @@ void TestMainBar::menuItemClosingBarFromItsPopupIsSafe()
     // "Load Skin" runs from the bar's own popup and closes the bar.
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    QPointer<Form1> bar = showBar(registry);
+    registry.setHome<MainBar>();
+    QPointer<MainBar> bar = showBar(registry);
     QVERIFY(bar);
-    QTest::mouseClick(label(bar, Form1::kOptions), Qt::LeftButton);
-    QMenu *options = registry.find<Form2>()->optionMenu();
+    QTest::mouseClick(label(bar, MainBar::kOptions), Qt::LeftButton);
+    QMenu *options = registry.find<MenuHolder>()->optionMenu();
     QTRY_VERIFY(options->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(options));
-    QAction *loadSkin = options->findChild<QAction *>(Form2::kLoadSkinItem);
+    QAction *loadSkin = options->findChild<QAction *>(MenuHolder::kLoadSkinItem);
     QTest::mouseClick(options, Qt::LeftButton, {}, options->actionGeometry(loadSkin).center());
     QTRY_VERIFY(bar.isNull());
     QVERIFY(registry.isLoaded(6));

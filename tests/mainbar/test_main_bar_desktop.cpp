@@ -1,7 +1,7 @@
 // On a real desktop: a quick-start command that cannot start is told on the
 // hint line, and the message outlives the closing of the popup menu.
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
 #include "shell/window_registry.h"
 #include "support/catch_up.h"
@@ -40,19 +40,19 @@ void TestMainBarDesktop::launchFailureOutlivesThePopup()
     test::TempConfig config;
     config.writeSettings("[QS]\r\nQS1N=Broken\r\nQS1=/no/such/venbrook-tool\r\n");
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
-    ClickLabel *quickStart = label(bar, Form1::kQuickStart);
-    ClickLabel *options = label(bar, Form1::kOptions);
-    ClickLabel *hint = label(bar, Form1::kHintLine);
+    ClickLabel *quickStart = label(bar, MainBar::kQuickStart);
+    ClickLabel *options = label(bar, MainBar::kOptions);
+    ClickLabel *hint = label(bar, MainBar::kHintLine);
 
     // One click where the bar is shown opens the menu.
-    QMenu *menu = registry.find<Form2>()->quickStartMenu();
+    QMenu *menu = registry.find<MenuHolder>()->quickStartMenu();
     QVERIFY(clickAt(centreOf(quickStart)));
     QTRY_VERIFY(menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(menu));
-    const QRect item = menu->actionGeometry(registry.find<Form2>()->slotItem(1));
+    const QRect item = menu->actionGeometry(registry.find<MenuHolder>()->slotItem(1));
     QVERIFY(clickAt(test::onScreen(menu, item.center())));
     QTRY_VERIFY(!menu->isVisible());
     const QString message = QStringLiteral("Could not start: /no/such/venbrook-tool");

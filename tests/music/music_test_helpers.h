@@ -2,8 +2,8 @@
 // Helpers shared by the music window tests: clicking list rows as a user
 // would, and a music folder with a settings file that names it.
 
+#include "lists/file_list.h"
 #include "settings/paths.h"
-#include "shell/file_list.h"
 #include "support/controls.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 // user drags the bar by its title strip, and comes back under the bar when the
 // user drags the player itself away.
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "music/music_player_window.h"
 #include "music_test_helpers.h"
 #include "shell/window_registry.h"
@@ -61,7 +61,7 @@ QList<DragSample> sampleWhileRunning(QProcess &xdotool, const QWidget *bar, cons
     return samples;
 }
 
-QPoint grabPoint(const Form *window)
+QPoint grabPoint(const FramedWindow *window)
 {
     const ClickLabel *strip = window->titleStrip();
     return onScreen(strip, QPoint(40, strip->height() / 2));
@@ -82,14 +82,14 @@ void TestMusicDesktop::dockedPlayerFollowsADraggedBar()
 {
     MusicSetup setup;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
-    Form7 *player = registry.show<Form7>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(player));
 
-    clickLabel(player, Form7::kMini);   // compact
-    clickLabel(player, Form7::kAttach); // attach
+    clickLabel(player, MusicPlayerWindow::kMini);   // compact
+    clickLabel(player, MusicPlayerWindow::kAttach); // attach
     QVERIFY(player->isDocked());
     QTRY_COMPARE(xPosition(player), under(bar));
 
@@ -118,7 +118,7 @@ void TestMusicDesktop::dockedPlayerFollowsADraggedBar()
     QCOMPARE(player->pos(), bar->pos() + QPoint(0, bar->height()));
 
     // Undocked, the player stays where it is when the bar moves on.
-    clickLabel(player, Form7::kAttach);
+    clickLabel(player, MusicPlayerWindow::kAttach);
     const QPoint left = xPosition(player);
     bar->move(bar->pos() + QPoint(60, 60));
     QTRY_COMPARE(xPosition(bar), start + travel + QPoint(60, 60));
@@ -131,12 +131,12 @@ void TestMusicDesktop::dockedPlayerDraggedAwayReturnsUnderTheBar()
 {
     MusicSetup setup;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
-    Form7 *player = registry.show<Form7>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(player));
-    clickLabel(player, Form7::kAttach); // attach
+    clickLabel(player, MusicPlayerWindow::kAttach); // attach
     QVERIFY(player->isDocked());
     QTRY_COMPARE(xPosition(player), under(bar));
     const QPoint docked = xPosition(player);
@@ -156,7 +156,7 @@ void TestMusicDesktop::dockedPlayerDraggedAwayReturnsUnderTheBar()
     QTRY_COMPARE(xPosition(player), under(bar));
     QCOMPARE(player->pos(), bar->pos() + QPoint(0, bar->height()));
     QVERIFY(player->isDocked());
-    QVERIFY(!label(player, Form7::kMinimize)->isEnabled());
+    QVERIFY(!label(player, MusicPlayerWindow::kMinimize)->isEnabled());
 }
 
 QTEST_MAIN(TestMusicDesktop)

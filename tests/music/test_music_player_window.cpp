@@ -2,7 +2,7 @@
 // through SDL's disk audio driver), telling a file that cannot be played,
 // shrinking, docking under the main bar, and its ways out.
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
 #include "music/media_player.h"
 #include "music/music_player_window.h"
@@ -30,9 +30,9 @@ QString caption(const QWidget *window, const char *name)
     return label(window, name)->text();
 }
 
-FileList *musicList(const Form7 *player)
+FileList *musicList(const MusicPlayerWindow *player)
 {
-    return player->findChild<FileList *>(QLatin1StringView(Form7::kFiles));
+    return player->findChild<FileList *>(QLatin1StringView(MusicPlayerWindow::kFiles));
 }
 
 // Waits until the output holds `seconds` more sound (or silence) after frame `from`.
@@ -119,15 +119,15 @@ void TestMusicPlayerWindow::loadListsTheMusicFolder()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QCOMPARE(rows(musicList(player)), listed);
     QCOMPARE(player->chosenFile(), QString());
-    QCOMPARE(caption(player, Form7::kFileName), QString("Stopped"));
-    QCOMPARE(caption(player, Form7::kState), QString("Label8"));
-    QCOMPARE(caption(player, Form7::kMini), QString("Mini"));
-    QCOMPARE(caption(player, Form7::kAttach), QString("Attach"));
-    QVERIFY(!label(player, Form7::kState)->isVisible());
+    QCOMPARE(caption(player, MusicPlayerWindow::kFileName), QString("Stopped"));
+    QCOMPARE(caption(player, MusicPlayerWindow::kState), QString("Label8"));
+    QCOMPARE(caption(player, MusicPlayerWindow::kMini), QString("Mini"));
+    QCOMPARE(caption(player, MusicPlayerWindow::kAttach), QString("Attach"));
+    QVERIFY(!label(player, MusicPlayerWindow::kState)->isVisible());
     QCOMPARE(player->size(), twSize(4680, 3045));
     QVERIFY(!MediaPlayer::audioIsOpen()); // opening the player does not start audio
 }
@@ -138,12 +138,12 @@ void TestMusicPlayerWindow::namesAreShownAsPlainText()
     const QString name = QStringLiteral("<b>bold<b> & co.wav");
     writeToneWav(setup.file(name), 0.1);
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QVERIFY(clickRow(musicList(player), name));
     QCOMPARE(player->chosenFile(), name);
-    QCOMPARE(caption(player, Form7::kFileName), "Stopped: " + name);
-    QCOMPARE(label(player, Form7::kFileName)->textFormat(), Qt::PlainText);
+    QCOMPARE(caption(player, MusicPlayerWindow::kFileName), "Stopped: " + name);
+    QCOMPARE(label(player, MusicPlayerWindow::kFileName)->textFormat(), Qt::PlainText);
 }
 
 void TestMusicPlayerWindow::playSoundsEachFormat_data()
@@ -169,13 +169,14 @@ void TestMusicPlayerWindow::playSoundsEachFormat()
 
     DiskAudio audio;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QVERIFY(clickRow(musicList(player), name));
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QTRY_VERIFY_WITH_TIMEOUT(audio.loudFrames() > kFramesPerSecond / 4, 5000);
     QVERIFY(player->mediaPlayer()->isPlaying());
-    QCOMPARE(caption(player, Form7::kState), QString("Label8")); // "Play" leaves the state alone
+    QCOMPARE(caption(player, MusicPlayerWindow::kState),
+             QString("Label8")); // "Play" leaves the state alone
 }
 
 void TestMusicPlayerWindow::pauseHoldsAndPlayResumes()
@@ -184,22 +185,22 @@ void TestMusicPlayerWindow::pauseHoldsAndPlayResumes()
     writeToneWav(setup.file("tone.wav"), 10);
     DiskAudio audio;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QVERIFY(clickRow(musicList(player), "tone.wav"));
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QTRY_VERIFY(audio.loudFrames() > 0);
 
-    clickLabel(player, Form7::kPause);
-    QCOMPARE(caption(player, Form7::kState), QString("Pause"));
+    clickLabel(player, MusicPlayerWindow::kPause);
+    QCOMPARE(caption(player, MusicPlayerWindow::kState), QString("Pause"));
     QVERIFY(audio.waitForMixedSoFar()); // the block already mixed reaches the output
     const qint64 pausedAt = audio.lastLoudFrame();
     QVERIFY(waitPast(audio, pausedAt, 0.4));
     QCOMPARE(audio.lastLoudFrame(), pausedAt);
 
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QTRY_VERIFY(audio.lastLoudFrame() > pausedAt + kFramesPerSecond / 10);
-    QCOMPARE(caption(player, Form7::kState), QString("Pause"));
+    QCOMPARE(caption(player, MusicPlayerWindow::kState), QString("Pause"));
 }
 
 void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
@@ -210,22 +211,22 @@ void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
     writeToneWav(setup.file("blip.wav"), 0.3, 8);
     DiskAudio audio;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QVERIFY(clickRow(musicList(player), "blip.wav"));
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QTRY_VERIFY(audio.loudFrames() > 0);
     QTRY_VERIFY(audio.frames() > audio.lastLoudFrame() + kFramesPerSecond / 2); // into the silence
 
-    clickLabel(player, Form7::kStop);
-    QCOMPARE(caption(player, Form7::kState), QString("Stop"));
+    clickLabel(player, MusicPlayerWindow::kStop);
+    QCOMPARE(caption(player, MusicPlayerWindow::kState), QString("Stop"));
     QVERIFY(!player->mediaPlayer()->isPlaying());
     QVERIFY(!MediaPlayer::audioIsOpen());
     audio.nextFile();
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QTRY_VERIFY(audio.loudFrames() > 0);
     QVERIFY(audio.firstLoudFrameFrom(0) < kFramesPerSecond / 5); // at once, from its start
-    QCOMPARE(caption(player, Form7::kState), QString("Stop"));
+    QCOMPARE(caption(player, MusicPlayerWindow::kState), QString("Stop"));
 }
 
 void TestMusicPlayerWindow::playPlaysTheChosenFile_data()
@@ -255,19 +256,19 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
     writeToneWav(setup.file("blip.wav"), 0.3, 8);
     DiskAudio audio;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     FileList *files = musicList(player);
 
     if (!first.isEmpty()) {
         QVERIFY(clickRow(files, first));
-        clickLabel(player, Form7::kPlay);
+        clickLabel(player, MusicPlayerWindow::kPlay);
         QTRY_VERIFY(audio.loudFrames() > 0);
         QTRY_VERIFY(audio.frames() > audio.lastLoudFrame() + kFramesPerSecond / 2 ||
                     first == "tone.wav");
     }
-    clickLabel(player, Form7::kPause);
-    QCOMPARE(caption(player, Form7::kState), QString("Pause"));
+    clickLabel(player, MusicPlayerWindow::kPause);
+    QCOMPARE(caption(player, MusicPlayerWindow::kState), QString("Pause"));
     if (!first.isEmpty()) // else no output is open yet
         QVERIFY(audio.waitForMixedSoFar());
     const qint64 pausedAt = audio.frames();
@@ -276,7 +277,7 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
         QVERIFY(clickRow(files, next, true));
     } else {
         QVERIFY(clickRow(files, next));
-        clickLabel(player, Form7::kPlay);
+        clickLabel(player, MusicPlayerWindow::kPlay);
     }
     QCOMPARE(player->chosenFile(), next);
     QCOMPARE(player->mediaPlayer()->loadedPath(), setup.file(next));
@@ -323,8 +324,8 @@ void TestMusicPlayerWindow::keyboardChoosesTheFile()
         QVERIFY(!writeToneWav(setup.file(name), 0.2).isEmpty());
     DiskAudio audio;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     FileList *files = musicList(player);
     QVERIFY(clickRow(files, clicked));
     QCOMPARE(player->chosenFile(), clicked);
@@ -335,7 +336,7 @@ void TestMusicPlayerWindow::keyboardChoosesTheFile()
     QCOMPARE(player->chosenFile(), chosen);
     QCOMPARE(player->mediaPlayer()->isPlaying(), playsAtOnce);
     if (!playsAtOnce)
-        clickLabel(player, Form7::kPlay);
+        clickLabel(player, MusicPlayerWindow::kPlay);
     QVERIFY(player->mediaPlayer()->isPlaying());
     QCOMPARE(player->mediaPlayer()->loadedPath(), setup.file(chosen));
 }
@@ -361,22 +362,22 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
     writeFile(setup.file("gone.mp3"), "x");
     DiskAudio audio;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     FileList *files = musicList(player);
     QFile::remove(setup.file("gone.mp3"));
 
     if (playingBefore) {
         QVERIFY(clickRow(files, "tone.wav"));
-        clickLabel(player, Form7::kPlay);
+        clickLabel(player, MusicPlayerWindow::kPlay);
         QTRY_VERIFY(audio.loudFrames() > 0);
     }
     if (!chosen.isEmpty())
         QVERIFY(clickRow(files, chosen));
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
 
     // Told in the window itself, on the name line, in red, and to screen readers.
-    ClickLabel *line = label(player, Form7::kFileName);
+    ClickLabel *line = label(player, MusicPlayerWindow::kFileName);
     QCOMPARE(player->chosenFile(), chosen);
     const QString reason = player->mediaPlayer()->errorString();
     QVERIFY(!reason.isEmpty());
@@ -394,7 +395,7 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
     // A file that plays clears the note.
     audio.nextFile();
     QVERIFY(clickRow(files, "tone.wav"));
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QVERIFY(showsLine(line, "Playing: tone.wav"));
     QCOMPARE(line->palette().color(QPalette::WindowText), line->palette().color(QPalette::Text));
     QTRY_VERIFY(audio.loudFrames() > 0);
@@ -409,32 +410,32 @@ void TestMusicPlayerWindow::nameLineTellsWhatThePlayerDoes()
     writeToneWav(setup.file(longName), 10);
     DiskAudio audio;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     FileList *files = musicList(player);
-    ClickLabel *line = label(player, Form7::kFileName);
+    ClickLabel *line = label(player, MusicPlayerWindow::kFileName);
     const QRect lineAt = line->geometry();
 
     QVERIFY(showsLine(line, "Stopped"));
     QVERIFY(clickRow(files, "tone.wav"));
     QVERIFY(showsLine(line, "Stopped: tone.wav"));
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QVERIFY(showsLine(line, "Playing: tone.wav"));
-    clickLabel(player, Form7::kPause);
+    clickLabel(player, MusicPlayerWindow::kPause);
     QVERIFY(showsLine(line, "Paused: tone.wav"));
     // Another file chosen: the paused one is still the one it has.
     QVERIFY(clickRow(files, "blip.wav"));
     QVERIFY(showsLine(line, QStringLiteral("Paused: tone.wav \u00b7 chosen: blip.wav")));
-    clickLabel(player, Form7::kStop);
+    clickLabel(player, MusicPlayerWindow::kStop);
     QVERIFY(showsLine(line, "Stopped: blip.wav"));
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QVERIFY(showsLine(line, "Playing: blip.wav"));
     // Played to its end, it says so by itself.
     QTRY_VERIFY_WITH_TIMEOUT(showsLine(line, "Stopped: blip.wav"), 5000);
 
     // A name longer than the line is shortened in its middle, the state kept whole.
     QVERIFY(clickRow(files, longName));
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QVERIFY(showsLine(line, "Playing: " + longName));
     QVERIFY(line->text().startsWith("Playing: xxx"));
     QVERIFY(line->text().endsWith("remastered).wav"));
@@ -450,8 +451,8 @@ void TestMusicPlayerWindow::highlightedIsChosen()
     for (const char *name : {"alpha.wav", "bravo.wav"})
         writeToneWav(setup.file(name), 0.2);
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     FileList *files = musicList(player);
     QVERIFY(QTest::qWaitForWindowActive(player));
     const auto highlighted = [files] {
@@ -480,7 +481,7 @@ void TestMusicPlayerWindow::highlightedIsChosen()
     QCOMPARE(files->selectedItems().size(), 0);
     QCOMPARE(highlighted(), QString());
     QCOMPARE(player->chosenFile(), QString());
-    QVERIFY(showsLine(label(player, Form7::kFileName), "Stopped"));
+    QVERIFY(showsLine(label(player, MusicPlayerWindow::kFileName), "Stopped"));
 }
 
 void TestMusicPlayerWindow::listFollowsTheFolder()
@@ -489,8 +490,8 @@ void TestMusicPlayerWindow::listFollowsTheFolder()
     QTemporaryDir elsewhere;
     writeFile(setup.file("a.mp3"), "x");
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     FileList *files = musicList(player);
     QCOMPARE(rows(files), QStringList{"a.mp3"});
 
@@ -509,7 +510,7 @@ void TestMusicPlayerWindow::listFollowsTheFolder()
     QVERIFY(QFile::remove(setup.file("b.wav")));
     QTRY_COMPARE(rows(files), QStringList{"C.MID"});
     QCOMPARE(player->chosenFile(), QString());
-    QVERIFY(showsLine(label(player, Form7::kFileName), "Stopped"));
+    QVERIFY(showsLine(label(player, MusicPlayerWindow::kFileName), "Stopped"));
 
     // Nothing is polled while the folder stands still.
     QTest::qWait(250);
@@ -527,20 +528,20 @@ void TestMusicPlayerWindow::miniShrinksToTheButtonRowAndBack()
 {
     MusicSetup setup;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     const QPoint at = player->pos();
     FileList *files = musicList(player);
 
-    clickLabel(player, Form7::kMini);
-    QCOMPARE(caption(player, Form7::kMini), QString("Extend"));
+    clickLabel(player, MusicPlayerWindow::kMini);
+    QCOMPARE(caption(player, MusicPlayerWindow::kMini), QString("Extend"));
     QCOMPARE(player->size(), twSize(4680, 1140));
     QCOMPARE(player->pos(), at);
     QVERIFY(files->geometry().top() >= player->height()); // cut off below the buttons
-    QVERIFY(label(player, Form7::kPlay)->geometry().bottom() < player->height());
+    QVERIFY(label(player, MusicPlayerWindow::kPlay)->geometry().bottom() < player->height());
 
-    clickLabel(player, Form7::kMini);
-    QCOMPARE(caption(player, Form7::kMini), QString("Mini"));
+    clickLabel(player, MusicPlayerWindow::kMini);
+    QCOMPARE(caption(player, MusicPlayerWindow::kMini), QString("Mini"));
     QCOMPARE(player->size(), twSize(4680, 3045));
     QCOMPARE(player->pos(), at);
 }
@@ -549,15 +550,15 @@ void TestMusicPlayerWindow::attachFollowsTheBarDetachStaysPut()
 {
     MusicSetup setup;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     const auto under = [bar] { return QPoint(bar->x(), bar->y() + bar->height()); };
 
-    clickLabel(player, Form7::kMini); // a compact player docks too
-    clickLabel(player, Form7::kAttach);
-    QCOMPARE(caption(player, Form7::kAttach), QString("Detach"));
-    QVERIFY(!label(player, Form7::kMinimize)->isEnabled());
+    clickLabel(player, MusicPlayerWindow::kMini); // a compact player docks too
+    clickLabel(player, MusicPlayerWindow::kAttach);
+    QCOMPARE(caption(player, MusicPlayerWindow::kAttach), QString("Detach"));
+    QVERIFY(!label(player, MusicPlayerWindow::kMinimize)->isEnabled());
     QVERIFY(player->isDocked());
     QCOMPARE(player->pos(), under());
 
@@ -566,12 +567,12 @@ void TestMusicPlayerWindow::attachFollowsTheBarDetachStaysPut()
         QTRY_COMPARE(player->pos(), under());
     }
 
-    clickLabel(player, Form7::kMinimize); // "-" does nothing while docked
+    clickLabel(player, MusicPlayerWindow::kMinimize); // "-" does nothing while docked
     QVERIFY(!player->isMinimized());
 
-    clickLabel(player, Form7::kAttach);
-    QCOMPARE(caption(player, Form7::kAttach), QString("Attach"));
-    QVERIFY(label(player, Form7::kMinimize)->isEnabled());
+    clickLabel(player, MusicPlayerWindow::kAttach);
+    QCOMPARE(caption(player, MusicPlayerWindow::kAttach), QString("Attach"));
+    QVERIFY(label(player, MusicPlayerWindow::kMinimize)->isEnabled());
     const QPoint left = player->pos();
     bar->move(200, 300);
     QTRY_COMPARE(bar->pos(), QPoint(200, 300));
@@ -579,36 +580,36 @@ void TestMusicPlayerWindow::attachFollowsTheBarDetachStaysPut()
     QCOMPARE(player->pos(), left);
 
     // An undocked player leaves a closed bar closed.
-    clickLabel(bar, Form1::kClose);
+    clickLabel(bar, MainBar::kClose);
     QVERIFY(catchUp());
-    QVERIFY(!registry.find<Form1>());
+    QVERIFY(!registry.find<MainBar>());
 }
 
 void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
 {
     MusicSetup setup;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
-    Form7 *player = registry.show<Form7>();
-    clickLabel(player, Form7::kAttach);
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    clickLabel(player, MusicPlayerWindow::kAttach);
     bar->move(100, 100);
     QTRY_COMPARE(player->pos(), QPoint(100, 100 + bar->height()));
 
-    QSignalSpy loads(&registry, &WindowRegistry::formLoaded);
-    clickLabel(bar, Form1::kClose); // the bar's exit
-    QTRY_VERIFY(registry.find<Form1>());
-    Form1 *hidden = registry.find<Form1>();
+    QSignalSpy loads(&registry, &WindowRegistry::windowLoaded);
+    clickLabel(bar, MainBar::kClose); // the bar's exit
+    QTRY_VERIFY(registry.find<MainBar>());
+    MainBar *hidden = registry.find<MainBar>();
     QVERIFY(!hidden->isVisible());
     QCOMPARE(player->pos(), QPoint(hidden->x(), hidden->y() + hidden->height()));
-    QCOMPARE(loadsOf(loads, Form1::kId), 1);
+    QCOMPARE(loadsOf(loads, MainBar::kId), 1);
 
     // The player's "X" shows that bar; it is not loaded again.
-    clickLabel(player, Form7::kClose);
-    QCOMPARE(registry.find<Form1>(), hidden);
+    clickLabel(player, MusicPlayerWindow::kClose);
+    QCOMPARE(registry.find<MainBar>(), hidden);
     QVERIFY(hidden->isVisible());
     QVERIFY(catchUp());
-    QCOMPARE(loadsOf(loads, Form1::kId), 1);
+    QCOMPARE(loadsOf(loads, MainBar::kId), 1);
 }
 
 void TestMusicPlayerWindow::setupEndsPlaybackAndOpensTheSetup()
@@ -617,15 +618,15 @@ void TestMusicPlayerWindow::setupEndsPlaybackAndOpensTheSetup()
     writeToneWav(setup.file("tone.wav"), 10);
     DiskAudio audio;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QVERIFY(clickRow(musicList(player), "tone.wav"));
-    clickLabel(player, Form7::kPlay);
+    clickLabel(player, MusicPlayerWindow::kPlay);
     QTRY_VERIFY(audio.loudFrames() > 0);
 
-    clickLabel(player, Form7::kSetup);
-    QVERIFY(!registry.find<Form7>());
-    Form8 *folderSetup = registry.find<Form8>();
+    clickLabel(player, MusicPlayerWindow::kSetup);
+    QVERIFY(!registry.find<MusicPlayerWindow>());
+    MusicSetupWindow *folderSetup = registry.find<MusicSetupWindow>();
     QVERIFY(folderSetup && folderSetup->isVisible());
     QTRY_VERIFY(!MediaPlayer::audioIsOpen());
     QVERIFY2(!audio.isHeldOpen(), "the sound output is still open for writing");
@@ -635,32 +636,32 @@ void TestMusicPlayerWindow::closeReturnsToTheMainBar()
 {
     MusicSetup setup;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form7 *player = registry.show<Form7>();
-    QVERIFY(!registry.find<Form1>());
-    clickLabel(player, Form7::kClose);
-    QVERIFY(!registry.find<Form7>());
-    QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    QVERIFY(!registry.find<MainBar>());
+    clickLabel(player, MusicPlayerWindow::kClose);
+    QVERIFY(!registry.find<MusicPlayerWindow>());
+    QVERIFY(registry.find<MainBar>() && registry.find<MainBar>()->isVisible());
 }
 
 void TestMusicPlayerWindow::menuItemShowsOnePlayerBesideTheBar()
 {
     MusicSetup setup;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
-    QSignalSpy loads(&registry, &WindowRegistry::formLoaded);
-    QAction *item =
-        registry.form<Form2>()->optionMenu()->findChild<QAction *>(Form2::kMusicPlayerItem);
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
+    QSignalSpy loads(&registry, &WindowRegistry::windowLoaded);
+    QAction *item = registry.get<MenuHolder>()->optionMenu()->findChild<QAction *>(
+        MenuHolder::kMusicPlayerItem);
     QVERIFY(item);
     item->trigger();
-    Form7 *player = registry.find<Form7>();
+    MusicPlayerWindow *player = registry.find<MusicPlayerWindow>();
     QVERIFY(player && player->isVisible());
     item->trigger();
-    QCOMPARE(registry.find<Form7>(), player);
+    QCOMPARE(registry.find<MusicPlayerWindow>(), player);
     QCOMPARE(loads.count(), 1);
     QVERIFY(bar->isVisible());
-    QCOMPARE(registry.find<Form1>(), bar);
+    QCOMPARE(registry.find<MainBar>(), bar);
 }
 
 void TestMusicPlayerWindow::playerOverTheBarNeverCoversIt()
@@ -668,29 +669,29 @@ void TestMusicPlayerWindow::playerOverTheBarNeverCoversIt()
     // The bar at the bottom of the screen: no room below it.
     MusicSetup setup;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     bar->move(100, screen.bottom() + 1 - bar->height());
-    const auto justOver = [&](const Form7 *player) {
+    const auto justOver = [&](const MusicPlayerWindow *player) {
         return player->x() == bar->x() && player->geometry().bottom() == bar->y() - 1;
     };
 
-    Form7 *player = registry.show<Form7>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QVERIFY(justOver(player));
     // Compact and docked: over the bar, touching it, whatever its height.
-    clickLabel(player, Form7::kMini);
-    clickLabel(player, Form7::kAttach);
+    clickLabel(player, MusicPlayerWindow::kMini);
+    clickLabel(player, MusicPlayerWindow::kAttach);
     QVERIFY(justOver(player));
-    clickLabel(player, Form7::kMini);
+    clickLabel(player, MusicPlayerWindow::kMini);
     QCOMPARE(player->size(), twSize(4680, 3045));
     QVERIFY(justOver(player));
-    clickLabel(player, Form7::kMini);
+    clickLabel(player, MusicPlayerWindow::kMini);
     QVERIFY(justOver(player));
 
     // Detached just over the bar, then extended: it grows upwards.
-    clickLabel(player, Form7::kAttach);
-    clickLabel(player, Form7::kMini);
+    clickLabel(player, MusicPlayerWindow::kAttach);
+    clickLabel(player, MusicPlayerWindow::kMini);
     QCOMPARE(player->size(), twSize(4680, 3045));
     QVERIFY(justOver(player));
     QVERIFY(screen.contains(player->geometry()));

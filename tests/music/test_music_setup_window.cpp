@@ -1,11 +1,11 @@
 // The music folder setup window: it starts at the working folder, counts the
 // open folder's music files as they come and go, and stores the folder.
 
+#include "lists/folder_list.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
 #include "music_test_helpers.h"
 #include "settings/ini.h"
-#include "shell/folder_list.h"
 #include "shell/messages.h"
 #include "shell/window_registry.h"
 
@@ -18,18 +18,17 @@ using namespace venbrook::test;
 
 namespace {
 
-QString count(const Form8 *setup)
+QString count(const MusicSetupWindow *setup)
 {
-    return label(setup, Form8::kCount)->text();
+    return label(setup, MusicSetupWindow::kCount)->text();
 }
-FolderList *folders(const Form8 *setup)
+FolderList *folders(const MusicSetupWindow *setup)
 {
-    return setup->findChild<FolderList *>(QLatin1StringView(Form8::kFolders));
+    return setup->findChild<FolderList *>(QLatin1StringView(MusicSetupWindow::kFolders));
 }
 QString storedMusicFolder()
 {
-    return Dos322::GetFromINI(QStringLiteral("OPTION"), QStringLiteral("MUSICDIR"),
-                              settingsFilePath());
+    return readIniValue(QStringLiteral("OPTION"), QStringLiteral("MUSICDIR"), settingsFilePath());
 }
 
 // Runs the test with the working folder moved to folder, and moves it back.
@@ -87,7 +86,7 @@ void TestMusicSetupWindow::countsOnlyMusicFiles()
     WorkingFolder here(setup.music.path());
 
     WindowRegistry registry;
-    Form8 *folderSetup = registry.show<Form8>();
+    MusicSetupWindow *folderSetup = registry.show<MusicSetupWindow>();
     QCOMPARE(folders(folderSetup)->path(), setup.music.path());
     QCOMPARE(count(folderSetup), counted);
 }
@@ -100,13 +99,13 @@ void TestMusicSetupWindow::setDirectoryWithoutMovingStoresTheWorkingFolder()
     WorkingFolder cwd(here.path());
 
     WindowRegistry registry;
-    Form8 *folderSetup = registry.show<Form8>();
-    clickLabel(folderSetup, Form8::kSetDirectory);
+    MusicSetupWindow *folderSetup = registry.show<MusicSetupWindow>();
+    clickLabel(folderSetup, MusicSetupWindow::kSetDirectory);
     QCOMPARE(storedMusicFolder(), here.path());
-    QVERIFY(!registry.find<Form8>());
-    Form7 *player = registry.find<Form7>();
+    QVERIFY(!registry.find<MusicSetupWindow>());
+    MusicPlayerWindow *player = registry.find<MusicPlayerWindow>();
     QVERIFY(player && player->isVisible());
-    QCOMPARE(rows(player->findChild<FileList *>(QLatin1StringView(Form7::kFiles))),
+    QCOMPARE(rows(player->findChild<FileList *>(QLatin1StringView(MusicPlayerWindow::kFiles))),
              QStringList{"song.mp3"});
 }
 
@@ -121,7 +120,7 @@ void TestMusicSetupWindow::countFollowsTheOpenFolderNotTheHighlightedOne()
     WorkingFolder here(setup.music.path());
 
     WindowRegistry registry;
-    Form8 *folderSetup = registry.show<Form8>();
+    MusicSetupWindow *folderSetup = registry.show<MusicSetupWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(folderSetup));
     FolderList *dirs = folders(folderSetup);
     QCOMPARE(count(folderSetup), QString("1"));
@@ -132,11 +131,11 @@ void TestMusicSetupWindow::countFollowsTheOpenFolderNotTheHighlightedOne()
     QCOMPARE(dirs->path(), setup.file("rock"));
     QCOMPARE(count(folderSetup), QString("2"));
 
-    clickLabel(folderSetup, Form8::kSetDirectory);
+    clickLabel(folderSetup, MusicSetupWindow::kSetDirectory);
     QCOMPARE(storedMusicFolder(), setup.file("rock"));
-    Form7 *player = registry.find<Form7>();
+    MusicPlayerWindow *player = registry.find<MusicPlayerWindow>();
     QVERIFY(player);
-    QCOMPARE(rows(player->findChild<FileList *>(QLatin1StringView(Form7::kFiles))),
+    QCOMPARE(rows(player->findChild<FileList *>(QLatin1StringView(MusicPlayerWindow::kFiles))),
              (QStringList{"1.mp3", "2.mid"}));
 }
 
@@ -146,7 +145,7 @@ void TestMusicSetupWindow::countFollowsFilesAddedAndRemoved()
     QTemporaryDir elsewhere;
     writeFile(setup.file("one.mp3"), "x");
     WindowRegistry registry;
-    Form8 *folderSetup = registry.show<Form8>();
+    MusicSetupWindow *folderSetup = registry.show<MusicSetupWindow>();
     folders(folderSetup)->setPath(setup.music.path()); // as a double click would
     QCOMPARE(count(folderSetup), QString("1"));
 
@@ -204,13 +203,13 @@ void TestMusicSetupWindow::closeStoresNothing()
     const QByteArray before = setup.config.settingsBytes();
 
     WindowRegistry registry;
-    Form8 *folderSetup = registry.show<Form8>();
-    clickLabel(folderSetup, Form8::kClose);
+    MusicSetupWindow *folderSetup = registry.show<MusicSetupWindow>();
+    clickLabel(folderSetup, MusicSetupWindow::kClose);
     QCOMPARE(setup.config.settingsBytes(), before);
-    QVERIFY(!registry.find<Form8>());
-    Form7 *player = registry.find<Form7>();
+    QVERIFY(!registry.find<MusicSetupWindow>());
+    MusicPlayerWindow *player = registry.find<MusicPlayerWindow>();
     QVERIFY(player && player->isVisible());
-    QCOMPARE(rows(player->findChild<FileList *>(QLatin1StringView(Form7::kFiles))),
+    QCOMPARE(rows(player->findChild<FileList *>(QLatin1StringView(MusicPlayerWindow::kFiles))),
              QStringList{"kept.mp3"});
 }
 
@@ -223,12 +222,12 @@ void TestMusicSetupWindow::failedSaveIsToldAndTheWindowStays()
     setMessageHookForTesting([&told](const QString &text) { told.append(text); });
 
     WindowRegistry registry;
-    Form8 *folderSetup = registry.show<Form8>();
+    MusicSetupWindow *folderSetup = registry.show<MusicSetupWindow>();
     // The file system has room for the old file only: the save fails at its
     // final flush.
     FileSizeLimit limit(old.size());
     QVERIFY(limit.isSet());
-    clickLabel(folderSetup, Form8::kSetDirectory);
+    clickLabel(folderSetup, MusicSetupWindow::kSetDirectory);
     limit.restore();
     setMessageHookForTesting({});
 
@@ -236,9 +235,9 @@ void TestMusicSetupWindow::failedSaveIsToldAndTheWindowStays()
     QCOMPARE(told.size(), 1);
     QVERIFY(told.first().contains("music folder"));
     QVERIFY(told.first().contains(systemErrorText(EFBIG)));
-    QCOMPARE(registry.find<Form8>(), folderSetup);
+    QCOMPARE(registry.find<MusicSetupWindow>(), folderSetup);
     QVERIFY(folderSetup->isVisible());
-    QVERIFY(!registry.find<Form7>());
+    QVERIFY(!registry.find<MusicPlayerWindow>());
 }
 
 QTEST_MAIN(TestMusicSetupWindow)

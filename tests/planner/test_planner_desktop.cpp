@@ -43,31 +43,31 @@ void TestPlannerDesktop::plannerFloatsExceptWhileAddingDate()
     test::TempConfig config;
     WindowRegistry registry;
 
-    Form10 *planner = registry.show<Form10>();
+    PlannerWindow *planner = registry.show<PlannerWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(planner));
     QTRY_VERIFY(above(planner) == true);
 
-    click(label(planner, Form10::kAdd));
-    Form11 *adder = registry.find<Form11>();
+    click(label(planner, PlannerWindow::kAdd));
+    AddDateWindow *adder = registry.find<AddDateWindow>();
     QVERIFY(adder);
     QVERIFY(QTest::qWaitForWindowExposed(adder));
     QTRY_VERIFY(above(adder) == true);
     QTRY_VERIFY(above(planner) == false);
     QVERIFY(planner->isVisible());
 
-    click(label(adder, Form11::kAdd));
+    click(label(adder, AddDateWindow::kAdd));
     QTRY_VERIFY(above(planner) == true);
     QCOMPARE(planner->list()->count(), 5);
 
     // Closing the add-date window with "X" leaves the planner down among the others.
-    click(label(planner, Form10::kAdd));
-    adder = registry.find<Form11>();
+    click(label(planner, PlannerWindow::kAdd));
+    adder = registry.find<AddDateWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(adder));
     QTRY_VERIFY(above(planner) == false);
-    click(label(adder, Form11::kClose));
+    click(label(adder, AddDateWindow::kClose));
     // The add-date window is gone from the screen, and every request sent so far
     // has been handled, before "still not above" is read.
-    QTRY_VERIFY(!registry.find<Form11>() || !registry.find<Form11>()->isVisible());
+    QTRY_VERIFY(!registry.find<AddDateWindow>() || !registry.find<AddDateWindow>()->isVisible());
     QVERIFY(test::catchUp());
     QCOMPARE(above(planner), std::optional<bool>(false));
     QVERIFY(planner->isVisible());

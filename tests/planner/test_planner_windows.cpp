@@ -1,6 +1,6 @@
 // The planner window and the add-date window, offscreen.
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
 #include "planner/add_date_window.h"
 #include "planner/planner_window.h"
@@ -90,7 +90,7 @@ private slots:
     void sessionEndAsksOrSaves();
 
 private:
-    Form10 *openPlanner() { return m_registry->show<Form10>(); }
+    PlannerWindow *openPlanner() { return m_registry->show<PlannerWindow>(); }
     void writePlan(const QStringList &lines)
     {
         writeFile(m_config->planFile(), (lines.join("\r\n") + "\r\n").toUtf8());
@@ -105,10 +105,10 @@ private:
 
 void TestPlannerWindows::init()
 {
-    Form11::setTodayForTesting(kToday);
+    AddDateWindow::setTodayForTesting(kToday);
     m_config = std::make_unique<TempConfig>();
     m_registry = std::make_unique<WindowRegistry>();
-    m_registry->setHome<Form1>();
+    m_registry->setHome<MainBar>();
     m_messages.clear();
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
     m_questions.clear();
@@ -121,7 +121,7 @@ void TestPlannerWindows::init()
 
 void TestPlannerWindows::cleanup()
 {
-    Form11::setTodayForTesting({});
+    AddDateWindow::setTodayForTesting({});
     setMessageHookForTesting({});
     setQuestionHookForTesting({});
     m_registry.reset();
@@ -131,19 +131,20 @@ void TestPlannerWindows::cleanup()
 
 void TestPlannerWindows::loadsWithoutPlanFile()
 {
-    Form10 *planner = openPlanner();
+    PlannerWindow *planner = openPlanner();
     QVERIFY(planner->isVisible());
     QCOMPARE(planner->list()->objectName(), QStringLiteral("List1"));
     QCOMPARE(planner->list()->count(), 0);
     QVERIFY(pinned(planner));
-    QCOMPARE(label(planner, Form::kTitleStrip)->text(), QStringLiteral("Venbrook - Planner"));
-    QCOMPARE(label(planner, Form10::kHintLine)->text(), Form::creditLine());
-    QCOMPARE(box(planner, Form10::kDeleteBox)->text(), QStringLiteral("0"));
-    QCOMPARE(box(planner, Form10::kDeleteBox)->maxLength(), 3);
+    QCOMPARE(label(planner, FramedWindow::kTitleStrip)->text(),
+             QStringLiteral("Venbrook - Planner"));
+    QCOMPARE(label(planner, PlannerWindow::kHintLine)->text(), FramedWindow::creditLine());
+    QCOMPARE(box(planner, PlannerWindow::kDeleteBox)->text(), QStringLiteral("0"));
+    QCOMPARE(box(planner, PlannerWindow::kDeleteBox)->maxLength(), 3);
     QVERIFY(!QFileInfo::exists(m_config->planFile()));
 
     // "Delete" on the empty list removes nothing and does not fail.
-    click(label(planner, Form10::kDelete));
+    click(label(planner, PlannerWindow::kDelete));
     QCOMPARE(planner->list()->count(), 0);
 }
 
@@ -163,52 +164,52 @@ void TestPlannerWindows::loadsPlanFileWithNumbersThatDelete()
     writePlan(stale);
     const QByteArray onDisk = readFile(m_config->planFile());
 
-    Form10 *planner = openPlanner();
+    PlannerWindow *planner = openPlanner();
     QStringList expected = stale;
     expected[6] = QStringLiteral("Delete #: 5");
     QCOMPARE(items(planner->list()), expected);
     QCOMPARE(readFile(m_config->planFile()), onDisk); // loading writes nothing
 
-    box(planner, Form10::kDeleteBox)->setText(QStringLiteral("5"));
-    click(label(planner, Form10::kDelete));
+    box(planner, PlannerWindow::kDeleteBox)->setText(QStringLiteral("5"));
+    click(label(planner, PlannerWindow::kDelete));
     QCOMPARE(items(planner->list()), stale.mid(0, 5));
-    QCOMPARE(box(planner, Form10::kDeleteBox)->text(),
+    QCOMPARE(box(planner, PlannerWindow::kDeleteBox)->text(),
              QStringLiteral("5")); // the box keeps its text
 }
 
 void TestPlannerWindows::addWithUntouchedFields()
 {
-    Form10 *planner = openPlanner();
-    click(label(planner, Form10::kAdd));
-    auto *adder = m_registry->find<Form11>();
+    PlannerWindow *planner = openPlanner();
+    click(label(planner, PlannerWindow::kAdd));
+    auto *adder = m_registry->find<AddDateWindow>();
     QVERIFY(adder && adder->isVisible());
     QVERIFY(!pinned(planner));
     QVERIFY(pinned(adder));
-    QCOMPARE(label(adder, Form::kTitleStrip)->text(),
+    QCOMPARE(label(adder, FramedWindow::kTitleStrip)->text(),
              QStringLiteral("Venbrook - Planner - Add Date"));
-    QCOMPARE(adder->focusWidget(), box(adder, Form11::kDate));
+    QCOMPARE(adder->focusWidget(), box(adder, AddDateWindow::kDate));
 
-    QLineEdit *date = box(adder, Form11::kDate);
+    QLineEdit *date = box(adder, AddDateWindow::kDate);
     QCOMPARE(date->text(), kTodayText);
     QCOMPARE(date->selectedText(), kTodayText);
     QCOMPARE(date->maxLength(), 8);
-    QCOMPARE(box(adder, Form11::kName)->text(), QString());
-    QCOMPARE(box(adder, Form11::kDescription)->text(), QString());
+    QCOMPARE(box(adder, AddDateWindow::kName)->text(), QString());
+    QCOMPARE(box(adder, AddDateWindow::kDescription)->text(), QString());
 
-    click(label(adder, Form11::kAdd));
+    click(label(adder, AddDateWindow::kAdd));
     QCOMPARE(items(planner->list()), (QStringList{kTodayText, "Delete #: 0", "", "", sep}));
-    QVERIFY(!m_registry->isLoaded(Form11::kId));
+    QVERIFY(!m_registry->isLoaded(AddDateWindow::kId));
     QVERIFY(pinned(planner));
     QVERIFY(planner->isVisible());
 
     // Typing replaces today's date; a ninth character is refused. The next
     // entry is numbered by where its date line lands.
-    click(label(planner, Form10::kAdd));
-    adder = m_registry->find<Form11>();
+    click(label(planner, PlannerWindow::kAdd));
+    adder = m_registry->find<AddDateWindow>();
     QVERIFY(QTest::qWaitForWindowActive(adder));
-    QTest::keyClicks(box(adder, Form11::kDate), "12/24/2026");
-    QCOMPARE(box(adder, Form11::kDate)->text(), QStringLiteral("12/24/20"));
-    click(label(adder, Form11::kAdd));
+    QTest::keyClicks(box(adder, AddDateWindow::kDate), "12/24/2026");
+    QCOMPARE(box(adder, AddDateWindow::kDate)->text(), QStringLiteral("12/24/20"));
+    click(label(adder, AddDateWindow::kAdd));
     QCOMPARE(items(planner->list()).mid(5), (QStringList{"12/24/20", "Delete #: 5", "", "", sep}));
 }
 
@@ -224,36 +225,36 @@ void TestPlannerWindows::dateBoxStartsWithToday()
 {
     QFETCH(QDate, today);
     QFETCH(QString, shown);
-    Form11::setTodayForTesting(today);
-    click(label(openPlanner(), Form10::kAdd));
-    QLineEdit *date = box(m_registry->find<Form11>(), Form11::kDate);
+    AddDateWindow::setTodayForTesting(today);
+    click(label(openPlanner(), PlannerWindow::kAdd));
+    QLineEdit *date = box(m_registry->find<AddDateWindow>(), AddDateWindow::kDate);
     QCOMPARE(date->text(), shown);
     QCOMPARE(date->selectedText(), shown);
 }
 
 void TestPlannerWindows::addWhileAddWindowIsOpen()
 {
-    Form10 *planner = openPlanner();
-    click(label(planner, Form10::kAdd));
-    QPointer<Form11> adder = m_registry->find<Form11>();
-    box(adder, Form11::kDate)->setText(QStringLiteral("1/2/27"));
-    box(adder, Form11::kName)->setText(QStringLiteral("Ann"));
+    PlannerWindow *planner = openPlanner();
+    click(label(planner, PlannerWindow::kAdd));
+    QPointer<AddDateWindow> adder = m_registry->find<AddDateWindow>();
+    box(adder, AddDateWindow::kDate)->setText(QStringLiteral("1/2/27"));
+    box(adder, AddDateWindow::kName)->setText(QStringLiteral("Ann"));
 
-    click(label(planner, Form10::kAdd));
-    QCOMPARE(m_registry->find<Form11>(), adder.data());
-    QCOMPARE(box(adder, Form11::kDate)->text(), QStringLiteral("1/2/27"));
-    QCOMPARE(box(adder, Form11::kName)->text(), QStringLiteral("Ann"));
+    click(label(planner, PlannerWindow::kAdd));
+    QCOMPARE(m_registry->find<AddDateWindow>(), adder.data());
+    QCOMPARE(box(adder, AddDateWindow::kDate)->text(), QStringLiteral("1/2/27"));
+    QCOMPARE(box(adder, AddDateWindow::kName)->text(), QStringLiteral("Ann"));
     QVERIFY(!pinned(planner));
 }
 
 void TestPlannerWindows::addWindowXAddsNothingAndLeavesPlannerUnpinned()
 {
-    Form10 *planner = openPlanner();
-    click(label(planner, Form10::kAdd));
-    auto *adder = m_registry->find<Form11>();
-    box(adder, Form11::kName)->setText(QStringLiteral("never added"));
-    click(label(adder, Form11::kClose));
-    QVERIFY(!m_registry->isLoaded(Form11::kId));
+    PlannerWindow *planner = openPlanner();
+    click(label(planner, PlannerWindow::kAdd));
+    auto *adder = m_registry->find<AddDateWindow>();
+    box(adder, AddDateWindow::kName)->setText(QStringLiteral("never added"));
+    click(label(adder, AddDateWindow::kClose));
+    QVERIFY(!m_registry->isLoaded(AddDateWindow::kId));
     QCOMPARE(planner->list()->count(), 0);
     QVERIFY(!pinned(planner));
     QVERIFY(planner->isVisible());
@@ -262,25 +263,25 @@ void TestPlannerWindows::addWindowXAddsNothingAndLeavesPlannerUnpinned()
 void TestPlannerWindows::plannerClosedWhileAddWindowOpen()
 {
     writePlan(QStringList{"01/02/26", "Delete #: 0", "saved", "", sep});
-    m_registry->show<Form1>();
-    Form10 *planner = openPlanner();
-    click(label(planner, Form10::kAdd));
-    auto *adder = m_registry->find<Form11>();
+    m_registry->show<MainBar>();
+    PlannerWindow *planner = openPlanner();
+    click(label(planner, PlannerWindow::kAdd));
+    auto *adder = m_registry->find<AddDateWindow>();
     planner->list()->addItem(QStringLiteral("unsaved, discarded"));
 
-    click(label(planner, Form10::kClose)); // answered "Discard"
+    click(label(planner, PlannerWindow::kClose)); // answered "Discard"
     QCOMPARE(m_questions.size(), 1);
     settle();
-    QVERIFY(!m_registry->isLoaded(Form10::kId));
-    auto *bar = m_registry->find<Form1>();
+    QVERIFY(!m_registry->isLoaded(PlannerWindow::kId));
+    auto *bar = m_registry->find<MainBar>();
     QVERIFY(bar->isVisible());
     QVERIFY(pinned(bar));
     QVERIFY(adder->isVisible()); // the add-date window stays
 
-    box(adder, Form11::kName)->setText(QStringLiteral("new"));
-    click(label(adder, Form11::kAdd));
+    box(adder, AddDateWindow::kName)->setText(QStringLiteral("new"));
+    click(label(adder, AddDateWindow::kAdd));
     // The planner comes back hidden, from the plan file, with the new entry.
-    Form10 *again = m_registry->find<Form10>();
+    PlannerWindow *again = m_registry->find<PlannerWindow>();
     QVERIFY(again);
     QVERIFY(!again->isVisible());
     QVERIFY(pinned(again));
@@ -288,26 +289,26 @@ void TestPlannerWindows::plannerClosedWhileAddWindowOpen()
                                                 kTodayText, "Delete #: 5", "new", "", sep}));
 
     // The options menu's "Planner" shows it as it is.
-    m_registry->form<Form2>()->plan_Click();
-    QCOMPARE(m_registry->find<Form10>(), again);
+    m_registry->get<MenuHolder>()->openPlanner();
+    QCOMPARE(m_registry->find<PlannerWindow>(), again);
     QVERIFY(again->isVisible());
     QCOMPARE(again->list()->count(), 10);
 }
 
 void TestPlannerWindows::addShowsPlannerWhenNothingElseIsOnScreen()
 {
-    QSignalSpy ended(m_registry.get(), &WindowRegistry::lastFormUnloaded);
-    m_registry->show<Form1>();
-    Form10 *planner = openPlanner();
-    click(label(planner, Form10::kAdd));
-    auto *adder = m_registry->find<Form11>();
-    click(label(planner, Form10::kClose));
-    click(label(m_registry->find<Form1>(), Form1::kClose)); // the main bar's exit
+    QSignalSpy ended(m_registry.get(), &WindowRegistry::lastWindowUnloaded);
+    m_registry->show<MainBar>();
+    PlannerWindow *planner = openPlanner();
+    click(label(planner, PlannerWindow::kAdd));
+    auto *adder = m_registry->find<AddDateWindow>();
+    click(label(planner, PlannerWindow::kClose));
+    click(label(m_registry->find<MainBar>(), MainBar::kClose)); // the main bar's exit
     settle();
-    QVERIFY(!m_registry->isLoaded(Form1::kId));
+    QVERIFY(!m_registry->isLoaded(MainBar::kId));
 
-    click(label(adder, Form11::kAdd));
-    Form10 *again = m_registry->find<Form10>();
+    click(label(adder, AddDateWindow::kAdd));
+    PlannerWindow *again = m_registry->find<PlannerWindow>();
     QVERIFY(again && again->isVisible());
     QCOMPARE(again->list()->count(), 5);
     QCOMPARE(ended.count(), 0);
@@ -320,17 +321,17 @@ void TestPlannerWindows::deleteAndAddNeverSave()
     writePlan(saved);
     const QByteArray onDisk = readFile(m_config->planFile());
 
-    Form10 *planner = openPlanner();
+    PlannerWindow *planner = openPlanner();
     planner->list()->setCurrentRow(7);
-    click(label(planner, Form10::kDelete)); // the untouched box: "0"
+    click(label(planner, PlannerWindow::kDelete)); // the untouched box: "0"
     QCOMPARE(items(planner->list()), (QStringList{"b", "Delete #: 0", "n", "s", sep}));
     QCOMPARE(planner->list()->currentRow(), 2); // the same line stays the current one
-    click(label(planner, Form10::kAdd));
-    click(label(m_registry->find<Form11>(), Form11::kAdd));
+    click(label(planner, PlannerWindow::kAdd));
+    click(label(m_registry->find<AddDateWindow>(), AddDateWindow::kAdd));
     QCOMPARE(planner->list()->count(), 10);
     QCOMPARE(readFile(m_config->planFile()), onDisk);
 
-    click(label(planner, Form10::kClose)); // answered "Discard"
+    click(label(planner, PlannerWindow::kClose)); // answered "Discard"
     QCOMPARE(m_questions.size(), 1);
     settle();
     QCOMPARE(items(openPlanner()->list()), saved);
@@ -343,13 +344,13 @@ void TestPlannerWindows::deleteKeepsTheViewOnTheSameLines()
         saved += QStringList{"d" + QString::number(k), "Delete #: " + QString::number(5 * k),
                              "n" + QString::number(k), "s", sep};
     writePlan(saved);
-    Form10 *planner = openPlanner();
+    PlannerWindow *planner = openPlanner();
     QListWidget *list = planner->list();
     list->scrollToItem(list->item(500), QAbstractItemView::PositionAtTop);
     list->setCurrentRow(502);
     QCOMPARE(list->indexAt(QPoint(0, 0)).row(), 500);
 
-    click(label(planner, Form10::kDelete)); // "0": the first entry
+    click(label(planner, PlannerWindow::kDelete)); // "0": the first entry
     QCOMPARE(list->count(), 995);
     QCOMPARE(list->currentItem()->text(), QStringLiteral("n100"));
     QTRY_COMPARE(list->indexAt(QPoint(0, 0)).row(), 495);
@@ -358,48 +359,48 @@ void TestPlannerWindows::deleteKeepsTheViewOnTheSameLines()
 
 void TestPlannerWindows::hintLine()
 {
-    Form10 *planner = openPlanner();
-    ClickLabel *hint = label(planner, Form10::kHintLine);
+    PlannerWindow *planner = openPlanner();
+    ClickLabel *hint = label(planner, PlannerWindow::kHintLine);
     const auto moveOver = [](QWidget *w) { QTest::mouseMove(w, w->rect().center()); };
 
-    moveOver(label(planner, Form10::kSave));
+    moveOver(label(planner, PlannerWindow::kSave));
     QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
     for (QWidget *quiet : {static_cast<QWidget *>(planner->list()->viewport()),
-                           static_cast<QWidget *>(box(planner, Form10::kDeleteBox)),
-                           static_cast<QWidget *>(label(planner, Form::kTitleStrip)),
+                           static_cast<QWidget *>(box(planner, PlannerWindow::kDeleteBox)),
+                           static_cast<QWidget *>(label(planner, FramedWindow::kTitleStrip)),
                            static_cast<QWidget *>(hint)}) {
         moveOver(quiet);
         QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
     }
-    moveOver(label(planner, Form10::kAdd));
+    moveOver(label(planner, PlannerWindow::kAdd));
     QCOMPARE(hint->text(), QStringLiteral("Add Item..."));
-    moveOver(label(planner, Form10::kDelete));
+    moveOver(label(planner, PlannerWindow::kDelete));
     QCOMPARE(hint->text(), deleteHint);
 
     // Bare background between "Save" and "Delete".
     QTest::mouseMove(planner, QPoint(tw(2500), tw(2400)));
-    QCOMPARE(hint->text(), Form::creditLine());
+    QCOMPARE(hint->text(), FramedWindow::creditLine());
 }
 
 void TestPlannerWindows::saveAndReloadKeepsCommasAndQuotes()
 {
-    Form10 *planner = openPlanner();
-    click(label(planner, Form10::kAdd));
-    auto *adder = m_registry->find<Form11>();
-    box(adder, Form11::kDate)->setText(QStringLiteral("7/4/26"));
-    box(adder, Form11::kName)->setText(QStringLiteral("Smith, John"));
-    box(adder, Form11::kDescription)
+    PlannerWindow *planner = openPlanner();
+    click(label(planner, PlannerWindow::kAdd));
+    auto *adder = m_registry->find<AddDateWindow>();
+    box(adder, AddDateWindow::kDate)->setText(QStringLiteral("7/4/26"));
+    box(adder, AddDateWindow::kName)->setText(QStringLiteral("Smith, John"));
+    box(adder, AddDateWindow::kDescription)
         ->setText(QStringLiteral("\"picnic\", then <b>&amp; fireworks"));
-    click(label(adder, Form11::kAdd));
+    click(label(adder, AddDateWindow::kAdd));
     const QStringList added = items(planner->list());
 
-    click(label(planner, Form10::kSave));
+    click(label(planner, PlannerWindow::kSave));
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(readFile(m_config->planFile()),
              QByteArray("7/4/26\r\nDelete #: 0\r\nSmith, John\r\n\"picnic\", then <b>&amp; "
                         "fireworks\r\n----------------\r\n"));
 
-    click(label(planner, Form10::kClose));
+    click(label(planner, PlannerWindow::kClose));
     QVERIFY(m_questions.isEmpty()); // all of it saved
     settle();
     QCOMPARE(items(openPlanner()->list()), added);
@@ -409,10 +410,10 @@ void TestPlannerWindows::failedSaveIsToldAndListStays()
 {
     writePlan({"1/2/26", "Delete #: 0", "Old", "entry", "----------------"});
     const QByteArray old = readFile(m_config->planFile());
-    Form10 *planner = openPlanner();
+    PlannerWindow *planner = openPlanner();
     QCOMPARE(planner->list()->count(), 5);
-    click(label(planner, Form10::kAdd));
-    click(label(m_registry->find<Form11>(), Form11::kAdd));
+    click(label(planner, PlannerWindow::kAdd));
+    click(label(m_registry->find<AddDateWindow>(), AddDateWindow::kAdd));
     const QStringList before = items(planner->list());
     QCOMPARE(before.size(), 10);
 
@@ -420,7 +421,7 @@ void TestPlannerWindows::failedSaveIsToldAndListStays()
     // and a save that went on would leave a file cut short.
     FileSizeLimit limit(old.size() / 2);
     QVERIFY(limit.isSet());
-    click(label(planner, Form10::kSave));
+    click(label(planner, PlannerWindow::kSave));
     limit.restore();
 
     QCOMPARE(readFile(m_config->planFile()), old);
@@ -429,7 +430,7 @@ void TestPlannerWindows::failedSaveIsToldAndListStays()
              QStringLiteral("Could not save the planner to %1: %2.")
                  .arg(QDir::toNativeSeparators(m_config->planFile()), systemErrorText(EFBIG)));
     QCOMPARE(items(planner->list()), before);
-    QVERIFY(!label(planner, Form10::kHintLine)->text().startsWith(QStringLiteral("Saved")));
+    QVERIFY(!label(planner, PlannerWindow::kHintLine)->text().startsWith(QStringLiteral("Saved")));
 }
 
 void TestPlannerWindows::unreadablePlanFileIsNeverReplaced_data()
@@ -451,11 +452,11 @@ void TestPlannerWindows::unreadablePlanFileIsNeverReplaced()
     QVERIFY(makeUnreadable(kind, plan, qint64(64) << 20, "1/2/26\r\n"));
     const QFileInfo before(plan);
 
-    Form10 *planner = openPlanner();
+    PlannerWindow *planner = openPlanner();
     QCOMPARE(planner->list()->count(), 0);
-    click(label(planner, Form10::kAdd));
-    click(label(m_registry->find<Form11>(), Form11::kAdd));
-    click(label(planner, Form10::kSave));
+    click(label(planner, PlannerWindow::kAdd));
+    click(label(m_registry->find<AddDateWindow>(), AddDateWindow::kAdd));
+    click(label(planner, PlannerWindow::kSave));
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0], QStringLiteral("Could not save the planner: the file %1 could not be "
@@ -471,8 +472,8 @@ void TestPlannerWindows::unreadablePlanFileIsNeverReplaced()
 void TestPlannerWindows::plannerMenuItemClosesMenuHolder()
 {
     m_config->writeSettings("[QS]\r\nQS1=/bin/true\r\nQS1N=Ready\r\n");
-    Form1 *bar = m_registry->show<Form1>();
-    QPointer<Form2> holder = m_registry->find<Form2>();
+    MainBar *bar = m_registry->show<MainBar>();
+    QPointer<MenuHolder> holder = m_registry->find<MenuHolder>();
     QVERIFY(holder);
 
     // Choose "Planner", the third item, from the popup the way a user does,
@@ -487,15 +488,15 @@ void TestPlannerWindows::plannerMenuItemClosesMenuHolder()
         QTest::keyClick(popup, Qt::Key_Return);
         chose = true;
     });
-    bar->Label5_Click();
+    bar->popUpOptions();
     QTRY_VERIFY(chose);
     QTRY_VERIFY(!holder);
-    QVERIFY(!m_registry->isLoaded(Form2::kId));
+    QVERIFY(!m_registry->isLoaded(MenuHolder::kId));
     QVERIFY(bar->isVisible());
-    Form10 *planner = m_registry->find<Form10>();
+    PlannerWindow *planner = m_registry->find<PlannerWindow>();
     QVERIFY(planner && planner->isVisible());
     // A holder created later shows the stored names at once.
-    QCOMPARE(m_registry->form<Form2>()->slotCaption(1), QStringLiteral("Ready"));
+    QCOMPARE(m_registry->get<MenuHolder>()->slotCaption(1), QStringLiteral("Ready"));
 }
 
 void TestPlannerWindows::unsavedChangesAreAskedAbout_data()
@@ -525,15 +526,15 @@ void TestPlannerWindows::unsavedChangesAreAskedAbout()
     m_answer = answer == "cancel"    ? UnsavedAnswer::Cancel
                : answer == "discard" ? UnsavedAnswer::Discard
                                      : UnsavedAnswer::Save;
-    QSignalSpy ended(m_registry.get(), &WindowRegistry::lastFormUnloaded);
-    Form1 *bar = m_registry->show<Form1>();
+    QSignalSpy ended(m_registry.get(), &WindowRegistry::lastWindowUnloaded);
+    MainBar *bar = m_registry->show<MainBar>();
     // A reference alone creates the planner hidden, as the add-date window's "Add" does.
-    Form10 *planner = way == "bar's X" ? m_registry->form<Form10>() : openPlanner();
+    PlannerWindow *planner = way == "bar's X" ? m_registry->get<PlannerWindow>() : openPlanner();
     if (change == "added") {
-        click(label(m_registry->show<Form11>(), Form11::kAdd));
+        click(label(m_registry->show<AddDateWindow>(), AddDateWindow::kAdd));
     } else if (change == "deleted") {
-        box(planner, Form10::kDeleteBox)->setText(QStringLiteral("5"));
-        planner->Label4_Click();
+        box(planner, PlannerWindow::kDeleteBox)->setText(QStringLiteral("5"));
+        planner->deleteEntry();
     }
     const QStringList shown = items(planner->list());
     QCOMPARE(shown.size(), change == "added" ? 15 : change == "deleted" ? 5 : 10);
@@ -543,11 +544,11 @@ void TestPlannerWindows::unsavedChangesAreAskedAbout()
     if (answer == "failing save")
         full.emplace(16); // too little for any list left
     if (way == "X")
-        click(label(planner, Form10::kClose));
+        click(label(planner, PlannerWindow::kClose));
     else if (way == "close request")
         planner->close();
     else
-        click(label(bar, Form1::kClose));
+        click(label(bar, MainBar::kClose));
     full.reset();
 
     const bool asked = change != "none";
@@ -558,11 +559,11 @@ void TestPlannerWindows::unsavedChangesAreAskedAbout()
     QCOMPARE(m_messages.size(), answer == "failing save" ? 1 : 0);
     QCOMPARE(readFile(m_config->planFile()),
              asked && answer == "save" ? (shown.join("\r\n") + "\r\n").toUtf8() : onDisk);
-    QCOMPARE(m_registry->isLoaded(Form10::kId), stays);
+    QCOMPARE(m_registry->isLoaded(PlannerWindow::kId), stays);
     if (stays)
         QCOMPARE(items(planner->list()), shown); // everything as it was
     if (way == "bar's X") {
-        QCOMPARE(m_registry->isLoaded(Form1::kId), stays);
+        QCOMPARE(m_registry->isLoaded(MainBar::kId), stays);
         QTRY_COMPARE(ended.count(), stays ? 0 : 1);
     } else {
         QVERIFY(bar->isVisible());
@@ -583,12 +584,12 @@ void TestPlannerWindows::saveSaysHowManyEntries()
 {
     QFETCH(int, entries);
     QFETCH(QString, said);
-    Form10 *planner = openPlanner();
+    PlannerWindow *planner = openPlanner();
     for (int i = 0; i < entries; ++i)
-        click(label(m_registry->show<Form11>(), Form11::kAdd));
+        click(label(m_registry->show<AddDateWindow>(), AddDateWindow::kAdd));
     QVERIFY(QTest::qWaitForWindowExposed(planner));
-    ClickLabel *hint = label(planner, Form10::kHintLine);
-    ClickLabel *save = label(planner, Form10::kSave);
+    ClickLabel *hint = label(planner, PlannerWindow::kHintLine);
+    ClickLabel *save = label(planner, PlannerWindow::kSave);
     // As a person's mouse: the move comes through the window system.
     const auto pointAt = [planner](QPoint local) {
         QCursor::setPos(planner->mapToGlobal(local));
@@ -609,7 +610,7 @@ void TestPlannerWindows::saveSaysHowManyEntries()
     emit save->mouseMoved();
     QCOMPARE(hint->text(), said);
     pointAt(QPoint(tw(2500), tw(2400)));
-    QCOMPARE(hint->text(), Form::creditLine());
+    QCOMPARE(hint->text(), FramedWindow::creditLine());
 }
 
 void TestPlannerWindows::sessionEndAsksOrSaves_data()
@@ -640,10 +641,10 @@ void TestPlannerWindows::sessionEndAsksOrSaves()
     m_answer = answer == "cancel"    ? UnsavedAnswer::Cancel
                : answer == "discard" ? UnsavedAnswer::Discard
                                      : UnsavedAnswer::Save;
-    m_registry->show<Form1>();
-    Form10 *planner = openPlanner();
+    m_registry->show<MainBar>();
+    PlannerWindow *planner = openPlanner();
     if (unsaved)
-        click(label(m_registry->show<Form11>(), Form11::kAdd));
+        click(label(m_registry->show<AddDateWindow>(), AddDateWindow::kAdd));
     const QStringList shown = items(planner->list());
 
     int permissions = 0;

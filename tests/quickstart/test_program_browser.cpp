@@ -1,13 +1,13 @@
 // The program browser: listing program files, the slot marker and the delivery
 // into the setup window.
 
+#include "lists/file_list.h"
+#include "lists/folder_list.h"
 #include "mainbar/menu_holder.h"
 #include "quick_start_helpers.h"
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
-#include "shell/file_list.h"
-#include "shell/folder_list.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
 
@@ -51,7 +51,7 @@ QStringList rowsOf(const QListWidget *list)
     return out;
 }
 
-QStringList commandsOf(Form3 *form)
+QStringList commandsOf(QuickStartSetupWindow *form)
 {
     QStringList out;
     for (int slot = 1; slot <= kSlotCount; ++slot)
@@ -60,14 +60,14 @@ QStringList commandsOf(Form3 *form)
 }
 
 // The setup window with unsaved edits in every box, and the browser opened for slot.
-Form4 *openBrowser(WindowRegistry &registry, int slot)
+ProgramBrowserWindow *openBrowser(WindowRegistry &registry, int slot)
 {
-    Form3 *setup = registry.show<Form3>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
     for (int s = 1; s <= kSlotCount; ++s)
         setup->commandBox(s)->setText(QStringLiteral("edit %1").arg(s));
-    if (!clickLabel(setup, Form3::kSlotRows[slot - 1].search))
+    if (!clickLabel(setup, QuickStartSetupWindow::kSlotRows[slot - 1].search))
         return nullptr;
-    Form4 *browser = registry.find<Form4>();
+    ProgramBrowserWindow *browser = registry.find<ProgramBrowserWindow>();
     if (!browser || !QTest::qWaitForWindowExposed(browser))
         return nullptr;
     return browser;
@@ -146,7 +146,7 @@ void TestProgramBrowser::listsExactlyTheExecutables()
     writeProgram(tmp.filePath("sub/inner"), tmp.filePath("x"));
 
     WindowRegistry registry;
-    Form4 *browser = openBrowser(registry, 1);
+    ProgramBrowserWindow *browser = openBrowser(registry, 1);
     QVERIFY(browser);
     FolderList *dir = browser->folderList();
     FileList *files = browser->fileList();
@@ -184,9 +184,9 @@ void TestProgramBrowser::searchThenSaveFillsOnlyThatSlot()
     writeProgram(tmp.filePath("tool"), tmp.filePath("x"));
 
     WindowRegistry registry;
-    QPointer<Form4> browser = openBrowser(registry, slot);
+    QPointer<ProgramBrowserWindow> browser = openBrowser(registry, slot);
     QVERIFY(browser && browser->isVisible());
-    Form3 *setup = registry.find<Form3>();
+    QuickStartSetupWindow *setup = registry.find<QuickStartSetupWindow>();
     QVERIFY(!setup->isVisible());
     QCOMPARE(browser->slotMarker()->text(), QString::number(slot));
     QVERIFY(!browser->slotMarker()->isVisibleTo(browser));
@@ -199,8 +199,8 @@ void TestProgramBrowser::searchThenSaveFillsOnlyThatSlot()
     QVERIFY(browser->isVisible());
     QVERIFY(!setup->isVisible());
 
-    QVERIFY(clickLabel(browser, Form4::kSave));
-    QVERIFY(!registry.isLoaded(Form4::kId));
+    QVERIFY(clickLabel(browser, ProgramBrowserWindow::kSave));
+    QVERIFY(!registry.isLoaded(ProgramBrowserWindow::kId));
     QVERIFY(setup->isVisible());
     QStringList expected{"edit 1", "edit 2", "edit 3", "edit 4"};
     expected[slot - 1] = tmp.filePath("tool");
@@ -225,11 +225,11 @@ void TestProgramBrowser::saveWithoutSelection()
     const QString folder = atRoot ? QDir::rootPath() : tmp.path();
 
     WindowRegistry registry;
-    Form4 *browser = openBrowser(registry, 2);
+    ProgramBrowserWindow *browser = openBrowser(registry, 2);
     browser->folderList()->setPath(folder);
     QCOMPARE(browser->fileList()->selectedFileName(), QString());
-    QVERIFY(clickLabel(browser, Form4::kSave));
-    QCOMPARE(registry.find<Form3>()->commandBox(2)->text(), folder + "/");
+    QVERIFY(clickLabel(browser, ProgramBrowserWindow::kSave));
+    QCOMPARE(registry.find<QuickStartSetupWindow>()->commandBox(2)->text(), folder + "/");
 }
 
 void TestProgramBrowser::badMarkerDoesNothing_data()
@@ -249,14 +249,14 @@ void TestProgramBrowser::badMarkerDoesNothing()
     QFETCH(QString, marker);
     TempConfig config;
     WindowRegistry registry;
-    Form4 *browser = openBrowser(registry, 3);
+    ProgramBrowserWindow *browser = openBrowser(registry, 3);
     browser->slotMarker()->setText(marker);
     browser->fileList()->setCurrentRow(0);
 
-    QVERIFY(clickLabel(browser, Form4::kSave));
-    QCOMPARE(registry.find<Form4>(), browser);
+    QVERIFY(clickLabel(browser, ProgramBrowserWindow::kSave));
+    QCOMPARE(registry.find<ProgramBrowserWindow>(), browser);
     QVERIFY(browser->isVisible());
-    Form3 *setup = registry.find<Form3>();
+    QuickStartSetupWindow *setup = registry.find<QuickStartSetupWindow>();
     QVERIFY(!setup->isVisible());
     QCOMPARE(commandsOf(setup), (QStringList{"edit 1", "edit 2", "edit 3", "edit 4"}));
 }
@@ -266,16 +266,16 @@ void TestProgramBrowser::closeKeepsBoxesAndNextOpenStartsAtWorkingFolder()
     TempConfig config;
     QTemporaryDir tmp;
     WindowRegistry registry;
-    Form4 *browser = openBrowser(registry, 4);
+    ProgramBrowserWindow *browser = openBrowser(registry, 4);
     browser->folderList()->setPath(tmp.path());
-    QVERIFY(clickLabel(browser, Form4::kClose));
-    QVERIFY(!registry.isLoaded(Form4::kId));
-    Form3 *setup = registry.find<Form3>();
+    QVERIFY(clickLabel(browser, ProgramBrowserWindow::kClose));
+    QVERIFY(!registry.isLoaded(ProgramBrowserWindow::kId));
+    QuickStartSetupWindow *setup = registry.find<QuickStartSetupWindow>();
     QVERIFY(setup->isVisible());
     QCOMPARE(commandsOf(setup), (QStringList{"edit 1", "edit 2", "edit 3", "edit 4"}));
 
-    QVERIFY(clickLabel(setup, Form3::kSlotRows[3].search));
-    browser = registry.find<Form4>();
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSlotRows[3].search));
+    browser = registry.find<ProgramBrowserWindow>();
     QVERIFY(browser);
     QCOMPARE(browser->folderList()->path(), QDir::cleanPath(QDir::currentPath()));
     QCOMPARE(browser->fileList()->path(), QDir::cleanPath(QDir::currentPath()));
@@ -285,7 +285,7 @@ void TestProgramBrowser::focusStartsInFileList()
 {
     TempConfig config;
     WindowRegistry registry;
-    Form4 *browser = openBrowser(registry, 1);
+    ProgramBrowserWindow *browser = openBrowser(registry, 1);
     // From the files on in reading order: "Save", "-" and "X", then the folders.
     QCOMPARE(tabOrder(browser), (QStringList{"File1", "Label12", "Label2", "Label11", "Dir1"}));
 }
@@ -299,15 +299,15 @@ void TestProgramBrowser::pickedProgramLaunchesFromMenu()
     writeProgram(tmp.filePath("my tools/make file"), made);
 
     WindowRegistry registry;
-    Form4 *browser = openBrowser(registry, 1);
+    ProgramBrowserWindow *browser = openBrowser(registry, 1);
     browser->folderList()->setPath(tmp.filePath("my tools"));
     selectFile(browser->fileList(), "make file");
-    QVERIFY(clickLabel(browser, Form4::kSave));
-    Form3 *setup = registry.find<Form3>();
-    QVERIFY(clickLabel(setup, Form3::kSave));
+    QVERIFY(clickLabel(browser, ProgramBrowserWindow::kSave));
+    QuickStartSetupWindow *setup = registry.find<QuickStartSetupWindow>();
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSave));
 
     QVERIFY(!QFile::exists(made));
-    registry.form<Form2>()->slotItem(1)->trigger();
+    registry.get<MenuHolder>()->slotItem(1)->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(made), 10000);
 }
 

@@ -2,7 +2,7 @@
 // the mouse and the keyboard: open the setup from the main bar's menu, type and
 // save a command, close, then start it from the menu.
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "quick_start_helpers.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "shell/twips.h"
@@ -72,8 +72,8 @@ void clickControl(const QRect &window, TwRect design)
     xdotool({"click", "1"});
 }
 
-const QSize kMainBar = twSize(Form1::kWidthTw, Form1::kHeightTw);
-const QSize kSetup = twSize(Form3::kWidthTw, Form3::kHeightTw);
+const QSize kMainBar = twSize(MainBar::kWidthTw, MainBar::kHeightTw);
+const QSize kSetup = twSize(QuickStartSetupWindow::kWidthTw, QuickStartSetupWindow::kHeightTw);
 
 // Pops up the quick-start menu from the main bar and picks its item number
 // (1: "Q.S. Setup", 2: slot 1, ...) with the keyboard.
@@ -83,7 +83,7 @@ bool pickQuickStartItem(qint64 pid, int item)
     if (bar.isNull())
         return false;
     const int before = static_cast<int>(visibleWindowsOf(pid).size());
-    clickControl(bar, Form1::kQuickStartTw);
+    clickControl(bar, MainBar::kQuickStartTw);
     // The popup is one more visible window.
     if (!QTest::qWaitFor([&] { return visibleWindowsOf(pid).size() > before; }, 10000))
         return false;
@@ -140,11 +140,11 @@ void TestQuickStartDesktop::setUpSaveAndLaunchThroughWindows()
 
     // The first slot's box has the focus when the window opens.
     xdotool({"type", "--delay", "20", command});
-    clickControl(setup, Form3::kSaveTw);
+    clickControl(setup, QuickStartSetupWindow::kSaveTw);
     const QByteArray saved = "[QS]\r\nQS1=" + command.toUtf8() + "\r\nQS2=\r\nQS3=\r\nQS4=\r\n";
     QTRY_COMPARE(config.settingsBytes(), saved);
 
-    clickControl(setup, Form3::kCloseTw);
+    clickControl(setup, QuickStartSetupWindow::kCloseTw);
     QVERIFY(!waitForWindow(pid, kMainBar).isNull());
     QVERIFY(!QFile::exists(launched));
     QVERIFY(pickQuickStartItem(pid, 2));
@@ -177,7 +177,7 @@ void TestQuickStartDesktop::failedSaveIsToldAndFileKept()
     const QRect setup = waitForWindow(pid, kSetup);
     QVERIFY(!setup.isNull());
     QTRY_VERIFY(findWindow(pid, kMainBar).isNull());
-    clickControl(setup, Form3::kSaveTw);
+    clickControl(setup, QuickStartSetupWindow::kSaveTw);
 
     // A message window of the program's own, over the setup window.
     QString message;

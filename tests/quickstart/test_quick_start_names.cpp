@@ -1,7 +1,7 @@
 // The quick-start names window: loading and saving the four menu names, and
 // the names reaching the quick-start menu.
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
 #include "quick_start_helpers.h"
 #include "quickstart/quick_start_names_window.h"
@@ -42,15 +42,15 @@ private:
 
 namespace {
 
-Form5 *openNames(WindowRegistry &registry)
+QuickStartNamesWindow *openNames(WindowRegistry &registry)
 {
-    Form3 *setup = registry.show<Form3>();
-    if (!clickLabel(setup, Form3::kSetNames))
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
+    if (!clickLabel(setup, QuickStartSetupWindow::kSetNames))
         return nullptr;
-    return registry.find<Form5>();
+    return registry.find<QuickStartNamesWindow>();
 }
 
-QStringList namesOf(Form5 *form)
+QStringList namesOf(QuickStartNamesWindow *form)
 {
     QStringList out;
     for (int slot = 1; slot <= kSlotCount; ++slot)
@@ -58,7 +58,7 @@ QStringList namesOf(Form5 *form)
     return out;
 }
 
-void typeNames(Form5 *form, const QStringList &names)
+void typeNames(QuickStartNamesWindow *form, const QStringList &names)
 {
     for (int slot = 1; slot <= kSlotCount; ++slot)
         form->nameBox(slot)->setText(names.at(slot - 1));
@@ -114,19 +114,19 @@ void TestQuickStartNames::saveNamesWritesOnlyTheNames()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form3 *setup = registry.show<Form3>();
+    registry.setHome<MainBar>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
     setup->commandBox(1)->setText("/bin/unsaved");
-    QVERIFY(clickLabel(setup, Form3::kSetNames));
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSetNames));
     QVERIFY(!setup->isVisible());
-    QPointer<Form5> names = registry.find<Form5>();
+    QPointer<QuickStartNamesWindow> names = registry.find<QuickStartNamesWindow>();
     QVERIFY(names && names->isVisible());
     QCOMPARE(namesOf(names), loaded);
 
     typeNames(names, typed);
-    QVERIFY(clickLabel(names, Form5::kSave));
+    QVERIFY(clickLabel(names, QuickStartNamesWindow::kSave));
     QCOMPARE(config.settingsBytes(), after);
-    QVERIFY(!registry.isLoaded(Form5::kId));
+    QVERIFY(!registry.isLoaded(QuickStartNamesWindow::kId));
     QVERIFY(setup->isVisible());
     QCOMPARE(setup->commandBox(1)->text(), QString("/bin/unsaved"));
     QTRY_VERIFY(names.isNull());
@@ -138,13 +138,13 @@ void TestQuickStartNames::closeLeavesSettingsAlone()
     const QByteArray saved("[QS]\r\nQS2N=Mail\r\n");
     config.writeSettings(saved);
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form5 *names = openNames(registry);
+    registry.setHome<MainBar>();
+    QuickStartNamesWindow *names = openNames(registry);
     typeNames(names, {"a", "b", "c", "d"});
-    QVERIFY(clickLabel(names, Form5::kClose));
+    QVERIFY(clickLabel(names, QuickStartNamesWindow::kClose));
     QCOMPARE(m_questions.size(), 1); // answered "Discard"
-    QVERIFY(!registry.isLoaded(Form5::kId));
-    QVERIFY(registry.find<Form3>()->isVisible());
+    QVERIFY(!registry.isLoaded(QuickStartNamesWindow::kId));
+    QVERIFY(registry.find<QuickStartSetupWindow>()->isVisible());
     QCOMPARE(config.settingsBytes(), saved);
 
     names = openNames(registry);
@@ -157,21 +157,21 @@ void TestQuickStartNames::namesReachMenuOfReloadedBar()
     QVERIFY(
         config.writeSettings("[QS]\r\nQS1=/bin/a\r\nQS2=/bin/b\r\nQS3=/bin/c\r\nQS4=/bin/d\r\n"));
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    registry.show<Form1>();
-    Form2 *menus = registry.form<Form2>();
-    menus->quickStartMenu()->findChild<QAction *>(Form2::kQuickStartSetupItem)->trigger();
+    registry.setHome<MainBar>();
+    registry.show<MainBar>();
+    MenuHolder *menus = registry.get<MenuHolder>();
+    menus->quickStartMenu()->findChild<QAction *>(MenuHolder::kQuickStartSetupItem)->trigger();
 
-    Form5 *names = openNames(registry);
+    QuickStartNamesWindow *names = openNames(registry);
     typeNames(names, {"Edit & Go", "", "Web", ""});
-    QVERIFY(clickLabel(names, Form5::kSave));
+    QVERIFY(clickLabel(names, QuickStartNamesWindow::kSave));
     // The menu shows stored names only once the bar loads again; until then
     // a slot without a name shows its program.
     QCOMPARE(menus->slotCaption(1), QStringLiteral("a"));
 
-    QVERIFY(clickLabel(registry.find<Form3>(), Form3::kClose));
-    QVERIFY(registry.find<Form1>()->isVisible());
-    menus = registry.form<Form2>();
+    QVERIFY(clickLabel(registry.find<QuickStartSetupWindow>(), QuickStartSetupWindow::kClose));
+    QVERIFY(registry.find<MainBar>()->isVisible());
+    menus = registry.get<MenuHolder>();
     const QStringList captions{menus->slotCaption(1), menus->slotCaption(2), menus->slotCaption(3),
                                menus->slotCaption(4)};
     QCOMPARE(captions, (QStringList{"Edit & Go", "b", "Web", "d"}));
@@ -184,15 +184,15 @@ void TestQuickStartNames::failedSaveKeepsWindowAndNames()
     QVERIFY(config.writeSettings(old));
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form5 *names = openNames(registry);
+    registry.setHome<MainBar>();
+    QuickStartNamesWindow *names = openNames(registry);
     typeNames(names, {"One", "Two", "Three", "Four"});
 
     // The new names need more room than the file system gives: the save
     // fails at its final flush.
     FileSizeLimit limit(old.size() + 4);
     QVERIFY(limit.isSet());
-    const bool clicked = clickLabel(names, Form5::kSave);
+    const bool clicked = clickLabel(names, QuickStartNamesWindow::kSave);
     limit.restore();
 
     QVERIFY(clicked);
@@ -200,9 +200,9 @@ void TestQuickStartNames::failedSaveKeepsWindowAndNames()
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().contains("quick-start names"));
     QVERIFY(m_messages.first().contains(systemErrorText(EFBIG)));
-    QCOMPARE(registry.find<Form5>(), names);
+    QCOMPARE(registry.find<QuickStartNamesWindow>(), names);
     QVERIFY(names->isVisible());
-    QVERIFY(!registry.find<Form3>()->isVisible());
+    QVERIFY(!registry.find<QuickStartSetupWindow>()->isVisible());
     QCOMPARE(namesOf(names), (QStringList{"One", "Two", "Three", "Four"}));
 }
 
@@ -210,8 +210,8 @@ void TestQuickStartNames::focusRunsDownFromSlot1()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form5 *names = openNames(registry);
+    registry.setHome<MainBar>();
+    QuickStartNamesWindow *names = openNames(registry);
     // In reading order, as in every window, then "Save Names", "-" and "X".
     QCOMPARE(tabOrder(names),
              (QStringList{"Text1", "Text2", "Text3", "Text4", "Label8", "Label2", "Label3"}));

@@ -1,7 +1,7 @@
 // The quick-start setup window: loading, saving and keeping the slot commands,
 // and the trips to the program browser and the names window.
 
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
 #include "quick_start_helpers.h"
 #include "quickstart/program_browser_window.h"
@@ -55,13 +55,13 @@ namespace {
 
 void triggerSetupItem(WindowRegistry &registry)
 {
-    registry.form<Form2>()
+    registry.get<MenuHolder>()
         ->quickStartMenu()
-        ->findChild<QAction *>(Form2::kQuickStartSetupItem)
+        ->findChild<QAction *>(MenuHolder::kQuickStartSetupItem)
         ->trigger();
 }
 
-QStringList commandsOf(Form3 *form)
+QStringList commandsOf(QuickStartSetupWindow *form)
 {
     QStringList out;
     for (int slot = 1; slot <= kSlotCount; ++slot)
@@ -109,12 +109,12 @@ void TestQuickStartSetup::qsSetupClosesBarAndLoadsCommands()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    QPointer<Form1> bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    QPointer<MainBar> bar = registry.show<MainBar>();
     triggerSetupItem(registry);
 
-    QVERIFY(!registry.isLoaded(Form1::kId));
-    Form3 *setup = registry.find<Form3>();
+    QVERIFY(!registry.isLoaded(MainBar::kId));
+    QuickStartSetupWindow *setup = registry.find<QuickStartSetupWindow>();
     QVERIFY(setup);
     QVERIFY(setup->isVisible());
     QCOMPARE(commandsOf(setup), commands);
@@ -127,20 +127,20 @@ void TestQuickStartSetup::saveWritesAllFourInSlotOrder()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form3 *setup = registry.show<Form3>();
-    QVERIFY(clickLabel(setup, Form3::kSave));
+    registry.setHome<MainBar>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSave));
     QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=\r\nQS2=\r\nQS3=\r\nQS4=\r\n"));
 
     config.writeSettings("[OPTION]\r\nSKIN=/skins\r\n[QS]\r\nQS2N=Mail\r\nQS3=/bin/old\r\n");
     setup->commandBox(1)->setText("/usr/bin/gimp");
     setup->commandBox(3)->setText("");
     setup->commandBox(4)->setText("\"/my apps/run\" --fast");
-    QVERIFY(clickLabel(setup, Form3::kSave));
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSave));
     const QByteArray saved("[OPTION]\r\nSKIN=/skins\r\n[QS]\r\nQS2N=Mail\r\nQS3=\r\n"
                            "QS1=/usr/bin/gimp\r\nQS2=\r\nQS4=\"/my apps/run\" --fast\r\n");
     QCOMPARE(config.settingsBytes(), saved);
-    QVERIFY(clickLabel(setup, Form3::kSave));
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSave));
     QCOMPARE(config.settingsBytes(), saved);
     QVERIFY(setup->isVisible());
     QVERIFY(m_messages.isEmpty());
@@ -151,12 +151,15 @@ void TestQuickStartSetup::editsSurviveTrips_data()
     QTest::addColumn<QByteArray>("opener");
     QTest::addColumn<int>("otherId");
     QTest::addColumn<QByteArray>("leaver");
-    QTest::newRow("browser, X") << QByteArray(Form3::kSlotRows[1].search) << Form4::kId
-                                << QByteArray(Form4::kClose);
-    QTest::newRow("names, X") << QByteArray(Form3::kSetNames) << Form5::kId
-                              << QByteArray(Form5::kClose);
+    QTest::newRow("browser, X") << QByteArray(QuickStartSetupWindow::kSlotRows[1].search)
+                                << ProgramBrowserWindow::kId
+                                << QByteArray(ProgramBrowserWindow::kClose);
+    QTest::newRow("names, X") << QByteArray(QuickStartSetupWindow::kSetNames)
+                              << QuickStartNamesWindow::kId
+                              << QByteArray(QuickStartNamesWindow::kClose);
     QTest::newRow("names, Save Names")
-        << QByteArray(Form3::kSetNames) << Form5::kId << QByteArray(Form5::kSave);
+        << QByteArray(QuickStartSetupWindow::kSetNames) << QuickStartNamesWindow::kId
+        << QByteArray(QuickStartNamesWindow::kSave);
 }
 
 void TestQuickStartSetup::editsSurviveTrips()
@@ -169,8 +172,8 @@ void TestQuickStartSetup::editsSurviveTrips()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form3 *setup = registry.show<Form3>();
+    registry.setHome<MainBar>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
     setup->commandBox(2)->setText("/bin/edited");
     setup->commandBox(4)->setText("/bin/new");
 
@@ -181,7 +184,7 @@ void TestQuickStartSetup::editsSurviveTrips()
 
     QVERIFY(clickLabel(other, leaver.constData()));
     QVERIFY(!registry.isLoaded(otherId));
-    QCOMPARE(registry.find<Form3>(), setup);
+    QCOMPARE(registry.find<QuickStartSetupWindow>(), setup);
     QVERIFY(setup->isVisible());
     QCOMPARE(commandsOf(setup), (QStringList{"/bin/one", "/bin/edited", "", "/bin/new"}));
     // Only "Save" here stores commands.
@@ -195,30 +198,30 @@ void TestQuickStartSetup::closeLosesEditsAndShowsNewBar()
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1=/bin/saved\r\n");
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    registry.show<Form1>();
+    registry.setHome<MainBar>();
+    registry.show<MainBar>();
     triggerSetupItem(registry);
-    QPointer<Form3> setup = registry.find<Form3>();
+    QPointer<QuickStartSetupWindow> setup = registry.find<QuickStartSetupWindow>();
     setup->commandBox(1)->setText("/bin/unsaved");
 
     m_answer = UnsavedAnswer::Discard;
-    QVERIFY(clickLabel(setup, Form3::kClose));
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kClose));
     QCOMPARE(m_questions.size(), 1);
-    QVERIFY(!registry.isLoaded(Form3::kId));
-    QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
+    QVERIFY(!registry.isLoaded(QuickStartSetupWindow::kId));
+    QVERIFY(registry.find<MainBar>() && registry.find<MainBar>()->isVisible());
     QTRY_VERIFY(setup.isNull());
     QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=/bin/saved\r\n"));
 
     triggerSetupItem(registry);
-    QCOMPARE(registry.find<Form3>()->commandBox(1)->text(), QString("/bin/saved"));
+    QCOMPARE(registry.find<QuickStartSetupWindow>()->commandBox(1)->text(), QString("/bin/saved"));
 }
 
 void TestQuickStartSetup::focusRunsThroughSlotsInOrder()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form3 *setup = registry.show<Form3>();
+    registry.setHome<MainBar>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
     // Each slot's box, then its "Search"; the buttons below, then "-" and "X".
     QCOMPARE(tabOrder(setup),
              (QStringList{"Text1", "Label2", "Text2", "Label7", "Text3", "Label8", "Text4",
@@ -232,8 +235,8 @@ void TestQuickStartSetup::failedSaveIsTold()
     QVERIFY(config.writeSettings(old));
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form3 *setup = registry.show<Form3>();
+    registry.setHome<MainBar>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
     const QStringList typed{"/bin/new1", "/bin/new2", "/bin/new3", "/bin/new4"};
     for (int slot = 1; slot <= kSlotCount; ++slot)
         setup->commandBox(slot)->setText(typed[slot - 1]);
@@ -242,7 +245,7 @@ void TestQuickStartSetup::failedSaveIsTold()
     // at a time would leave some new and some old.
     FileSizeLimit limit(old.size() + 6);
     QVERIFY(limit.isSet());
-    const bool clicked = clickLabel(setup, Form3::kSave);
+    const bool clicked = clickLabel(setup, QuickStartSetupWindow::kSave);
     limit.restore();
 
     QVERIFY(clicked);
@@ -285,20 +288,20 @@ void TestQuickStartSetup::typedTextIsAskedAboutBeforeItGoes()
                                      : UnsavedAnswer::Save;
 
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
-    registry.show<Form1>();
+    registry.setHome<MainBar>();
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
+    registry.show<MainBar>();
     triggerSetupItem(registry);
-    Form3 *setup = registry.find<Form3>();
+    QuickStartSetupWindow *setup = registry.find<QuickStartSetupWindow>();
     QVERIFY(setup);
-    Form5 *names = nullptr;
+    QuickStartNamesWindow *names = nullptr;
     QLineEdit *box = setup->commandBox(1);
     if (way == "names X") {
-        QVERIFY(clickLabel(setup, Form3::kSetNames));
-        names = registry.find<Form5>();
+        QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSetNames));
+        names = registry.find<QuickStartNamesWindow>();
         box = names->nameBox(1);
     } else if (way == "bar's X") {
-        Form1::bringForward(registry);
+        MainBar::bringForward(registry);
     }
     const QString text = box->text() + (typed ? "-typed" : "");
     box->setText(text);
@@ -307,13 +310,13 @@ void TestQuickStartSetup::typedTextIsAskedAboutBeforeItGoes()
     if (answer == "failing save")
         full.emplace(stored.size() / 2);
     if (way == "setup X")
-        QVERIFY(clickLabel(setup, Form3::kClose));
+        QVERIFY(clickLabel(setup, QuickStartSetupWindow::kClose));
     else if (way == "setup close request")
         setup->close();
     else if (way == "names X")
-        QVERIFY(clickLabel(names, Form5::kClose));
+        QVERIFY(clickLabel(names, QuickStartNamesWindow::kClose));
     else
-        QVERIFY(clickLabel(registry.find<Form1>(), Form1::kClose));
+        QVERIFY(clickLabel(registry.find<MainBar>(), MainBar::kClose));
     full.reset();
 
     QCOMPARE(m_questions.size(), typed ? 1 : 0);
@@ -329,19 +332,19 @@ void TestQuickStartSetup::typedTextIsAskedAboutBeforeItGoes()
     else
         QCOMPARE(config.settingsBytes(), stored);
 
-    const int closing = names ? Form5::kId : Form3::kId;
+    const int closing = names ? QuickStartNamesWindow::kId : QuickStartSetupWindow::kId;
     QCOMPARE(registry.isLoaded(closing), stays);
     if (stays) {
         QCOMPARE(box->text(), text); // kept as typed
         QVERIFY(registry.window(closing)->isVisible());
     }
     if (way == "bar's X") {
-        QCOMPARE(registry.isLoaded(Form1::kId), stays);
+        QCOMPARE(registry.isLoaded(MainBar::kId), stays);
         QTRY_COMPARE(ended.count(), stays ? 0 : 1);
     } else if (!stays) {
         // Back where the window returns to: the bar, or the setup window.
-        QWidget *back =
-            names ? static_cast<QWidget *>(registry.find<Form3>()) : registry.find<Form1>();
+        QWidget *back = names ? static_cast<QWidget *>(registry.find<QuickStartSetupWindow>())
+                              : registry.find<MainBar>();
         QVERIFY(back && back->isVisible());
     }
 }
@@ -350,38 +353,38 @@ void TestQuickStartSetup::savesAreConfirmedAndTheNoteGoes()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form3 *setup = registry.show<Form3>();
+    registry.setHome<MainBar>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
     ClickLabel *note = setup->savedNote();
-    ClickLabel *save = label(setup, Form3::kSave);
-    ClickLabel *setNames = label(setup, Form3::kSetNames);
+    ClickLabel *save = label(setup, QuickStartSetupWindow::kSave);
+    ClickLabel *setNames = label(setup, QuickStartSetupWindow::kSetNames);
     const QString saveDescription = save->accessibleDescription();
     const QString setNamesDescription = setNames->accessibleDescription();
     QVERIFY(!note->isVisible());
 
     setup->commandBox(1)->setText("/bin/one");
-    QVERIFY(clickLabel(setup, Form3::kSave));
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSave));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("Saved."));
     QVERIFY(note->geometry().left() > save->geometry().right()); // beside "Save"
     // Whole within its label, whatever the font; and told to screen readers.
     QVERIFY(note->fontMetrics().horizontalAdvance(note->text()) <= note->contentsRect().width());
     QVERIFY(save->accessibleDescription().contains(QStringLiteral("commands were saved")));
-    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), Form3::kSavedNoteMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), QuickStartSetupWindow::kSavedNoteMs + 2000);
     QCOMPARE(save->accessibleDescription(), saveDescription);
 
     // "Save Names" closes its window: the setup window it returns to says so.
-    QVERIFY(clickLabel(setup, Form3::kSetNames));
-    Form5 *names = registry.find<Form5>();
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSetNames));
+    QuickStartNamesWindow *names = registry.find<QuickStartNamesWindow>();
     names->nameBox(2)->setText("Mail");
-    QVERIFY(clickLabel(names, Form5::kSave));
+    QVERIFY(clickLabel(names, QuickStartNamesWindow::kSave));
     QVERIFY(setup->isVisible());
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("Saved."));
     QVERIFY(note->geometry().right() < setNames->geometry().left()); // beside "Set Names"
     QVERIFY(note->fontMetrics().horizontalAdvance(note->text()) <= note->contentsRect().width());
     QVERIFY(setNames->accessibleDescription().contains(QStringLiteral("names were saved")));
-    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), Form3::kSavedNoteMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), QuickStartSetupWindow::kSavedNoteMs + 2000);
     QCOMPARE(setNames->accessibleDescription(), setNamesDescription);
     QVERIFY(m_questions.isEmpty());
 }
@@ -393,13 +396,13 @@ void TestQuickStartSetup::commandThatWouldReadBackCutIsRefused()
     QVERIFY(config.writeSettings(old));
     setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form3 *setup = registry.show<Form3>();
+    registry.setHome<MainBar>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
     // Read back as its first 749 characters, it would start another program.
     const QString longest = "/bin/true " + QString(739, u'x');
     setup->commandBox(1)->setText(longest);
     setup->commandBox(2)->setText(longest + u'y');
-    QVERIFY(clickLabel(setup, Form3::kSave));
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSave));
     QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(m_messages, QStringList{"Could not save the quick-start commands: the command in "
                                      "slot 2 is longer than 749 characters, so it would run cut "
@@ -408,7 +411,7 @@ void TestQuickStartSetup::commandThatWouldReadBackCutIsRefused()
     QCOMPARE(setup->commandBox(2)->text(), longest + u'y');
 
     setup->commandBox(2)->setText(longest);
-    QVERIFY(clickLabel(setup, Form3::kSave));
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSave));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(readSlot(SlotField::Command, 1), longest);
     QCOMPARE(readSlot(SlotField::Command, 2), longest);

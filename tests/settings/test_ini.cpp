@@ -8,9 +8,8 @@
 
 #include <cerrno>
 
+using namespace venbrook;
 using namespace venbrook::test;
-using Dos322::GetFromINI;
-using Dos322::WriteToINI;
 
 class TestIni : public QObject
 {
@@ -47,30 +46,30 @@ void TestIni::missingFileReadsEmptyAndFirstWriteCreatesIt()
     TempConfig config;
     const QString path = config.settingsFile();
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(GetFromINI("QS", "QS1", path), QString());
-    QCOMPARE(GetFromINI("OPTION", "SKIN", path), QString());
+    QCOMPARE(readIniValue("QS", "QS1", path), QString());
+    QCOMPARE(readIniValue("OPTION", "SKIN", path), QString());
 
-    QVERIFY(WriteToINI("QS", "qs1", "/usr/bin/xterm", path));
+    QVERIFY(writeIniValue("QS", "qs1", "/usr/bin/xterm", path));
     QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=/usr/bin/xterm\r\n"));
-    QCOMPARE(GetFromINI("QS", "QS1", path), QString("/usr/bin/xterm"));
+    QCOMPARE(readIniValue("QS", "QS1", path), QString("/usr/bin/xterm"));
 }
 
 void TestIni::sectionsAndKeysMatchWithoutCase()
 {
     TempConfig config;
     const QString path = config.settingsFile();
-    QVERIFY(WriteToINI("Option", "Skin", "/home/me/skins", path));
+    QVERIFY(writeIniValue("Option", "Skin", "/home/me/skins", path));
     QCOMPARE(config.settingsBytes(), QByteArray("[Option]\r\nSKIN=/home/me/skins\r\n"));
-    QCOMPARE(GetFromINI("OPTION", "SKIN", path), QString("/home/me/skins"));
-    QCOMPARE(GetFromINI("option", "skin", path), QString("/home/me/skins"));
+    QCOMPARE(readIniValue("OPTION", "SKIN", path), QString("/home/me/skins"));
+    QCOMPARE(readIniValue("option", "skin", path), QString("/home/me/skins"));
 }
 
 void TestIni::existingSectionIsUpdatedNotDuplicated()
 {
     TempConfig config;
     const QString path = config.settingsFile();
-    QVERIFY(WriteToINI("OPTION", "MUSICDIR", "/music", path));
-    QVERIFY(WriteToINI("Option", "Skin", "/skins", path));
+    QVERIFY(writeIniValue("OPTION", "MUSICDIR", "/music", path));
+    QVERIFY(writeIniValue("Option", "Skin", "/skins", path));
     QCOMPARE(config.settingsBytes(), QByteArray("[OPTION]\r\nMUSICDIR=/music\r\nSKIN=/skins\r\n"));
 }
 
@@ -91,19 +90,19 @@ void TestIni::valueLengthLimit()
     QString value;
     for (int i = 0; i < written; ++i)
         value += QChar(u'a' + i % 26);
-    QVERIFY(WriteToINI("QS", "QS1", value, config.settingsFile()));
-    QCOMPARE(GetFromINI("QS", "QS1", config.settingsFile()), value.left(read));
+    QVERIFY(writeIniValue("QS", "QS1", value, config.settingsFile()));
+    QCOMPARE(readIniValue("QS", "QS1", config.settingsFile()), value.left(read));
 }
 
 void TestIni::rewritingKeepsOneEntryAndEmptyValues()
 {
     TempConfig config;
     const QString path = config.settingsFile();
-    QVERIFY(WriteToINI("QS", "QS1", "first", path));
-    QVERIFY(WriteToINI("QS", "QS1", "second", path));
-    QVERIFY(WriteToINI("QS", "QS2", "", path));
+    QVERIFY(writeIniValue("QS", "QS1", "first", path));
+    QVERIFY(writeIniValue("QS", "QS1", "second", path));
+    QVERIFY(writeIniValue("QS", "QS2", "", path));
     QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=second\r\nQS2=\r\n"));
-    QCOMPARE(GetFromINI("QS", "QS2", path), QString());
+    QCOMPARE(readIniValue("QS", "QS2", path), QString());
 }
 
 void TestIni::readsHandEditedFiles_data()
@@ -152,7 +151,7 @@ void TestIni::readsHandEditedFiles()
     QFETCH(QString, expected);
     TempConfig config;
     config.writeSettings(file);
-    QCOMPARE(GetFromINI(section, key, config.settingsFile()), expected);
+    QCOMPARE(readIniValue(section, key, config.settingsFile()), expected);
 }
 
 void TestIni::writeKeepsEverythingElse()
@@ -160,7 +159,7 @@ void TestIni::writeKeepsEverythingElse()
     TempConfig config;
     config.writeSettings(
         "; my settings\n[Qs]\nqs1 = xterm\n; slot two\nQs2=top\n\n[Other]\nkey=v\n");
-    QVERIFY(WriteToINI("QS", "QS1", "gimp", config.settingsFile()));
+    QVERIFY(writeIniValue("QS", "QS1", "gimp", config.settingsFile()));
     QCOMPARE(config.settingsBytes(),
              QByteArray("; my settings\r\n[Qs]\r\nqs1=gimp\r\n; slot two\r\nQs2=top\r\n\r\n"
                         "[Other]\r\nkey=v\r\n"));
@@ -170,8 +169,8 @@ void TestIni::newKeyGoesAtEndOfItsSection()
 {
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1=a\r\n\r\n[OPTION]\r\nSKIN=s\r\n");
-    QVERIFY(WriteToINI("QS", "QS2", "b", config.settingsFile()));
-    QVERIFY(WriteToINI("New", "k", "v", config.settingsFile()));
+    QVERIFY(writeIniValue("QS", "QS2", "b", config.settingsFile()));
+    QVERIFY(writeIniValue("New", "k", "v", config.settingsFile()));
     QCOMPARE(config.settingsBytes(),
              QByteArray("[QS]\r\nQS1=a\r\nQS2=b\r\n\r\n[OPTION]\r\nSKIN=s\r\n"
                         "[New]\r\nK=v\r\n"));
@@ -192,21 +191,21 @@ void TestIni::valuesRoundTripExactly()
 {
     QFETCH(QString, value);
     TempConfig config;
-    QVERIFY(WriteToINI("QS", "QS1", value, config.settingsFile()));
-    QCOMPARE(GetFromINI("QS", "QS1", config.settingsFile()), value);
+    QVERIFY(writeIniValue("QS", "QS1", value, config.settingsFile()));
+    QCOMPARE(readIniValue("QS", "QS1", config.settingsFile()), value);
 }
 
 void TestIni::lineBreakInValueIsRefused()
 {
     TempConfig config;
     const QString path = config.settingsFile();
-    QVERIFY(WriteToINI("OPTION", "SKIN", "/skins", path));
+    QVERIFY(writeIniValue("OPTION", "SKIN", "/skins", path));
     const QByteArray before = config.settingsBytes();
     for (const QString &bad :
          {QString("/x\r\n[QS]\r\nQS1=evil"), QString("/x\nQS1=evil"), QString("/x\rQS1=evil")}) {
-        QVERIFY(!WriteToINI("OPTION", "SKIN", bad, path));
+        QVERIFY(!writeIniValue("OPTION", "SKIN", bad, path));
         QCOMPARE(config.settingsBytes(), before);
-        QCOMPARE(GetFromINI("QS", "QS1", path), QString());
+        QCOMPARE(readIniValue("QS", "QS1", path), QString());
     }
 }
 
@@ -234,13 +233,13 @@ void TestIni::failedWriteReportsAndKeepsOldFile()
     // the final flush: that flush is what fails.
     const QString value(300, u'n');
     QVERIFY(folder.arm());
-    const auto result = WriteToINI("QS", "QS4", value, path);
+    const auto result = writeIniValue("QS", "QS4", value, path);
     folder.disarm();
 
     QVERIFY(!result);
     QCOMPARE(result.reason, folder.expectedReason());
     QCOMPARE(readFile(path), old);
-    QCOMPARE(GetFromINI("QS", "QS1N", path), QString("Keep"));
+    QCOMPARE(readIniValue("QS", "QS1N", path), QString("Keep"));
     // No half-written temporary file is left behind.
     QCOMPARE(folder.files(), filesBefore);
 }
@@ -250,28 +249,28 @@ void TestIni::unwritablePlaceIsRefused()
     TempConfig config;
     // The settings folder is a file here, so nothing can be written under it.
     QVERIFY(writeFile(config.root() + "/venbrook", "not a folder"));
-    const auto result = WriteToINI("QS", "QS1", "x", config.settingsFile());
+    const auto result = writeIniValue("QS", "QS1", "x", config.settingsFile());
     QVERIFY(!result);
     QCOMPARE(result.reason, systemErrorText(ENOTDIR));
     QCOMPARE(readFile(config.root() + "/venbrook"), QByteArray("not a folder"));
 
     // A path that is a folder is never replaced.
     QTemporaryDir dir;
-    QVERIFY(!WriteToINI("QS", "QS1", "x", dir.path()));
+    QVERIFY(!writeIniValue("QS", "QS1", "x", dir.path()));
     QVERIFY(QFileInfo(dir.path()).isDir());
-    QVERIFY(!WriteToINI("QS", "QS1", "x", QString()));
+    QVERIFY(!writeIniValue("QS", "QS1", "x", QString()));
 }
 
 void TestIni::windows1252FileStaysWindows1252()
 {
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1N=Caf\xE9\r\n");
-    QVERIFY(WriteToINI("QS", "QS2N", QString::fromUtf8("Na\xC3\xAFve"), config.settingsFile()));
+    QVERIFY(writeIniValue("QS", "QS2N", QString::fromUtf8("Na\xC3\xAFve"), config.settingsFile()));
     QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1N=Caf\xE9\r\nQS2N=Na\xEFve\r\n"));
     // A character Windows-1252 cannot hold turns the file into UTF-8, losing nothing.
-    QVERIFY(WriteToINI("QS", "QS3N", QString::fromUtf8("\xE6\x97\xA5"), config.settingsFile()));
-    QCOMPARE(GetFromINI("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
-    QCOMPARE(GetFromINI("QS", "QS3N", config.settingsFile()), QString::fromUtf8("\xE6\x97\xA5"));
+    QVERIFY(writeIniValue("QS", "QS3N", QString::fromUtf8("\xE6\x97\xA5"), config.settingsFile()));
+    QCOMPARE(readIniValue("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
+    QCOMPARE(readIniValue("QS", "QS3N", config.settingsFile()), QString::fromUtf8("\xE6\x97\xA5"));
 }
 
 void TestIni::writingAKeyChangesNoOtherKey_data()
@@ -298,16 +297,16 @@ void TestIni::writingAKeyChangesNoOtherKey()
     const QStringList others{"QS1N", "QS3N"};
     QStringList before;
     for (const QString &key : others)
-        before << GetFromINI("QS", key, path);
-    const QString skin = GetFromINI("OPTION", "SKIN", path);
+        before << readIniValue("QS", key, path);
+    const QString skin = readIniValue("OPTION", "SKIN", path);
 
-    QVERIFY(WriteToINI("QS", "QS2N", "plain", path));
-    QCOMPARE(GetFromINI("QS", "QS2N", path), QString("plain"));
+    QVERIFY(writeIniValue("QS", "QS2N", "plain", path));
+    QCOMPARE(readIniValue("QS", "QS2N", path), QString("plain"));
     QStringList after;
     for (const QString &key : others)
-        after << GetFromINI("QS", key, path);
+        after << readIniValue("QS", key, path);
     QCOMPARE(after, before);
-    QCOMPARE(GetFromINI("OPTION", "SKIN", path), skin);
+    QCOMPARE(readIniValue("OPTION", "SKIN", path), skin);
 }
 
 void TestIni::byteOrderMarkIsKept_data()
@@ -331,8 +330,8 @@ void TestIni::byteOrderMarkIsKept()
     QFETCH(QByteArray, written);
     TempConfig config;
     QVERIFY(config.writeSettings(file));
-    QCOMPARE(GetFromINI("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
-    QVERIFY(WriteToINI("QS", "QS2N", "x", config.settingsFile()));
+    QCOMPARE(readIniValue("QS", "QS1N", config.settingsFile()), QString::fromUtf8("Caf\xC3\xA9"));
+    QVERIFY(writeIniValue("QS", "QS2N", "x", config.settingsFile()));
     QCOMPARE(config.settingsBytes(), written);
 }
 
@@ -357,8 +356,8 @@ void TestIni::unreadableFileReadsEmptyAndIsNeverReplaced()
     QVERIFY(makeUnreadable(kind, path, 1 << 20, "[QS]\r\nQS1=/bin/kept\r\n"));
     const QFileInfo before(path);
 
-    QCOMPARE(GetFromINI("QS", "QS1", path), QString());
-    const auto result = WriteToINI("QS", "QS2", "x", path);
+    QCOMPARE(readIniValue("QS", "QS1", path), QString());
+    const auto result = writeIniValue("QS", "QS2", "x", path);
     QVERIFY(!result);
     QCOMPARE(result.failure, venbrook::WriteResult::Failure::Unreadable);
     QCOMPARE(result.reason, reason);

@@ -20,6 +20,7 @@
 #endif
 #endif
 
+using namespace venbrook;
 using namespace venbrook::test;
 
 namespace {
@@ -44,7 +45,7 @@ const bool readUnderLimit = [] {
     const rlimit as{limit, limit};
     if (pages == 0 || setrlimit(RLIMIT_AS, &as) != 0)
         _exit(2);
-    const QStringList lines = Dos322::ReadListFile(QFile::decodeName(path));
+    const QStringList lines = readListFile(QFile::decodeName(path));
     _exit(lines == QStringList{"12/24/26", "note"} ? 0 : 1);
 }();
 
@@ -55,7 +56,7 @@ class TestListFile : public QObject
     Q_OBJECT
 
 private slots:
-    void fileExists();
+    void fileTest();
     void readsLines_data();
     void readsLines();
     void saveWritesCrLfLines();
@@ -67,20 +68,20 @@ private slots:
     void readingTakesWhatTheFileHolds();
 };
 
-void TestListFile::fileExists()
+void TestListFile::fileTest()
 {
     QTemporaryDir dir;
     writeFile(dir.filePath("plan.ini"), "x");
     writeFile(dir.filePath(".hidden.bmp"), "x");
     QVERIFY(QDir(dir.path()).mkdir("folder"));
 
-    QVERIFY(Dos322::FileExists(dir.filePath("plan.ini")));
-    QVERIFY(!Dos322::FileExists(QString()));
-    QVERIFY(!Dos322::FileExists(dir.filePath("folder")));
-    QVERIFY(!Dos322::FileExists(dir.filePath(".hidden.bmp")));
-    QVERIFY(!Dos322::FileExists(dir.filePath("missing")));
-    QVERIFY(!Dos322::FileExists(dir.filePath("plan.ini/below")));
-    QVERIFY(!Dos322::FileExists(dir.filePath("*.ini")));
+    QVERIFY(fileExists(dir.filePath("plan.ini")));
+    QVERIFY(!fileExists(QString()));
+    QVERIFY(!fileExists(dir.filePath("folder")));
+    QVERIFY(!fileExists(dir.filePath(".hidden.bmp")));
+    QVERIFY(!fileExists(dir.filePath("missing")));
+    QVERIFY(!fileExists(dir.filePath("plan.ini/below")));
+    QVERIFY(!fileExists(dir.filePath("*.ini")));
 }
 
 void TestListFile::readsLines_data()
@@ -112,17 +113,17 @@ void TestListFile::readsLines()
     QFETCH(QStringList, lines);
     QTemporaryDir dir;
     writeFile(dir.filePath("plan.ini"), bytes);
-    QCOMPARE(Dos322::ReadListFile(dir.filePath("plan.ini")), lines);
+    QCOMPARE(readListFile(dir.filePath("plan.ini")), lines);
 }
 
 void TestListFile::saveWritesCrLfLines()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("plan.ini");
-    QVERIFY(Dos322::WriteListFile(path, {}));
+    QVERIFY(writeListFile(path, {}));
     QCOMPARE(readFile(path), QByteArray());
     QVERIFY(QFileInfo::exists(path));
-    QVERIFY(Dos322::WriteListFile(path, {"a,b", "", QString::fromUtf8("\xC3\xA9")}));
+    QVERIFY(writeListFile(path, {"a,b", "", QString::fromUtf8("\xC3\xA9")}));
     QCOMPARE(readFile(path), QByteArray("a,b\r\n\r\n\xC3\xA9\r\n"));
 }
 
@@ -132,37 +133,37 @@ void TestListFile::saveAndLoadRoundTrip()
     const QString path = dir.filePath("plan.ini");
     const QStringList lines{"12/24/26", "Delete #: 0", "Smith, John",     "\"quoted\", and more",
                             "",         "  indented ", "----------------"};
-    QVERIFY(Dos322::WriteListFile(path, lines));
-    QCOMPARE(Dos322::ReadListFile(path), lines);
+    QVERIFY(writeListFile(path, lines));
+    QCOMPARE(readListFile(path), lines);
 
     // A first line that begins with U+FEFF is not taken for a byte-order mark.
     for (const QStringList &marked :
          {QStringList{QString(QChar(0xFEFF)) + "note", "x"}, QStringList{QString(QChar(0xFEFF))},
           QStringList{QString(2, QChar(0xFEFF))}}) {
-        QVERIFY(Dos322::WriteListFile(path, marked));
-        QCOMPARE(Dos322::ReadListFile(path), marked);
+        QVERIFY(writeListFile(path, marked));
+        QCOMPARE(readListFile(path), marked);
     }
 
     // A line break inside a line would shift every later line: it becomes a blank.
-    QVERIFY(Dos322::WriteListFile(path, {"one\ntwo", "three"}));
-    QCOMPARE(Dos322::ReadListFile(path), (QStringList{"one two", "three"}));
+    QVERIFY(writeListFile(path, {"one\ntwo", "three"}));
+    QCOMPARE(readListFile(path), (QStringList{"one two", "three"}));
 }
 
 void TestListFile::saveReplacesWholeFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("plan.ini");
-    QVERIFY(Dos322::WriteListFile(path, {"1", "2", "3", "4"}));
-    QVERIFY(Dos322::WriteListFile(path, {"only"}));
-    QCOMPARE(Dos322::ReadListFile(path), QStringList{"only"});
+    QVERIFY(writeListFile(path, {"1", "2", "3", "4"}));
+    QVERIFY(writeListFile(path, {"only"}));
+    QCOMPARE(readListFile(path), QStringList{"only"});
 }
 
 void TestListFile::unwritablePlaceIsRefused()
 {
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("blocker"), "file, not folder"));
-    QVERIFY(!Dos322::WriteListFile(dir.filePath("blocker/plan.ini"), {"x"}));
-    QVERIFY(!Dos322::WriteListFile(dir.path(), {"x"}));
+    QVERIFY(!writeListFile(dir.filePath("blocker/plan.ini"), {"x"}));
+    QVERIFY(!writeListFile(dir.path(), {"x"}));
     QVERIFY(QFileInfo(dir.path()).isDir());
     QCOMPARE(readFile(dir.filePath("blocker")), QByteArray("file, not folder"));
 }
@@ -187,8 +188,8 @@ void TestListFile::unreadableFileIsNeitherReadNorReplaced()
     QVERIFY(makeUnreadable(kind, path, qint64(64) << 20, "kept\r\n"));
     const QFileInfo before(path);
 
-    QCOMPARE(Dos322::ReadListFile(path), QStringList());
-    const auto result = Dos322::WriteListFile(path, {"new"});
+    QCOMPARE(readListFile(path), QStringList());
+    const auto result = writeListFile(path, {"new"});
     QVERIFY(!result);
     QCOMPARE(result.failure, venbrook::WriteResult::Failure::Unreadable);
     QCOMPARE(result.reason, reason);

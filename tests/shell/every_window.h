@@ -4,7 +4,7 @@
 // keyboard and the accessibility tests, so both walk the same windows.
 
 #include "loadskin/load_skin_window.h"
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
 #include "planner/add_date_window.h"
@@ -38,7 +38,7 @@ struct NamedCase
 struct WindowCase
 {
     const char *row;
-    Form *(*open)(WindowRegistry &);
+    FramedWindow *(*open)(WindowRegistry &);
     QString title;
     // From the control that has the focus when the window opens, as Tab walks.
     QStringList tabOrder;
@@ -47,7 +47,7 @@ struct WindowCase
     const char *statusLine; // the hint line, or null
 };
 
-template<class T> Form *openWindow(WindowRegistry &registry)
+template<class T> FramedWindow *openWindow(WindowRegistry &registry)
 {
     return registry.show<T>();
 }
@@ -58,7 +58,7 @@ inline const std::vector<WindowCase> &everyWindow()
         QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
     static const std::vector<WindowCase> windows{
         {"main bar",
-         openWindow<Form1>,
+         openWindow<MainBar>,
          "Venbrook",
          {"Label4", "Label5", "Label10", "Label11"},
          {{"Label10", "Minimize", "Click to minimize"},
@@ -68,7 +68,7 @@ inline const std::vector<WindowCase> &everyWindow()
          {},
          "Label3"},
         {"quick-start setup",
-         openWindow<Form3>,
+         openWindow<QuickStartSetupWindow>,
          "Venbrook - Quick Start Setup",
          {"Text1", "Label2", "Text2", "Label7", "Text3", "Label8", "Text4", "Label9", "Label12",
           "Label13", "Label10", "Label11"},
@@ -86,14 +86,14 @@ inline const std::vector<WindowCase> &everyWindow()
           {"Text4", "Command 4", "Label6"}},
          nullptr},
         {"program browser",
-         openWindow<Form4>,
+         openWindow<ProgramBrowserWindow>,
          "Venbrook",
          {"File1", "Label12", "Label2", "Label11", "Dir1"},
          {{"Label2", "Minimize", {}}, {"Label11", "Close", {}}, {"Label12", "Save", {}}},
          {{"Dir1", "Folders", nullptr}, {"File1", "Files", nullptr}},
          nullptr},
         {"quick-start names",
-         openWindow<Form5>,
+         openWindow<QuickStartNamesWindow>,
          "Venbrook - Set Q.S. Names",
          {"Text1", "Text2", "Text3", "Text4", "Label8", "Label2", "Label3"},
          {{"Label2", "Minimize", {}}, {"Label3", "Close", {}}, {"Label8", "Save Names", {}}},
@@ -103,14 +103,14 @@ inline const std::vector<WindowCase> &everyWindow()
           {"Text4", "Name 4", "Label6"}},
          nullptr},
         {"load skin",
-         openWindow<Form6>,
+         openWindow<LoadSkinWindow>,
          "Venbrook - Load Skin",
          {"Dir1", "Label4", "Label2", "Label3"},
          {{"Label2", "Minimize", {}}, {"Label3", "Close", {}}, {"Label4", "Set Skin", {}}},
          {{"Dir1", "Folders", nullptr}},
          nullptr},
         {"music player",
-         openWindow<Form7>,
+         openWindow<MusicPlayerWindow>,
          "Venbrook - Music Player",
          {"File1", "Label10", "Label11", "Label3", "Label4", "Label5", "Label7", "Label9",
           "Label6"},
@@ -125,21 +125,21 @@ inline const std::vector<WindowCase> &everyWindow()
          {{"File1", "Music files", nullptr}},
          nullptr},
         {"music setup",
-         openWindow<Form8>,
+         openWindow<MusicSetupWindow>,
          "Venbrook - Music Player Setup",
          {"Dir1", "Label4", "Label10", "Label11"},
          {{"Label10", "Minimize", {}}, {"Label11", "Close", {}}, {"Label4", "Set Directory", {}}},
          {{"Dir1", "Folders", nullptr}},
          nullptr},
         {"web news",
-         openWindow<Form9>,
+         openWindow<WebNewsWindow>,
          "Venbrook - Web News",
          {"Text3", "Text1", "Label2", "Label10", "Label11"},
          {{"Label10", "Minimize", {}}, {"Label11", "Close", {}}, {"Label2", "Get Web News", {}}},
          {{"Text3", "Address", nullptr}, {"Text1", "News", nullptr}},
          nullptr},
         {"planner",
-         openWindow<Form10>,
+         openWindow<PlannerWindow>,
          "Venbrook - Planner",
          {"List1", "Label2", "Label3", "Label4", "Text2", "Label10", "Label11"},
          {{"Label10", "Minimize", {}},
@@ -150,7 +150,7 @@ inline const std::vector<WindowCase> &everyWindow()
          {{"List1", "Planner", nullptr}, {"Text2", "Delete number", nullptr}},
          "Label5"},
         {"add date",
-         openWindow<Form11>,
+         openWindow<AddDateWindow>,
          "Venbrook - Planner - Add Date",
          {"Text1", "Text2", "Text3", "Label5", "Label10", "Label11"},
          {{"Label10", "Minimize", {}}, {"Label11", "Close", {}}, {"Label5", "Add", {}}},

@@ -39,14 +39,14 @@ inline const std::vector<PressCase> &pressCases()
     static const std::vector<PressCase> cases{
         {"main bar X",
          [](WindowRegistry &r, const TempConfig &) {
-             return label(r.show<Form1>(), Form1::kClose);
+             return label(r.show<MainBar>(), MainBar::kClose);
          },
          [](WindowRegistry &r, const TempConfig &) {
-             return QStringLiteral("bar loaded: %1").arg(r.isLoaded(Form1::kId));
+             return QStringLiteral("bar loaded: %1").arg(r.isLoaded(MainBar::kId));
          }},
         {"main bar Options",
          [](WindowRegistry &r, const TempConfig &) {
-             return label(r.show<Form1>(), Form1::kOptions);
+             return label(r.show<MainBar>(), MainBar::kOptions);
          },
          [](WindowRegistry &, const TempConfig &) {
              const QWidget *popup = QApplication::activePopupWidget();
@@ -54,10 +54,10 @@ inline const std::vector<PressCase> &pressCases()
          }},
         {"planner Add",
          [](WindowRegistry &r, const TempConfig &) {
-             return label(r.show<Form10>(), Form10::kAdd);
+             return label(r.show<PlannerWindow>(), PlannerWindow::kAdd);
          },
          [](WindowRegistry &r, const TempConfig &) {
-             const Form11 *adder = r.find<Form11>();
+             const AddDateWindow *adder = r.find<AddDateWindow>();
              return QStringLiteral("add date shown: %1").arg(adder && adder->isVisible());
          }},
         {"planner Delete",
@@ -66,78 +66,82 @@ inline const std::vector<PressCase> &pressCases()
              planner::addEntry(lines, "1/1/26", "first", "one");
              planner::addEntry(lines, "2/2/26", "second", "two");
              writeFile(config.planFile(), (lines.join("\r\n") + "\r\n").toUtf8());
-             Form10 *planner = r.show<Form10>();
-             box(planner, Form10::kDeleteBox)->setText(QStringLiteral("0"));
-             return label(planner, Form10::kDelete);
+             PlannerWindow *planner = r.show<PlannerWindow>();
+             box(planner, PlannerWindow::kDeleteBox)->setText(QStringLiteral("0"));
+             return label(planner, PlannerWindow::kDelete);
          },
-         [](WindowRegistry &r, const TempConfig &) { return listLines(r.find<Form10>()->list()); }},
+         [](WindowRegistry &r, const TempConfig &) {
+             return listLines(r.find<PlannerWindow>()->list());
+         }},
         {"planner -",
          [](WindowRegistry &r, const TempConfig &) {
-             return label(r.show<Form10>(), Form10::kMinimize);
+             return label(r.show<PlannerWindow>(), PlannerWindow::kMinimize);
          },
          [](WindowRegistry &r, const TempConfig &) {
-             return QStringLiteral("minimized: %1").arg(r.find<Form10>()->isMinimized());
+             return QStringLiteral("minimized: %1").arg(r.find<PlannerWindow>()->isMinimized());
          }},
         {"music player Mini",
-         [](WindowRegistry &r, const TempConfig &) { return label(r.show<Form7>(), Form7::kMini); },
          [](WindowRegistry &r, const TempConfig &) {
-             const Form7 *player = r.find<Form7>();
+             return label(r.show<MusicPlayerWindow>(), MusicPlayerWindow::kMini);
+         },
+         [](WindowRegistry &r, const TempConfig &) {
+             const MusicPlayerWindow *player = r.find<MusicPlayerWindow>();
              return QStringLiteral("%1 at height %2")
-                 .arg(label(player, Form7::kMini)->text())
+                 .arg(label(player, MusicPlayerWindow::kMini)->text())
                  .arg(player->height());
          }},
         {"web news Get Web News",
          [](WindowRegistry &r, const TempConfig &config) {
              // An address that is never fetched: the press shows its failure line.
              config.writeSettings("[OPTION]\r\nNEWSURL=ftp://example.org/news\r\n");
-             return label(r.show<Form9>(), Form9::kGetNews);
+             return label(r.show<WebNewsWindow>(), WebNewsWindow::kGetNews);
          },
          [](WindowRegistry &r, const TempConfig &) {
-             const Form9 *news = r.find<Form9>();
-             return news->findChild<QPlainTextEdit *>(Form9::kNewsText)->toPlainText();
+             const WebNewsWindow *news = r.find<WebNewsWindow>();
+             return news->findChild<QPlainTextEdit *>(WebNewsWindow::kNewsText)->toPlainText();
          }},
         {"add date Add",
          [](WindowRegistry &r, const TempConfig &) {
-             Form11 *adder = r.show<Form11>();
-             box(adder, Form11::kDate)->setText(QStringLiteral("3/3/26"));
-             box(adder, Form11::kName)->setText(QStringLiteral("third"));
-             box(adder, Form11::kDescription)->setText(QStringLiteral("three"));
-             return label(adder, Form11::kAdd);
+             AddDateWindow *adder = r.show<AddDateWindow>();
+             box(adder, AddDateWindow::kDate)->setText(QStringLiteral("3/3/26"));
+             box(adder, AddDateWindow::kName)->setText(QStringLiteral("third"));
+             box(adder, AddDateWindow::kDescription)->setText(QStringLiteral("three"));
+             return label(adder, AddDateWindow::kAdd);
          },
          [](WindowRegistry &r, const TempConfig &) {
-             const Form10 *planner = r.find<Form10>();
+             const PlannerWindow *planner = r.find<PlannerWindow>();
              return QStringLiteral("add date loaded: %1; planner: %2")
-                 .arg(r.isLoaded(Form11::kId))
+                 .arg(r.isLoaded(AddDateWindow::kId))
                  .arg(planner ? listLines(planner->list()) : QStringLiteral("none"));
          }},
         {"add date X",
          [](WindowRegistry &r, const TempConfig &) {
-             Form11 *adder = r.show<Form11>();
-             box(adder, Form11::kName)->setText(QStringLiteral("dropped"));
-             return label(adder, Form11::kClose);
+             AddDateWindow *adder = r.show<AddDateWindow>();
+             box(adder, AddDateWindow::kName)->setText(QStringLiteral("dropped"));
+             return label(adder, AddDateWindow::kClose);
          },
          [](WindowRegistry &r, const TempConfig &) {
              return QStringLiteral("add date loaded: %1; planner loaded: %2")
-                 .arg(r.isLoaded(Form11::kId))
-                 .arg(r.isLoaded(Form10::kId));
+                 .arg(r.isLoaded(AddDateWindow::kId))
+                 .arg(r.isLoaded(PlannerWindow::kId));
          }},
         {"quick-start setup Save",
          [](WindowRegistry &r, const TempConfig &) {
-             Form3 *setup = r.show<Form3>();
+             QuickStartSetupWindow *setup = r.show<QuickStartSetupWindow>();
              setup->commandBox(2)->setText(QStringLiteral("xterm -e top"));
-             return label(setup, Form3::kSave);
+             return label(setup, QuickStartSetupWindow::kSave);
          },
          [](WindowRegistry &, const TempConfig &config) {
              return QString::fromUtf8(config.settingsBytes());
          }},
         {"load skin X",
          [](WindowRegistry &r, const TempConfig &) {
-             return label(r.show<Form6>(), Form6::kClose);
+             return label(r.show<LoadSkinWindow>(), LoadSkinWindow::kClose);
          },
          [](WindowRegistry &r, const TempConfig &) {
-             const Form1 *bar = r.find<Form1>();
+             const MainBar *bar = r.find<MainBar>();
              return QStringLiteral("load skin loaded: %1; bar shown: %2")
-                 .arg(r.isLoaded(Form6::kId))
+                 .arg(r.isLoaded(LoadSkinWindow::kId))
                  .arg(bar && bar->isVisible());
          }},
     };
@@ -162,7 +166,7 @@ template<class Press> QString runPressCase(const PressCase &c, Press press)
     QString effect;
     {
         WindowRegistry registry;
-        registry.setHome<Form1>();
+        registry.setHome<MainBar>();
         ClickLabel *button = c.open(registry, config);
         if (!button)
             return QStringLiteral("no button");

@@ -5,10 +5,10 @@
 // lists, the hint lines as status bars, and nothing hidden shown.
 
 #include "every_window.h"
+#include "lists/folder_list.h"
 #include "mainbar/menu_holder.h"
 #include "press_cases.h"
 #include "settings/paths.h"
-#include "shell/folder_list.h"
 #include "shell/messages.h"
 #include "support/controls.h"
 #include "support/test_support.h"
@@ -93,8 +93,8 @@ void TestAccessibility::windowsAndTheirControls()
     const WindowCase &w = everyWindow()[window];
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form *form = w.open(registry);
+    registry.setHome<MainBar>();
+    FramedWindow *form = w.open(registry);
 
     // The window: named by its title strip, there and in the window list.
     QAccessibleInterface *windowFace = accessible(form);
@@ -130,7 +130,7 @@ void TestAccessibility::windowsAndTheirControls()
     if (w.statusLine) {
         ClickLabel *hints = label(form, w.statusLine);
         QCOMPARE(accessible(hints)->role(), QAccessible::StatusBar);
-        QCOMPARE(nameOf(hints), Form::creditLine());
+        QCOMPARE(nameOf(hints), FramedWindow::creditLine());
     }
 
     // What shows is what the table names: every push button, nothing that
@@ -208,31 +208,31 @@ void TestAccessibility::failureLinesDescribeTheControlThatFailed()
     TempConfig config;
     QVERIFY(config.writeSettings("[QS]\r\nQS1=/no/such/program\r\n"));
     WindowRegistry registry;
-    registry.setHome<Form1>();
+    registry.setHome<MainBar>();
 
     // The bar: a quick-start program that cannot start.
-    Form1 *bar = registry.show<Form1>();
-    ClickLabel *quickStart = label(bar, Form1::kQuickStart);
+    MainBar *bar = registry.show<MainBar>();
+    ClickLabel *quickStart = label(bar, MainBar::kQuickStart);
     const QString hint = descriptionOf(quickStart);
-    registry.form<Form2>()->launchSlot(1);
-    QCOMPARE(label(bar, Form1::kHintLine)->text(),
+    registry.get<MenuHolder>()->launchSlot(1);
+    QCOMPARE(label(bar, MainBar::kHintLine)->text(),
              QStringLiteral("Could not start: /no/such/program"));
     QCOMPARE(descriptionOf(quickStart), QStringLiteral("Could not start: /no/such/program"));
     // Opening the menu again starts afresh.
-    bar->Label4_Click();
+    bar->popUpQuickStart();
     QCOMPARE(descriptionOf(quickStart), hint);
     settleAfterPress();
 
     // The player: nothing chosen to play.
-    Form7 *player = registry.show<Form7>();
-    ClickLabel *play = label(player, Form7::kPlay);
-    QWidget *files = player->findChild<QWidget *>(QLatin1StringView(Form7::kFiles));
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    ClickLabel *play = label(player, MusicPlayerWindow::kPlay);
+    QWidget *files = player->findChild<QWidget *>(QLatin1StringView(MusicPlayerWindow::kFiles));
     click(play);
     QVERIFY2(descriptionOf(play).startsWith(QStringLiteral("No file is chosen.")),
              qPrintable(descriptionOf(play)));
     QCOMPARE(descriptionOf(files), descriptionOf(play));
     // Choosing another file puts the failure away.
-    player->File1_Click(QStringLiteral("other.wav"));
+    player->choose(QStringLiteral("other.wav"));
     QCOMPARE(descriptionOf(play), QString());
     QCOMPARE(descriptionOf(files), QString());
 }

@@ -94,12 +94,13 @@ const std::vector<BoxKeyCase> &boxKeyCases()
         return -1;
     };
     static const std::vector<BoxKeyCase> cases{
-        {"Return in the description adds", index("add date Add"), Form11::kDescription,
+        {"Return in the description adds", index("add date Add"), AddDateWindow::kDescription,
          Qt::Key_Return},
-        {"Enter in the description adds", index("add date Add"), Form11::kDescription,
+        {"Enter in the description adds", index("add date Add"), AddDateWindow::kDescription,
          Qt::Key_Enter},
-        {"Escape closes the add-date window", index("add date X"), Form11::kName, Qt::Key_Escape},
-        {"Return in the delete box deletes", index("planner Delete"), Form10::kDeleteBox,
+        {"Escape closes the add-date window", index("add date X"), AddDateWindow::kName,
+         Qt::Key_Escape},
+        {"Return in the delete box deletes", index("planner Delete"), PlannerWindow::kDeleteBox,
          Qt::Key_Return},
         {"Return in a command box saves", index("quick-start setup Save"), "Text2", Qt::Key_Return},
     };
@@ -167,8 +168,8 @@ void TestKeyboard::tabWalksReadingOrder()
     const WindowCase &w = everyWindow()[window];
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form *form = w.open(registry);
+    registry.setHome<MainBar>();
+    FramedWindow *form = w.open(registry);
     QVERIFY(activate(form));
     QCOMPARE(focusName(), w.tabOrder.first());
 
@@ -227,7 +228,7 @@ void TestKeyboard::keysWithModifiersPressNothing()
 {
     TempConfig config;
     WindowRegistry registry;
-    ClickLabel *mini = label(registry.show<Form7>(), Form7::kMini);
+    ClickLabel *mini = label(registry.show<MusicPlayerWindow>(), MusicPlayerWindow::kMini);
     mini->setFocus(Qt::TabFocusReason);
     QSignalSpy pressed(mini, &ClickLabel::clicked);
     QTest::keyClick(mini, Qt::Key_Return, Qt::ControlModifier);
@@ -286,8 +287,8 @@ void TestKeyboard::barMenusOpenFromKeysAtTheirLabel_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("at"); // the label it opens under
-    const auto qs = QString::fromLatin1(Form1::kQuickStart);
-    const auto opt = QString::fromLatin1(Form1::kOptions);
+    const auto qs = QString::fromLatin1(MainBar::kQuickStart);
+    const auto opt = QString::fromLatin1(MainBar::kOptions);
     QTest::newRow("Space on Quick Start")
         << qs << int(Qt::Key_Space) << int(Qt::NoModifier) << "quick_start" << qs;
     QTest::newRow("Return on Options")
@@ -296,7 +297,7 @@ void TestKeyboard::barMenusOpenFromKeysAtTheirLabel_data()
     QTest::newRow("Alt+Q") << opt << int(Qt::Key_Q) << int(Qt::AltModifier) << "quick_start" << qs;
     QTest::newRow("Alt+O") << qs << int(Qt::Key_O) << int(Qt::AltModifier) << "option" << opt;
     // The "-" label has no menu; the menu keys still reach the bar's menus from it.
-    QTest::newRow("Alt+O from -") << QString::fromLatin1(Form1::kMinimize) << int(Qt::Key_O)
+    QTest::newRow("Alt+O from -") << QString::fromLatin1(MainBar::kMinimize) << int(Qt::Key_O)
                                   << int(Qt::AltModifier) << "option" << opt;
 }
 
@@ -309,8 +310,8 @@ void TestKeyboard::barMenusOpenFromKeysAtTheirLabel()
     QFETCH(QString, at);
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(activate(bar));
     ClickLabel *start = label(bar, focused.toLatin1().constData());
     start->setFocus(Qt::TabFocusReason);
@@ -336,10 +337,10 @@ void TestKeyboard::barMenuFromTheMouseStaysAtThePointer()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(activate(bar));
-    ClickLabel *options = label(bar, Form1::kOptions);
+    ClickLabel *options = label(bar, MainBar::kOptions);
     const QPoint pointer = options->mapToGlobal(QPoint(20, 9));
     QCursor::setPos(pointer);
     QTest::mouseClick(options, Qt::LeftButton, {}, QPoint(20, 9));
@@ -356,11 +357,11 @@ void TestKeyboard::focusMarkOnlyWhereTheKeyboardWent()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(activate(bar));
-    ClickLabel *quickStart = label(bar, Form1::kQuickStart);
-    ClickLabel *options = label(bar, Form1::kOptions);
+    ClickLabel *quickStart = label(bar, MainBar::kQuickStart);
+    ClickLabel *options = label(bar, MainBar::kOptions);
     // The bar that the mouse user sees: focus came with the window, no mark.
     QVERIFY(quickStart->hasFocus());
     const QImage opened = bar->grab().toImage();
@@ -395,9 +396,9 @@ void TestKeyboard::newsIsReadOnlyAndTabLeavesIt()
 {
     TempConfig config;
     WindowRegistry registry;
-    Form9 *news = registry.show<Form9>();
+    WebNewsWindow *news = registry.show<WebNewsWindow>();
     QVERIFY(activate(news));
-    auto *text = news->findChild<QPlainTextEdit *>(Form9::kNewsText);
+    auto *text = news->findChild<QPlainTextEdit *>(WebNewsWindow::kNewsText);
     text->setPlainText(QStringLiteral("first line\nsecond line"));
     text->setFocus(Qt::TabFocusReason);
 
@@ -411,7 +412,7 @@ void TestKeyboard::newsIsReadOnlyAndTabLeavesIt()
     QCOMPARE(text->textCursor().blockNumber(), 1);
 
     QTest::keyClick(text, Qt::Key_Tab);
-    QCOMPARE(focusName(), QString::fromLatin1(Form9::kGetNews));
+    QCOMPARE(focusName(), QString::fromLatin1(WebNewsWindow::kGetNews));
     QCOMPARE(text->toPlainText(), QStringLiteral("first line\nsecond line"));
 }
 
@@ -419,16 +420,16 @@ void TestKeyboard::compactPlayerLeavesItsCutOffListOut()
 {
     TempConfig config;
     WindowRegistry registry;
-    Form7 *player = registry.show<Form7>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     QVERIFY(activate(player));
-    QWidget *files = player->findChild<QWidget *>(QLatin1StringView(Form7::kFiles));
+    QWidget *files = player->findChild<QWidget *>(QLatin1StringView(MusicPlayerWindow::kFiles));
     QVERIFY(files->hasFocus());
 
     // Shrunk with the mouse while the list has the focus: the focus stays in
     // the window, on nothing that would show a mark.
-    ClickLabel *mini = label(player, Form7::kMini);
+    ClickLabel *mini = label(player, MusicPlayerWindow::kMini);
     click(mini);
-    QCOMPARE(focusName(), QString::fromLatin1(Form7::kMini));
+    QCOMPARE(focusName(), QString::fromLatin1(MusicPlayerWindow::kMini));
     const QImage shrunk = player->grab().toImage();
     mini->clearFocus();
     QCOMPARE(player->grab().toImage(), shrunk);
@@ -445,7 +446,7 @@ void TestKeyboard::compactPlayerLeavesItsCutOffListOut()
     // Extended again, the list is back in the round.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(focusName(), QString::fromLatin1(Form7::kFiles));
+    QCOMPARE(focusName(), QString::fromLatin1(MusicPlayerWindow::kFiles));
     QVERIFY(!QAccessible::queryAccessibleInterface(files)->state().invisible);
 }
 

@@ -1,12 +1,13 @@
 // The list file in the form of a list box: loading appends, saving replaces
 // the file whole or leaves the old one.
 
-#include "shell/list_widget_io.h"
+#include "lists/list_box_file.h"
 #include "support/test_support.h"
 
 #include <QListWidget>
 #include <QTest>
 
+using namespace venbrook;
 using namespace venbrook::test;
 
 class TestListBoxFile : public QObject
@@ -45,7 +46,7 @@ void TestListBoxFile::failedSaveKeepsOldFile()
     for (int i = 0; i < 20; ++i)
         list.addItem(QStringLiteral("new line %1").arg(i));
     QVERIFY(folder.arm());
-    const auto result = Dos322::SaveList(path, &list);
+    const auto result = saveListBox(path, &list);
     folder.disarm();
 
     QVERIFY(!result);
@@ -62,12 +63,12 @@ void TestListBoxFile::loadAppendsToListBox()
     writeFile(path, "a\r\nb, c\r\n");
     QListWidget list;
     list.addItem("existing");
-    Dos322::LoadList(path, &list);
+    loadListBox(path, &list);
     QCOMPARE(list.count(), 3);
     QCOMPARE(list.item(0)->text(), QString("existing"));
     QCOMPARE(list.item(2)->text(), QString("b, c"));
 
-    QVERIFY(Dos322::SaveList(path, &list));
+    QVERIFY(saveListBox(path, &list));
     QCOMPARE(readFile(path), QByteArray("existing\r\na\r\nb, c\r\n"));
 }
 
@@ -75,8 +76,8 @@ void TestListBoxFile::unreadableFileAddsNothing()
 {
     QTemporaryDir dir;
     QListWidget list;
-    Dos322::LoadList(dir.filePath("missing"), &list);
-    Dos322::LoadList(dir.path(), &list); // a folder
+    loadListBox(dir.filePath("missing"), &list);
+    loadListBox(dir.path(), &list); // a folder
     QCOMPARE(list.count(), 0);
 }
 

@@ -1,7 +1,7 @@
 // The folder list and the file list shared by the browser, the skin chooser and the music windows.
 
-#include "shell/file_list.h"
-#include "shell/folder_list.h"
+#include "lists/file_list.h"
+#include "lists/folder_list.h"
 #include "support/test_support.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // side by side, two of different scale, places that lie on no screen any
 // more, and a bar at each edge.
 
-#include "shell/placement.h"
+#include "windowing/placement.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // Load Skin window that chooses the folder.
 
 #include "loadskin/load_skin_window.h"
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
@@ -201,20 +201,25 @@ void deletePending()
 struct SkinnedWindow
 {
     const char *bitmap;
-    std::function<Form *(WindowRegistry &)> load;
+    std::function<FramedWindow *(WindowRegistry &)> load;
 };
 
 const SkinnedWindow kSkinnedWindows[] = {
-    {"main.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form1>(); }},
-    {"quicksetup.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form3>(); }},
-    {"qsbrowser.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form4>(); }},
-    {"qsnames.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form5>(); }},
-    {"loadskin.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form6>(); }},
-    {"musicplayer.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form7>(); }},
-    {"musicsetup.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form8>(); }},
-    {"webnews.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form9>(); }},
-    {"plan.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form10>(); }},
-    {"planadd.bmp", [](WindowRegistry &r) -> Form * { return r.form<Form11>(); }},
+    {"main.bmp", [](WindowRegistry &r) -> FramedWindow * { return r.get<MainBar>(); }},
+    {"quicksetup.bmp",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<QuickStartSetupWindow>(); }},
+    {"qsbrowser.bmp",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<ProgramBrowserWindow>(); }},
+    {"qsnames.bmp",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<QuickStartNamesWindow>(); }},
+    {"loadskin.bmp", [](WindowRegistry &r) -> FramedWindow * { return r.get<LoadSkinWindow>(); }},
+    {"musicplayer.bmp",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<MusicPlayerWindow>(); }},
+    {"musicsetup.bmp",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<MusicSetupWindow>(); }},
+    {"webnews.bmp", [](WindowRegistry &r) -> FramedWindow * { return r.get<WebNewsWindow>(); }},
+    {"plan.bmp", [](WindowRegistry &r) -> FramedWindow * { return r.get<PlannerWindow>(); }},
+    {"planadd.bmp", [](WindowRegistry &r) -> FramedWindow * { return r.get<AddDateWindow>(); }},
 };
 
 // WCAG's contrast ratio of two colours, from 1 (same) to 21 (black on white).
@@ -334,18 +339,18 @@ void TestSkins::skinRule()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
-    QCOMPARE(box(bar, Form1::kSkinField)->text(), skins.path());
+    QCOMPARE(box(bar, MainBar::kSkinField)->text(), skins.path());
     QCOMPARE(!bar->skinPicture().isNull(), skinned);
     const QColor corner = pixel(bar, {2, 2});
     QCOMPARE(corner == kSkinColour, skinned);
     if (!skinned)
         QCOMPARE(corner, bar->palette().color(QPalette::Window));
     // Whatever the file held, the bar works: its clock has been set.
-    QVERIFY2(test::clockShowsNow(label(bar, Form1::kClock)->text()),
-             qPrintable(label(bar, Form1::kClock)->text()));
+    QVERIFY2(test::clockShowsNow(label(bar, MainBar::kClock)->text()),
+             qPrintable(label(bar, MainBar::kClock)->text()));
 }
 
 void TestSkins::pictureDrawnAtOwnSizeFromTopLeft_data()
@@ -365,8 +370,8 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     // Neither stretched nor shrunk; what the window cannot show is not kept.
     QCOMPARE(bar->skinPicture().size(), size.boundedTo(bar->size()));
@@ -380,10 +385,10 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
     QCOMPARE(shot.pixelColor(bar->width() - 1, bar->height() - 1), coversAll ? kSkinColour : plain);
     if (coversAll) {
         // The "X" corner label reaches below the title strip; the picture shows through it.
-        const QRect x = label(bar, Form1::kClose)->geometry();
+        const QRect x = label(bar, MainBar::kClose)->geometry();
         QCOMPARE(shot.pixelColor(x.left(), x.bottom()), kSkinColour);
         // Face labels cover it.
-        QVERIFY(shot.pixelColor(label(bar, Form1::kQuickStart)->geometry().topLeft() +
+        QVERIFY(shot.pixelColor(label(bar, MainBar::kQuickStart)->geometry().topLeft() +
                                 QPoint(3, 3)) != kSkinColour);
     }
 }
@@ -432,8 +437,8 @@ void TestSkins::largePictureIsCutAtTheWindowsEdges()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     // Cut, not refused, and no larger than the window it paints.
     QCOMPARE(bar->skinPicture().size(), bar->size());
@@ -475,8 +480,8 @@ void TestSkins::onlyThePicturesOwnPixelsOrTheBackgroundShow()
     writeFile(skins.filePath("main.bmp"), bytes);
     setSkinFolder(config, skins.path());
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     // Whatever part of the file is read, no pixel shows what was in memory.
     const QImage shot = bar->grab().toImage();
@@ -502,8 +507,8 @@ void TestSkins::pixelsACompressedBitmapSkipsAreBackground()
     writeFile(skins.filePath("main.bmp"), bitmapBytes({40, 20}, 8, 1, table, 58, rows, 1));
     setSkinFolder(config, skins.path());
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     const QImage shot = bar->grab().toImage();
     const QColor plain = bar->palette().color(QPalette::Window);
@@ -529,37 +534,37 @@ void TestSkins::folderWithOnlyMainBitmapSkinsOnlyMainBar()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form1 *bar = registry.form<Form1>();
-    Form6 *loadSkin = registry.form<Form6>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.get<MainBar>();
+    LoadSkinWindow *loadSkin = registry.get<LoadSkinWindow>();
     QVERIFY(!bar->skinPicture().isNull());
     QVERIFY(loadSkin->skinPicture().isNull());
-    QCOMPARE(box(loadSkin, Form6::kSkinField)->text(), skins.path());
+    QCOMPARE(box(loadSkin, LoadSkinWindow::kSkinField)->text(), skins.path());
     QCOMPARE(pixel(loadSkin, {2, 2}), loadSkin->palette().color(QPalette::Window));
 
     // The Load Skin window's own bitmap skins it.
     writeFile(skins.filePath("loadskin.bmp"), pictureBytes({20, 20}, "BMP", Qt::green));
-    registry.unload<Form6>();
-    QCOMPARE(pixel(registry.form<Form6>(), {2, 2}), QColor(Qt::green));
+    registry.unload<LoadSkinWindow>();
+    QCOMPARE(pixel(registry.get<LoadSkinWindow>(), {2, 2}), QColor(Qt::green));
 }
 
 void TestSkins::loadSkinOpensFromMenuAndClosesBar()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    registry.show<Form1>();
-    Form2 *holder = registry.find<Form2>();
+    registry.setHome<MainBar>();
+    registry.show<MainBar>();
+    MenuHolder *holder = registry.find<MenuHolder>();
     QVERIFY(holder);
-    QAction *item = holder->optionMenu()->findChild<QAction *>(Form2::kLoadSkinItem);
+    QAction *item = holder->optionMenu()->findChild<QAction *>(MenuHolder::kLoadSkinItem);
     QVERIFY(item);
     QCOMPARE(item->text(), QStringLiteral("Load Skin"));
 
     item->trigger();
-    Form6 *loadSkin = registry.find<Form6>();
+    LoadSkinWindow *loadSkin = registry.find<LoadSkinWindow>();
     QVERIFY(loadSkin && loadSkin->isVisible());
-    QVERIFY(!registry.isLoaded(Form1::kId));
-    QVERIFY(registry.isLoaded(Form2::kId));
+    QVERIFY(!registry.isLoaded(MainBar::kId));
+    QVERIFY(registry.isLoaded(MenuHolder::kId));
     QCOMPARE(loadSkin->windowType(), Qt::Tool);
     QVERIFY(loadSkin->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(loadSkin->titleStrip()->text(), QStringLiteral("Venbrook - Load Skin"));
@@ -567,7 +572,7 @@ void TestSkins::loadSkinOpensFromMenuAndClosesBar()
     // With no skins anywhere, its folder list starts at the working directory.
     QCOMPARE(loadSkin->folderList()->objectName(), QStringLiteral("Dir1"));
     QCOMPARE(loadSkin->folderList()->path(), QDir::cleanPath(QDir::currentPath()));
-    QVERIFY(box(loadSkin, Form6::kSkinField)->isHidden());
+    QVERIFY(box(loadSkin, LoadSkinWindow::kSkinField)->isHidden());
 }
 
 void TestSkins::setSkinWritesFolderAndReopensBarWithIt()
@@ -578,26 +583,26 @@ void TestSkins::setSkinWritesFolderAndReopensBarWithIt()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    QPointer<Form1> oldBar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    QPointer<MainBar> oldBar = registry.show<MainBar>();
     QVERIFY(oldBar->skinPicture().isNull());
-    registry.find<Form2>()->load_Skin_Click();
-    Form6 *loadSkin = registry.find<Form6>();
+    registry.find<MenuHolder>()->openLoadSkin();
+    LoadSkinWindow *loadSkin = registry.find<LoadSkinWindow>();
     loadSkin->folderList()->setPath(skins.path());
 
-    click(label(loadSkin, Form6::kSetSkin));
+    click(label(loadSkin, LoadSkinWindow::kSetSkin));
     QCOMPARE(config.settingsBytes(), "[Option]\r\nSKIN=" + skins.path().toUtf8() + "\r\n");
-    QVERIFY(!registry.isLoaded(Form6::kId));
-    Form1 *bar = registry.find<Form1>();
+    QVERIFY(!registry.isLoaded(LoadSkinWindow::kId));
+    MainBar *bar = registry.find<MainBar>();
     QVERIFY(bar && bar->isVisible());
     QVERIFY(bar != oldBar);
     QVERIFY(!bar->skinPicture().isNull());
     QCOMPARE(pixel(bar, {2, 2}), kSkinColour);
 
     // Choosing the same folder again writes the same value again.
-    registry.find<Form2>()->load_Skin_Click();
-    registry.find<Form6>()->folderList()->setPath(skins.path());
-    click(label(registry.find<Form6>(), Form6::kSetSkin));
+    registry.find<MenuHolder>()->openLoadSkin();
+    registry.find<LoadSkinWindow>()->folderList()->setPath(skins.path());
+    click(label(registry.find<LoadSkinWindow>(), LoadSkinWindow::kSetSkin));
     QCOMPARE(config.settingsBytes(), "[Option]\r\nSKIN=" + skins.path().toUtf8() + "\r\n");
 }
 
@@ -609,12 +614,12 @@ void TestSkins::setSkinOnHiddenBarOnlyShowsIt()
     QTemporaryDir skins;
     writeFile(skins.filePath("main.bmp"), pictureBytes({400, 200}, "BMP"));
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form6 *loadSkin = registry.show<Form6>();
-    Form1 *hiddenBar = registry.form<Form1>();
+    registry.setHome<MainBar>();
+    LoadSkinWindow *loadSkin = registry.show<LoadSkinWindow>();
+    MainBar *hiddenBar = registry.get<MainBar>();
     loadSkin->folderList()->setPath(skins.path());
-    click(label(loadSkin, Form6::kSetSkin));
-    QCOMPARE(registry.find<Form1>(), hiddenBar);
+    click(label(loadSkin, LoadSkinWindow::kSetSkin));
+    QCOMPARE(registry.find<MainBar>(), hiddenBar);
     QVERIFY(hiddenBar->isVisible());
     QVERIFY(hiddenBar->skinPicture().isNull());
 }
@@ -630,14 +635,14 @@ void TestSkins::setSkinThatCannotBeSavedIsTold()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form6 *loadSkin = registry.show<Form6>();
+    registry.setHome<MainBar>();
+    LoadSkinWindow *loadSkin = registry.show<LoadSkinWindow>();
     loadSkin->folderList()->setPath(skins.path());
     // Less room than either file needs: the save fails at its final flush,
     // and a save that went on would leave a file cut short.
     FileSizeLimit limit(old.size() / 2);
     QVERIFY(limit.isSet());
-    click(label(loadSkin, Form6::kSetSkin));
+    click(label(loadSkin, LoadSkinWindow::kSetSkin));
     limit.restore();
 
     QCOMPARE(config.settingsBytes(), old);
@@ -646,17 +651,17 @@ void TestSkins::setSkinThatCannotBeSavedIsTold()
     QVERIFY(told.first().contains(systemErrorText(EFBIG)));
     // The window stays with the choice, so the user can try again; no bar
     // comes back with the old skin as if the choice had been taken.
-    QCOMPARE(registry.find<Form6>(), loadSkin);
+    QCOMPARE(registry.find<LoadSkinWindow>(), loadSkin);
     QVERIFY(loadSkin->isVisible());
     QCOMPARE(loadSkin->folderList()->path(), skins.path());
-    QVERIFY(!registry.isLoaded(Form1::kId));
+    QVERIFY(!registry.isLoaded(MainBar::kId));
 
     // Once the file can be written, the same press sets the skin.
-    click(label(loadSkin, Form6::kSetSkin));
+    click(label(loadSkin, LoadSkinWindow::kSetSkin));
     QCOMPARE(told.size(), 1);
     QVERIFY(config.settingsBytes().contains(skins.path().toUtf8()));
-    QVERIFY(!registry.isLoaded(Form6::kId));
-    QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
+    QVERIFY(!registry.isLoaded(LoadSkinWindow::kId));
+    QVERIFY(registry.find<MainBar>() && registry.find<MainBar>()->isVisible());
 }
 
 void TestSkins::closeKeepsSettingAndReopensBar()
@@ -668,19 +673,19 @@ void TestSkins::closeKeepsSettingAndReopensBar()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    registry.show<Form1>();
-    registry.find<Form2>()->load_Skin_Click();
+    registry.setHome<MainBar>();
+    registry.show<MainBar>();
+    registry.find<MenuHolder>()->openLoadSkin();
     deletePending();
-    Form6 *loadSkin = registry.find<Form6>();
+    LoadSkinWindow *loadSkin = registry.find<LoadSkinWindow>();
     loadSkin->folderList()->setPath(QDir::rootPath());
-    QPointer<Form6> closing = loadSkin;
-    click(label(loadSkin, Form6::kClose));
-    QVERIFY(!registry.isLoaded(Form6::kId));
+    QPointer<LoadSkinWindow> closing = loadSkin;
+    click(label(loadSkin, LoadSkinWindow::kClose));
+    QVERIFY(!registry.isLoaded(LoadSkinWindow::kId));
     QTRY_VERIFY(closing.isNull());
     QCOMPARE(config.settingsBytes(), before);
-    QVERIFY(registry.find<Form1>() && registry.find<Form1>()->isVisible());
-    QCOMPARE(box(registry.find<Form1>(), Form1::kSkinField)->text(), skins.path());
+    QVERIFY(registry.find<MainBar>() && registry.find<MainBar>()->isVisible());
+    QCOMPARE(box(registry.find<MainBar>(), MainBar::kSkinField)->text(), skins.path());
 }
 
 void TestSkins::shippedSkinDressesEveryWindow_data()
@@ -707,10 +712,10 @@ void TestSkins::shippedSkinDressesEveryWindow()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
+    registry.setHome<MainBar>();
     for (const SkinnedWindow &window : kSkinnedWindows) {
         const QByteArray what = QByteArray(window.bitmap) + " in " + folder.toUtf8();
-        Form *form = window.load(registry);
+        FramedWindow *form = window.load(registry);
         const QImage picture = form->skinPicture().toImage();
         QVERIFY2(!picture.isNull(), what);
         QVERIFY2(picture.size() == form->size(), QByteArray(what + " is not the window's size"));
@@ -804,11 +809,11 @@ void TestSkins::defaultSkin()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    QCOMPARE(box(registry.form<Form1>(), Form1::kSkinField)->text(), worn);
+    registry.setHome<MainBar>();
+    QCOMPARE(box(registry.get<MainBar>(), MainBar::kSkinField)->text(), worn);
     for (const SkinnedWindow &window : kSkinnedWindows) {
         const QByteArray what = window.bitmap;
-        const Form *form = window.load(registry);
+        const FramedWindow *form = window.load(registry);
         const QImage expected(worn + u'/' + QLatin1StringView(window.bitmap));
         const QImage picture = form->skinPicture().toImage();
         QVERIFY2(picture.isNull() == expected.isNull(), what);
@@ -857,10 +862,10 @@ void TestSkins::loadSkinStartsWhereSkinsAre()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    registry.show<Form1>();
-    registry.find<Form2>()->load_Skin_Click();
-    FolderList *folders = registry.find<Form6>()->folderList();
+    registry.setHome<MainBar>();
+    registry.show<MainBar>();
+    registry.find<MenuHolder>()->openLoadSkin();
+    FolderList *folders = registry.find<LoadSkinWindow>()->folderList();
     QCOMPARE(folders->path(), QDir::cleanPath(start));
     QCOMPARE(folders->currentRow(), folders->rowOf(start));
 }
@@ -880,8 +885,8 @@ void TestSkins::loadSkinMarksSkinFolders()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    FolderList *folders = registry.show<Form6>()->folderList();
+    registry.setHome<MainBar>();
+    FolderList *folders = registry.show<LoadSkinWindow>()->folderList();
     const auto rowText = [&](const QString &folder) {
         const int row = folders->rowOf(folder);
         return row < 0 ? QString() : folders->item(row)->text().trimmed();
@@ -897,7 +902,7 @@ void TestSkins::loadSkinMarksSkinFolders()
     QCOMPARE(rowText(skins.filePath("empty")), QStringLiteral("empty"));
     // The mark is only shown: the path chosen is the folder's own.
     folders->setPath(skins.filePath("blue"));
-    click(label(registry.find<Form6>(), Form6::kSetSkin));
+    click(label(registry.find<LoadSkinWindow>(), LoadSkinWindow::kSetSkin));
     QCOMPARE(config.settingsBytes(),
              "[OPTION]\r\nSKIN=" + skins.filePath("blue").toUtf8() + "\r\n");
 }

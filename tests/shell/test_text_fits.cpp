@@ -4,7 +4,7 @@
 // text; "-" and "X" share one baseline.
 
 #include "loadskin/load_skin_window.h"
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
 #include "planner/add_date_window.h"
@@ -38,20 +38,24 @@ constexpr int kMargin = 2;
 struct Window
 {
     const char *name;
-    std::function<Form *(WindowRegistry &)> load;
+    std::function<FramedWindow *(WindowRegistry &)> load;
 };
 
 const Window kWindows[] = {
-    {"main bar", [](WindowRegistry &r) -> Form * { return r.form<Form1>(); }},
-    {"quick-start setup", [](WindowRegistry &r) -> Form * { return r.form<Form3>(); }},
-    {"program browser", [](WindowRegistry &r) -> Form * { return r.form<Form4>(); }},
-    {"quick-start names", [](WindowRegistry &r) -> Form * { return r.form<Form5>(); }},
-    {"load skin", [](WindowRegistry &r) -> Form * { return r.form<Form6>(); }},
-    {"music player", [](WindowRegistry &r) -> Form * { return r.form<Form7>(); }},
-    {"music setup", [](WindowRegistry &r) -> Form * { return r.form<Form8>(); }},
-    {"web news", [](WindowRegistry &r) -> Form * { return r.form<Form9>(); }},
-    {"planner", [](WindowRegistry &r) -> Form * { return r.form<Form10>(); }},
-    {"add date", [](WindowRegistry &r) -> Form * { return r.form<Form11>(); }},
+    {"main bar", [](WindowRegistry &r) -> FramedWindow * { return r.get<MainBar>(); }},
+    {"quick-start setup",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<QuickStartSetupWindow>(); }},
+    {"program browser",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<ProgramBrowserWindow>(); }},
+    {"quick-start names",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<QuickStartNamesWindow>(); }},
+    {"load skin", [](WindowRegistry &r) -> FramedWindow * { return r.get<LoadSkinWindow>(); }},
+    {"music player",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<MusicPlayerWindow>(); }},
+    {"music setup", [](WindowRegistry &r) -> FramedWindow * { return r.get<MusicSetupWindow>(); }},
+    {"web news", [](WindowRegistry &r) -> FramedWindow * { return r.get<WebNewsWindow>(); }},
+    {"planner", [](WindowRegistry &r) -> FramedWindow * { return r.get<PlannerWindow>(); }},
+    {"add date", [](WindowRegistry &r) -> FramedWindow * { return r.get<AddDateWindow>(); }},
 };
 
 // Why text does not fit label, or empty when it fits: its width with a margin
@@ -74,7 +78,7 @@ QString whyNotFitting(const QLabel *label, const QString &text)
 
 // The rows of window's image that text drawn by the corner label shows ink
 // on: the label painted with the text minus the label painted empty.
-QPair<int, int> inkRows(Form *form, QLabel *corner, const QString &text)
+QPair<int, int> inkRows(FramedWindow *form, QLabel *corner, const QString &text)
 {
     const QString old = corner->text();
     corner->setText(QString());
@@ -146,8 +150,8 @@ void TestTextFits::everyCaptionAndHintFits()
         QVERIFY(config.writeSettings("[OPTION]\r\nSKIN=\r\n"));
     setProgramFolderForTesting(qEnvironmentVariable("VENBROOK_BUILD_DIR"));
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form *form = kWindows[window].load(registry);
+    registry.setHome<MainBar>();
+    FramedWindow *form = kWindows[window].load(registry);
     QCOMPARE(form->skinPicture().isNull(), !skinned);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -189,8 +193,8 @@ void TestTextFits::cornersShareOneBaseline()
     QFETCH(int, window);
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form *form = kWindows[window].load(registry);
+    registry.setHome<MainBar>();
+    FramedWindow *form = kWindows[window].load(registry);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     // The same letter in both places: its ink lies on the same rows.
@@ -204,8 +208,8 @@ void TestTextFits::hintTooLongEndsInEllipsisAndOffersWholeText()
 {
     TempConfig config;
     WindowRegistry registry;
-    registry.setHome<Form1>();
-    Form1 *bar = registry.show<Form1>();
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     QVERIFY(QTest::qWaitForWindowExposed(bar));
     HintLine *hint = bar->hintLine();
     const QString command = QStringLiteral("/opt/some/rather/long/folder/of/programs/") +
@@ -223,7 +227,7 @@ void TestTextFits::hintTooLongEndsInEllipsisAndOffersWholeText()
 
     // A hint that fits is drawn whole and needs neither.
     QCursor::setPos(bar->mapToGlobal(QPoint(-40, -40)));
-    emit label(bar, Form1::kOptions)->mouseMoved();
+    emit label(bar, MainBar::kOptions)->mouseMoved();
     QCOMPARE(hint->shownText(), QStringLiteral("Click to see options"));
     QCOMPARE(hint->toolTip(), QString());
     QCOMPARE(hint->accessibleDescription(), QString());

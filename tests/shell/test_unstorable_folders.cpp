@@ -2,11 +2,11 @@
 // a path that would read back cut. Saving either is refused and told, and the
 // window stays open with the choice.
 
+#include "lists/folder_list.h"
 #include "loadskin/load_skin_window.h"
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
-#include "shell/folder_list.h"
 #include "shell/messages.h"
 #include "shell/window_registry.h"
 #include "support/controls.h"
@@ -39,13 +39,13 @@ void TestUnstorableFolders::refusedAndWindowKeepsTheChoice_data()
     const QString tooLongText = QStringLiteral(
         "Could not save %1: that path is longer than 749 characters, which cannot be stored.");
     QTest::newRow("skin, line break")
-        << Form6::kId << true << lineBreakText.arg(QStringLiteral("the skin setting"));
+        << LoadSkinWindow::kId << true << lineBreakText.arg(QStringLiteral("the skin setting"));
     QTest::newRow("skin, over 749 characters")
-        << Form6::kId << false << tooLongText.arg(QStringLiteral("the skin setting"));
+        << LoadSkinWindow::kId << false << tooLongText.arg(QStringLiteral("the skin setting"));
     QTest::newRow("music, line break")
-        << Form8::kId << true << lineBreakText.arg(QStringLiteral("the music folder"));
+        << MusicSetupWindow::kId << true << lineBreakText.arg(QStringLiteral("the music folder"));
     QTest::newRow("music, over 749 characters")
-        << Form8::kId << false << tooLongText.arg(QStringLiteral("the music folder"));
+        << MusicSetupWindow::kId << false << tooLongText.arg(QStringLiteral("the music folder"));
 }
 
 void TestUnstorableFolders::refusedAndWindowKeepsTheChoice()
@@ -70,19 +70,19 @@ void TestUnstorableFolders::refusedAndWindowKeepsTheChoice()
 
     WindowRegistry registry;
 
-    registry.setHome<Form1>();
-    Form *form = nullptr;
+    registry.setHome<MainBar>();
+    FramedWindow *form = nullptr;
     FolderList *folders = nullptr;
     const char *save = nullptr;
-    if (window == Form6::kId) {
-        auto *loadSkin = registry.show<Form6>();
+    if (window == LoadSkinWindow::kId) {
+        auto *loadSkin = registry.show<LoadSkinWindow>();
         form = loadSkin;
         folders = loadSkin->folderList();
-        save = Form6::kSetSkin;
+        save = LoadSkinWindow::kSetSkin;
     } else {
-        form = registry.show<Form8>();
-        folders = form->findChild<FolderList *>(QLatin1StringView(Form8::kFolders));
-        save = Form8::kSetDirectory;
+        form = registry.show<MusicSetupWindow>();
+        folders = form->findChild<FolderList *>(QLatin1StringView(MusicSetupWindow::kFolders));
+        save = MusicSetupWindow::kSetDirectory;
     }
     QVERIFY(folders);
     folders->setPath(folder);
@@ -95,8 +95,8 @@ void TestUnstorableFolders::refusedAndWindowKeepsTheChoice()
     QVERIFY(form->isVisible());
     QCOMPARE(folders->path(), folder);
     // Nothing moved on: neither the bar nor the player was brought back.
-    QVERIFY(!registry.find<Form1>() || !registry.find<Form1>()->isVisible());
-    QVERIFY(!registry.find<Form7>());
+    QVERIFY(!registry.find<MainBar>() || !registry.find<MainBar>()->isVisible());
+    QVERIFY(!registry.find<MusicPlayerWindow>());
 }
 
 QTEST_MAIN(TestUnstorableFolders)

@@ -3,7 +3,7 @@
 // bar, never on it, and where the user moved them for the rest of the run.
 // Windows with the real ids and sizes stand in for the real ones.
 
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
 
@@ -16,20 +16,20 @@ using namespace venbrook::test;
 
 namespace {
 
-template<int Id, int HeightTw, int WidthTw = 4680> class Win : public Form
+template<int Id, int HeightTw, int WidthTw = 4680> class Win : public FramedWindow
 {
 public:
     static constexpr int kId = Id;
     explicit Win(WindowRegistry &registry)
-        : Form(registry, FrameSpec{.widthTw = WidthTw,
-                                   .heightTw = HeightTw,
-                                   .title = QStringLiteral("Venbrook"),
-                                   .titleWidthTw = WidthTw - 225,
-                                   .minimize = {"Label10", WidthTw - 600, 120, 255, 255},
-                                   .close = {"Label11", WidthTw - 360, 150, 255, 255}})
+        : FramedWindow(registry, FrameSpec{.widthTw = WidthTw,
+                                           .heightTw = HeightTw,
+                                           .title = QStringLiteral("Venbrook"),
+                                           .titleWidthTw = WidthTw - 225,
+                                           .minimize = {"Label10", WidthTw - 600, 120, 255, 255},
+                                           .close = {"Label11", WidthTw - 360, 150, 255, 255}})
     {
     }
-    void formLoad() override {}
+    void load() override {}
 
 protected:
     void closeRequested() override {}
@@ -194,7 +194,7 @@ void TestWindowPlaces::featureWindowsOpenBesideTheBarNeverOnIt()
     registry.unload<Player>();
     registry.unload<Planner>();
     registry.unload<AddDate>();
-    Planner *hidden = registry.form<Planner>();
+    Planner *hidden = registry.get<Planner>();
     bar->move(200, 40);
     registry.show<Planner>();
     QCOMPARE(hidden->pos(), QPoint(200, 40 + bar->height()));

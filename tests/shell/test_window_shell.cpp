@@ -1,11 +1,11 @@
 // The window shell: lifetime in the registry, the shared frame, pinning,
 // dragging, and minimizing so that no window is lost.
 
-#include "shell/form.h"
-#include "shell/minimizer.h"
-#include "shell/window_ops.h"
+#include "shell/framed_window.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
+#include "windowing/keep_above.h"
+#include "windowing/minimizer.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -20,7 +20,7 @@ using namespace venbrook;
 namespace {
 
 // A window with the shared frame and one text box; counts its loads.
-template<int Id> class Probe : public Form
+template<int Id> class Probe : public FramedWindow
 {
 public:
     static constexpr int kId = Id;
@@ -28,20 +28,20 @@ public:
 
     explicit Probe(WindowRegistry &registry,
                    const QString &title = QStringLiteral("Venbrook - Probe"))
-        : Form(registry, FrameSpec{.widthTw = 4680,
-                                   .heightTw = 2145,
-                                   .title = title,
-                                   .titleWidthTw = 4455,
-                                   .minimize = {"Label2", 4080, 120, 255, 255},
-                                   .close = {"Label3", 4320, 150, 255, 255}})
+        : FramedWindow(registry, FrameSpec{.widthTw = 4680,
+                                           .heightTw = 2145,
+                                           .title = title,
+                                           .titleWidthTw = 4455,
+                                           .minimize = {"Label2", 4080, 120, 255, 255},
+                                           .close = {"Label3", 4320, 150, 255, 255}})
     {
         box = addTextBox("Text2", QString(), 120, 480, 2000, 285);
         connect(closeLabel(), &ClickLabel::clicked, this, [this] { closeRequested(); });
     }
-    void formLoad() override
+    void load() override
     {
         ++loads;
-        Dos322::SetOnTop(this);
+        keepAbove(this);
     }
 
     QLineEdit *box;
@@ -98,15 +98,15 @@ void TestWindowShell::init()
 void TestWindowShell::referenceCreatesHiddenAndLoadsOnce()
 {
     WindowRegistry registry;
-    QSignalSpy loaded(&registry, &WindowRegistry::formLoaded);
+    QSignalSpy loaded(&registry, &WindowRegistry::windowLoaded);
     QVERIFY(!registry.find<WinA>());
     QVERIFY(!registry.isLoaded(WinA::kId));
 
-    WinA *a = registry.form<WinA>();
+    WinA *a = registry.get<WinA>();
     QVERIFY(a);
     QVERIFY(!a->isVisible());
     QCOMPARE(WinA::loads, 1);
-    QCOMPARE(registry.form<WinA>(), a);
+    QCOMPARE(registry.get<WinA>(), a);
     QCOMPARE(registry.find<WinA>(), a);
 
     QCOMPARE(registry.show<WinA>(), a);
@@ -137,12 +137,12 @@ void TestWindowShell::unloadDestroysAndNextReferenceLoadsAgain()
     deletePending();
     QVERIFY(a.isNull());
 
-    WinA *again = registry.form<WinA>();
+    WinA *again = registry.get<WinA>();
     QCOMPARE(WinA::loads, 2);
     QCOMPARE(again->box->text(), QString());
 
     // Unloading what does not exist changes nothing.
-    QSignalSpy unloaded(&registry, &WindowRegistry::formUnloaded);
+    QSignalSpy unloaded(&registry, &WindowRegistry::windowUnloaded);
     registry.unload<WinB>();
     registry.unload(0);
     registry.unload(WindowRegistry::kLastId + 1);
@@ -153,9 +153,9 @@ void TestWindowShell::unloadDestroysAndNextReferenceLoadsAgain()
 void TestWindowShell::programEndsOnlyWhenNoWindowExists()
 {
     WindowRegistry registry;
-    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
     registry.show<WinA>();
-    registry.form<WinB>(); // loaded, never shown: still a window
+    registry.get<WinB>(); // loaded, never shown: still a window
     registry.unload<WinA>();
     QCoreApplication::processEvents();
     QCOMPARE(ended.count(), 0);
@@ -170,7 +170,7 @@ void TestWindowShell::unloadAndShowInOneHandlerKeepsProgram()
 {
     // "X" of a feature window: unload it, then show its return window.
     WindowRegistry registry;
-    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
     registry.show<WinA>();
     registry.unload<WinA>();
     registry.show<WinB>();
@@ -182,7 +182,7 @@ void TestWindowShell::unloadAndShowInOneHandlerKeepsProgram()
 void TestWindowShell::closingFromOwnClickHandlerIsSafe()
 {
     WindowRegistry registry;
-    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
     QPointer<WinA> a = registry.show<WinA>();
     QVERIFY(QTest::qWaitForWindowExposed(a));
     QTest::mouseClick(a->closeLabel(), Qt::LeftButton, {}, centreOf(a->closeLabel()));
@@ -270,11 +270,11 @@ void TestWindowShell::pinningKeepsWindowShown()
     QVERIFY(a->windowFlags() & Qt::WindowStaysOnTopHint); // pinned by its load
     const WId id = a->winId();
 
-    Dos322::SetNotOnTop(a);
+    stopKeepingAbove(a);
     QVERIFY(a->isVisible());
     QVERIFY(!(a->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!(a->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
-    Dos322::SetOnTop(a);
+    keepAbove(a);
     QVERIFY(a->isVisible());
     QVERIFY(a->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(a->winId(), id);
@@ -399,7 +399,7 @@ void TestWindowShell::minimizeButtonAndUnloadOfMinimizedWindow()
 {
     WindowRegistry registry;
     registry.minimizer()->setMode(Minimizer::Mode::Tray);
-    QSignalSpy ended(&registry, &WindowRegistry::lastFormUnloaded);
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
     WinA *a = registry.show<WinA>();
     QVERIFY(QTest::qWaitForWindowExposed(a));
     QTest::mouseClick(a->minimizeLabel(), Qt::LeftButton, {}, centreOf(a->minimizeLabel()));

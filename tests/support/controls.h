@@ -1,6 +1,6 @@
 #pragma once
 // Finding a window's controls by name and clicking them as a user would.
-// Pass the name constants the window classes declare (Form10::kAdd, not
+// Pass the name constants the window classes declare (PlannerWindow::kAdd, not
 // "Label2"), so a test finds the very control the window built.
 
 #include "shell/click_label.h"

@@ -4,7 +4,7 @@
 // program.
 
 #include "http_test_server.h"
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
 #include "news_fixtures.h"
 #include "shell/twips.h"
@@ -85,19 +85,22 @@ private slots:
 
 private:
     // The window, opened with path on the test server typed in as its address.
-    Form9 *openNews(const QString &path);
-    QPlainTextEdit *text1(Form9 *form) const
+    WebNewsWindow *openNews(const QString &path);
+    QPlainTextEdit *text1(WebNewsWindow *form) const
     {
-        return form->findChild<QPlainTextEdit *>(Form9::kNewsText);
+        return form->findChild<QPlainTextEdit *>(WebNewsWindow::kNewsText);
     }
-    QComboBox *address(Form9 *form) const { return form->findChild<QComboBox *>(Form9::kAddress); }
-    NewsFetcher *inet1(Form9 *form) const
+    QComboBox *address(WebNewsWindow *form) const
     {
-        return form->findChild<NewsFetcher *>(Form9::kFetcher);
+        return form->findChild<QComboBox *>(WebNewsWindow::kAddress);
     }
-    void press(Form9 *form);
+    NewsFetcher *inet1(WebNewsWindow *form) const
+    {
+        return form->findChild<NewsFetcher *>(WebNewsWindow::kFetcher);
+    }
+    void press(WebNewsWindow *form);
     // Presses "Get Web News" and waits until the page is shown or the fetch failed.
-    void fetch(Form9 *form);
+    void fetch(WebNewsWindow *form);
     // The origin of the test server, "http://127.0.0.1:port".
     QString origin() const { return m_server.url({}).toString(); }
 
@@ -128,7 +131,7 @@ void TestWebNewsWindow::init()
 {
     m_config = std::make_unique<test::TempConfig>();
     m_registry = std::make_unique<WindowRegistry>();
-    m_registry->setHome<Form1>();
+    m_registry->setHome<MainBar>();
 }
 
 void TestWebNewsWindow::cleanup()
@@ -137,19 +140,19 @@ void TestWebNewsWindow::cleanup()
     m_config.reset();
 }
 
-Form9 *TestWebNewsWindow::openNews(const QString &path)
+WebNewsWindow *TestWebNewsWindow::openNews(const QString &path)
 {
-    Form9 *form = m_registry->show<Form9>();
+    WebNewsWindow *form = m_registry->show<WebNewsWindow>();
     address(form)->setEditText(m_server.url(path).toString());
     return form;
 }
 
-void TestWebNewsWindow::press(Form9 *form)
+void TestWebNewsWindow::press(WebNewsWindow *form)
 {
-    QTest::mouseClick(form->findChild<QLabel *>(Form9::kGetNews), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QLabel *>(WebNewsWindow::kGetNews), Qt::LeftButton);
 }
 
-void TestWebNewsWindow::fetch(Form9 *form)
+void TestWebNewsWindow::fetch(WebNewsWindow *form)
 {
     press(form);
     QVERIFY(form->isBusy());
@@ -159,9 +162,9 @@ void TestWebNewsWindow::fetch(Form9 *form)
 void TestWebNewsWindow::webNewsItemReplacesTheMainBar()
 {
     const qsizetype requests = m_server.requestedPaths().size();
-    QPointer<Form1> bar = m_registry->show<Form1>();
-    QAction *item =
-        m_registry->find<Form2>()->optionMenu()->findChild<QAction *>(Form2::kWebNewsItem);
+    QPointer<MainBar> bar = m_registry->show<MainBar>();
+    QAction *item = m_registry->find<MenuHolder>()->optionMenu()->findChild<QAction *>(
+        MenuHolder::kWebNewsItem);
     QVERIFY(item);
     // Chosen from the bar's own "Options" popup, as the user does it.
     QTimer::singleShot(0, this, [item] {
@@ -170,10 +173,10 @@ void TestWebNewsWindow::webNewsItemReplacesTheMainBar()
         menu->setActiveAction(item);
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    QTest::mouseClick(bar->findChild<QLabel *>(Form1::kOptions), Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<QLabel *>(MainBar::kOptions), Qt::LeftButton);
 
-    QTRY_VERIFY(!m_registry->isLoaded(Form1::kId));
-    auto *news = m_registry->find<Form9>();
+    QTRY_VERIFY(!m_registry->isLoaded(MainBar::kId));
+    auto *news = m_registry->find<WebNewsWindow>();
     QVERIFY(news);
     QVERIFY(news->isVisible());
     QCOMPARE(address(news)->currentText(), QString()); // no built-in address
@@ -184,7 +187,7 @@ void TestWebNewsWindow::webNewsItemReplacesTheMainBar()
 
 void TestWebNewsWindow::opensWithTheAddressFirstAndTheTextEmpty()
 {
-    Form9 *form = m_registry->show<Form9>();
+    WebNewsWindow *form = m_registry->show<WebNewsWindow>();
     QCOMPARE(form->titleStrip()->text(), QStringLiteral("Venbrook - Web News"));
     // One line taller than a window without the address.
     QCOMPARE(form->size(), twSize(4680, 3555 + 360));
@@ -202,11 +205,11 @@ void TestWebNewsWindow::opensWithTheAddressFirstAndTheTextEmpty()
     QVERIFY(text->toPlainText().isEmpty());
     QVERIFY(text->isReadOnly()); // only for reading
     QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    auto *label2 = form->findChild<QLabel *>(Form9::kGetNews);
+    auto *label2 = form->findChild<QLabel *>(WebNewsWindow::kGetNews);
     QCOMPARE(label2->text(), QStringLiteral("Get Web News"));
     QCOMPARE(label2->geometry(), twRect(1320, 3600, 2055, 255));
     QCOMPARE(label2->focusPolicy(), Qt::TabFocus);
-    QVERIFY(!form->findChild<QWidget *>(Form9::kSkinField)->isVisible());
+    QVERIFY(!form->findChild<QWidget *>(WebNewsWindow::kSkinField)->isVisible());
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
@@ -219,8 +222,8 @@ void TestWebNewsWindow::takesItsSkinFromWebnewsBmp()
     QVERIFY(picture.save(skins + QStringLiteral("/webnews.bmp"), "BMP"));
     m_config->writeSettings("[OPTION]\r\nSKIN=" + skins.toUtf8() + "\r\n");
 
-    Form9 *form = m_registry->show<Form9>();
-    QCOMPARE(form->findChild<QLineEdit *>(Form9::kSkinField)->text(), skins);
+    WebNewsWindow *form = m_registry->show<WebNewsWindow>();
+    QCOMPARE(form->findChild<QLineEdit *>(WebNewsWindow::kSkinField)->text(), skins);
     QCOMPARE(form->skinPicture().size(), QSize(40, 30));
 }
 
@@ -246,14 +249,14 @@ void TestWebNewsWindow::feedsAndPagesAreShownAsText()
 {
     QFETCH(QString, path);
     QFETCH(QString, text);
-    Form9 *form = openNews(path);
+    WebNewsWindow *form = openNews(path);
     fetch(form);
     QCOMPARE(text1(form)->toPlainText(), text);
 }
 
 void TestWebNewsWindow::eachPressReplacesTheWholeText()
 {
-    Form9 *form = openNews("/page");
+    WebNewsWindow *form = openNews("/page");
     QPlainTextEdit *text = text1(form);
     const int before = m_server.requests("/page");
 
@@ -276,7 +279,7 @@ void TestWebNewsWindow::feedOverTlsFromATrustedServer()
     HttpTestServer server(tls);
     server.route("/feed", HttpTestServer::page(kRss2Feed, "application/rss+xml"));
 
-    Form9 *form = m_registry->show<Form9>();
+    WebNewsWindow *form = m_registry->show<WebNewsWindow>();
     address(form)->setEditText(server.url("/feed").toString());
     inet1(form)->addCaCertificates({tls.localCertificate()});
     fetch(form);
@@ -290,7 +293,7 @@ void TestWebNewsWindow::nothingButThePageItselfIsRequested()
     // this server; none of them is asked for, now or later.
     HttpTestServer server;
     server.route("/news", HttpTestServer::page(kHtmlPage));
-    Form9 *form = m_registry->show<Form9>();
+    WebNewsWindow *form = m_registry->show<WebNewsWindow>();
     address(form)->setEditText(server.url("/news").toString());
     fetch(form);
     QTRY_COMPARE(text1(form)->toPlainText(), htmlPageText(server.url({}).toString()));
@@ -303,7 +306,7 @@ void TestWebNewsWindow::addressIsTypedRememberedAndOfferedAgain()
     // A settings file the program wrote before, its option section spelt as
     // the skin chooser writes it.
     m_config->writeSettings("[QS]\r\nQS1=xterm\r\n[Option]\r\nSkin=/skins/brook\r\n");
-    Form9 *form = m_registry->show<Form9>();
+    WebNewsWindow *form = m_registry->show<WebNewsWindow>();
     QLineEdit *typing = address(form)->lineEdit();
     const QString rss2 = m_server.url("/rss2").toString();
     const QString atom = m_server.url("/atom").toString();
@@ -327,7 +330,7 @@ void TestWebNewsWindow::addressIsTypedRememberedAndOfferedAgain()
 
     // Closed and opened again: the last address is there, the one before on offer.
     QTest::mouseClick(form->closeLabel(), Qt::LeftButton);
-    form = m_registry->show<Form9>();
+    form = m_registry->show<WebNewsWindow>();
     QComboBox *box = address(form);
     QCOMPARE(box->currentText(), atom);
     QCOMPARE(box->count(), 2);
@@ -352,7 +355,7 @@ void TestWebNewsWindow::addressIsTypedRememberedAndOfferedAgain()
 void TestWebNewsWindow::noAddressAsksForOneAndOtherSchemesFetchNothing()
 {
     const qsizetype requests = m_server.requestedPaths().size();
-    Form9 *form = m_registry->show<Form9>();
+    WebNewsWindow *form = m_registry->show<WebNewsWindow>();
     QPlainTextEdit *text = text1(form);
     text->setFocus();
     press(form);
@@ -388,7 +391,7 @@ void TestWebNewsWindow::linksOpenOnReturnOrDoubleClick()
                                                   "No address here\n"
                                                   "Read on at https://brook.example/story.\n",
                                                   "text/plain"));
-    Form9 *form = openNews("/links");
+    WebNewsWindow *form = openNews("/links");
     QPlainTextEdit *text = text1(form);
     fetch(form);
     const QString shown = text->toPlainText();
@@ -421,7 +424,7 @@ void TestWebNewsWindow::linksOpenOnReturnOrDoubleClick()
 
 void TestWebNewsWindow::failureShowsOneLineInPlaceOfTheText()
 {
-    Form9 *form = openNews("/rss2");
+    WebNewsWindow *form = openNews("/rss2");
     QPlainTextEdit *text = text1(form);
     fetch(form);
     QCOMPARE(text->toPlainText(), kRss2Text);
@@ -448,7 +451,7 @@ void TestWebNewsWindow::longPageScrollsAndLongLinesWrap()
     const QByteArray huge = QByteArray("0123456789abcdef").repeated(5000);
     m_server.route("/huge-line", HttpTestServer::page(huge, "text/plain"));
 
-    Form9 *form = openNews("/long");
+    WebNewsWindow *form = openNews("/long");
     QPlainTextEdit *text = text1(form);
     fetch(form);
     QTRY_VERIFY(text->verticalScrollBar()->maximum() > 0);
@@ -461,7 +464,7 @@ void TestWebNewsWindow::longPageScrollsAndLongLinesWrap()
     text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
     address(form)->setEditText(m_server.url("/huge-line").toString());
     fetch(form);
-    QTRY_COMPARE(text->blockCount(), int(huge.size() / Form9::kMaxShownLineLength) + 1);
+    QTRY_COMPARE(text->blockCount(), int(huge.size() / WebNewsWindow::kMaxShownLineLength) + 1);
     QCOMPARE(text->toPlainText().remove(u'\n'), QString::fromLatin1(huge));
     QCOMPARE(text->verticalScrollBar()->value(), 0); // a new page starts at its top
 }
@@ -471,14 +474,14 @@ void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
     // Enough CR LF lines, some empty, to go into Text1 over many turns.
     QByteArray page;
     QString shown;
-    for (int i = 0; i < 5 * Form9::kPieceLines; ++i) {
+    for (int i = 0; i < 5 * WebNewsWindow::kPieceLines; ++i) {
         const QByteArray line = (i % 3 == 0) ? QByteArray() : "item " + QByteArray::number(i);
         page += line + "\r\n";
         shown += QString::fromLatin1(line) + u'\n';
     }
     m_server.route("/big", HttpTestServer::page(page, "text/plain"));
 
-    Form9 *form = openNews("/big");
+    WebNewsWindow *form = openNews("/big");
     QPlainTextEdit *text = text1(form);
     int turns = 0;
     QTimer probe;
@@ -492,9 +495,9 @@ void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
 
     fetch(form);
     QVERIFY(blocksWhenShown > 1);
-    QVERIFY(blocksWhenShown < 5 * Form9::kPieceLines); // not all in one turn
+    QVERIFY(blocksWhenShown < 5 * WebNewsWindow::kPieceLines); // not all in one turn
     QTRY_COMPARE(text->toPlainText(), shown);
-    QCOMPARE(text->blockCount(), 5 * Form9::kPieceLines + 1);
+    QCOMPARE(text->blockCount(), 5 * WebNewsWindow::kPieceLines + 1);
     QVERIFY(turns >= 4);
 
     // A failure while a page is still going in replaces all of it. It comes
@@ -508,7 +511,7 @@ void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
         QMetaObject::invokeMethod(
             this,
             [&] {
-                failedWhileGoingIn = text->blockCount() < 5 * Form9::kPieceLines;
+                failedWhileGoingIn = text->blockCount() < 5 * WebNewsWindow::kPieceLines;
                 emit inet1(form)->failed(QStringLiteral("the connection was refused"));
             },
             Qt::QueuedConnection);
@@ -528,9 +531,9 @@ void TestWebNewsWindow::bigPageArrivesWholeAndFailureStopsIt()
 
 void TestWebNewsWindow::pressDuringFetchStartsNothingAndTheClockRuns()
 {
-    Form1 *bar = m_registry->show<Form1>();
-    auto *clock = bar->findChild<QLabel *>(Form1::kClock);
-    Form9 *form = openNews("/rss2");
+    MainBar *bar = m_registry->show<MainBar>();
+    auto *clock = bar->findChild<QLabel *>(MainBar::kClock);
+    WebNewsWindow *form = openNews("/rss2");
     QPlainTextEdit *text = text1(form);
     fetch(form);
 
@@ -570,7 +573,7 @@ void TestWebNewsWindow::eventLoopTurnsWhileALargePageIsConverted()
     for (int n = 0; page.size() < NewsFetcher::kMaxBodyBytes - 100; ++n)
         page += "<p>Item " + QByteArray::number(n) + " of <a href=\"/n\">the news</a></p>\n";
     m_server.route("/large", HttpTestServer::page(page));
-    Form9 *form = openNews("/large");
+    WebNewsWindow *form = openNews("/large");
 
     int turnsWhileConverting = 0;
     bool arrived = false;
@@ -596,22 +599,22 @@ void TestWebNewsWindow::eventLoopTurnsWhileALargePageIsConverted()
 void TestWebNewsWindow::closingDuringFetchAbortsAndShowsTheMainBar()
 {
     QTRY_COMPARE(m_server.openConnections(), 0);
-    Form9 *form = openNews("/stall");
+    WebNewsWindow *form = openNews("/stall");
     text1(form)->setPlainText(QStringLiteral("typed by the user"));
     press(form);
     QTRY_COMPARE(m_server.openConnections(), 1);
 
-    QPointer<Form9> closing(form);
+    QPointer<WebNewsWindow> closing(form);
     QTest::mouseClick(form->closeLabel(), Qt::LeftButton);
-    QVERIFY(!m_registry->isLoaded(Form9::kId));
-    QVERIFY(m_registry->find<Form1>());
-    QVERIFY(m_registry->find<Form1>()->isVisible());
+    QVERIFY(!m_registry->isLoaded(WebNewsWindow::kId));
+    QVERIFY(m_registry->find<MainBar>());
+    QVERIFY(m_registry->find<MainBar>()->isVisible());
     QTRY_VERIFY(closing.isNull());
     QTRY_COMPARE(m_server.openConnections(), 0);
 
     // Opened again through "Web News": a fresh, empty window with the address kept.
-    m_registry->form<Form2>()->webnews_Click();
-    Form9 *again = m_registry->find<Form9>();
+    m_registry->get<MenuHolder>()->openWebNews();
+    WebNewsWindow *again = m_registry->find<WebNewsWindow>();
     QVERIFY(again && again->isVisible());
     QVERIFY(text1(again)->toPlainText().isEmpty());
     QCOMPARE(address(again)->currentText(), m_server.url("/stall").toString());
@@ -621,14 +624,15 @@ void TestWebNewsWindow::closingDuringFetchAbortsAndShowsTheMainBar()
 void TestWebNewsWindow::pageOfTooManyLinesEndsWithALineSayingSo()
 {
     // Nothing but line breaks, three more than the window shows.
-    m_server.route("/breaks",
-                   HttpTestServer::page(QByteArray(Form9::kMaxShownLines + 3, '\n'), "text/plain"));
-    Form9 *form = openNews("/breaks");
+    m_server.route(
+        "/breaks",
+        HttpTestServer::page(QByteArray(WebNewsWindow::kMaxShownLines + 3, '\n'), "text/plain"));
+    WebNewsWindow *form = openNews("/breaks");
     QPlainTextEdit *text = text1(form);
     fetch(form);
     QTRY_COMPARE(text->document()->lastBlock().text(),
                  QStringLiteral("[3 more lines of the page are not shown]"));
-    QCOMPARE(text->blockCount(), int(Form9::kMaxShownLines) + 1);
+    QCOMPARE(text->blockCount(), int(WebNewsWindow::kMaxShownLines) + 1);
     QVERIFY(text->document()->firstBlock().text().isEmpty());
 }
 

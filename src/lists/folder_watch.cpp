@@ -1,4 +1,4 @@
-#include "shell/folder_watch.h"
+#include "lists/folder_watch.h"
 
 #include <algorithm>
 #include <utility>

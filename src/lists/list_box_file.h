@@ -8,18 +8,14 @@
 
 class QListWidget;
 
-namespace Dos322 {
+namespace venbrook {
 
 // Appends the lines of the list file at path to list; never clears it.
-void LoadList(const QString &path, QListWidget *list);
+void loadListBox(const QString &path, QListWidget *list);
 
 // Replaces the list file at path with the lines of list. On failure the old
 // file stays whole and the result says why.
-venbrook::WriteResult SaveList(const QString &path, const QListWidget *list);
-
-} // namespace Dos322
-
-namespace venbrook {
+WriteResult saveListBox(const QString &path, const QListWidget *list);
 
 // The texts of list's items, in order.
 QStringList listLines(const QListWidget *list);

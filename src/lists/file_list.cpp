@@ -1,4 +1,4 @@
-#include "shell/file_list.h"
+#include "lists/file_list.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,10 +1,10 @@
-#include "shell/form.h"
+#include "shell/framed_window.h"
 
 #include "settings/folder_settings.h"
-#include "shell/minimizer.h"
 #include "shell/skin.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
+#include "windowing/minimizer.h"
+#include "windowing/window_drag.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -81,7 +81,7 @@ QList<QWidget *> readingOrder(QList<QWidget *> controls)
 // nameless "filler".
 QAccessibleInterface *accessibleForm(const QString &className, QObject *object)
 {
-    if (className != QLatin1StringView(Form::staticMetaObject.className()))
+    if (className != QLatin1StringView(FramedWindow::staticMetaObject.className()))
         return nullptr;
     auto *form = qobject_cast<QWidget *>(object);
     return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
@@ -89,7 +89,7 @@ QAccessibleInterface *accessibleForm(const QString &className, QObject *object)
 
 } // namespace
 
-Form::Form(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registry)
+FramedWindow::FramedWindow(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registry)
 {
     static const bool accessible = [] {
         QAccessible::installFactory(accessibleForm);
@@ -112,21 +112,21 @@ Form::Form(WindowRegistry &registry, const FrameSpec &spec) : m_registry(registr
     setOnOneBaseline(m_minimize, m_close);
 
     connect(m_title, &ClickLabel::mouseDown, this, [this](Qt::MouseButton, QPointF pos) {
-        Dos322::DragForm(this, m_title->mapTo(this, pos), [this] {
+        dragWindow(this, m_title->mapTo(this, pos), [this] {
             m_registry.windowDragged(this);
             dragEnded();
         });
     });
-    connect(m_minimize, &ClickLabel::clicked, this, &Form::minimizeWindow);
+    connect(m_minimize, &ClickLabel::clicked, this, &FramedWindow::minimizeWindow);
     // Where it opens is the registry's to decide (window_places.h).
 }
 
-QString Form::creditLine()
+QString FramedWindow::creditLine()
 {
     return QStringLiteral("Venbrook by the Venbrook developers, 2026");
 }
 
-bool Form::mayDropUnsaved(QWidget *over)
+bool FramedWindow::mayDropUnsaved(QWidget *over)
 {
     const QString what = unsavedWork();
     if (what.isEmpty())
@@ -147,24 +147,26 @@ bool Form::mayDropUnsaved(QWidget *over)
     return true;
 }
 
-void Form::place(QWidget *control, const char *name, int x, int y, int w, int h)
+void FramedWindow::place(QWidget *control, const char *name, int x, int y, int w, int h)
 {
     control->setObjectName(QLatin1StringView(name));
     control->setGeometry(twRect(x, y, w, h));
 }
 
-ClickLabel *Form::addFaceLabel(const char *name, const QString &text, int x, int y, int w, int h)
+ClickLabel *FramedWindow::addFaceLabel(const char *name, const QString &text, int x, int y, int w,
+                                       int h)
 {
     return addFaceLabel(ClickLabel::Kind::Caption, name, text, x, y, w, h);
 }
 
-ClickLabel *Form::addButtonLabel(const char *name, const QString &text, int x, int y, int w, int h)
+ClickLabel *FramedWindow::addButtonLabel(const char *name, const QString &text, int x, int y, int w,
+                                         int h)
 {
     return addFaceLabel(ClickLabel::Kind::Button, name, text, x, y, w, h);
 }
 
-ClickLabel *Form::addFaceLabel(ClickLabel::Kind kind, const char *name, const QString &text, int x,
-                               int y, int w, int h)
+ClickLabel *FramedWindow::addFaceLabel(ClickLabel::Kind kind, const char *name, const QString &text,
+                                       int x, int y, int w, int h)
 {
     auto *label = new ClickLabel(this, kind);
     place(label, name, x, y, w, h);
@@ -173,14 +175,15 @@ ClickLabel *Form::addFaceLabel(ClickLabel::Kind kind, const char *name, const QS
     return label;
 }
 
-void Form::nameControl(QWidget *control, const QString &name, QLabel *caption)
+void FramedWindow::nameControl(QWidget *control, const QString &name, QLabel *caption)
 {
     control->setAccessibleName(name);
     if (caption)
         caption->setBuddy(control);
 }
 
-ClickLabel *Form::addHiddenLabel(const char *name, const QString &text, int x, int y, int w, int h)
+ClickLabel *FramedWindow::addHiddenLabel(const char *name, const QString &text, int x, int y, int w,
+                                         int h)
 {
     auto *label = new ClickLabel(this);
     place(label, name, x, y, w, h);
@@ -189,7 +192,8 @@ ClickLabel *Form::addHiddenLabel(const char *name, const QString &text, int x, i
     return label;
 }
 
-QLineEdit *Form::addTextBox(const char *name, const QString &text, int x, int y, int w, int h)
+QLineEdit *FramedWindow::addTextBox(const char *name, const QString &text, int x, int y, int w,
+                                    int h)
 {
     auto *box = new QLineEdit(this);
     place(box, name, x, y, w, h);
@@ -197,7 +201,7 @@ QLineEdit *Form::addTextBox(const char *name, const QString &text, int x, int y,
     return box;
 }
 
-QLineEdit *Form::addScratchField(const char *name, int x, int y, int w, int h)
+QLineEdit *FramedWindow::addScratchField(const char *name, int x, int y, int w, int h)
 {
     QLineEdit *box = addTextBox(name, QLatin1StringView(name), x, y, w, h);
     box->hide();
@@ -205,7 +209,7 @@ QLineEdit *Form::addScratchField(const char *name, int x, int y, int w, int h)
     return box;
 }
 
-HintLine *Form::addHintLine(const char *name, int x, int y, int w, int h)
+HintLine *FramedWindow::addHintLine(const char *name, int x, int y, int w, int h)
 {
     m_hintLine = new HintLine(this);
     place(m_hintLine, name, x, y, w, h);
@@ -215,7 +219,7 @@ HintLine *Form::addHintLine(const char *name, int x, int y, int w, int h)
     return m_hintLine;
 }
 
-void Form::setHint(ClickLabel *control, const QString &hint)
+void FramedWindow::setHint(ClickLabel *control, const QString &hint)
 {
     control->setMouseTracking(true);
     // What the mouse shows on the hint line, a screen reader says with the control.
@@ -223,14 +227,14 @@ void Form::setHint(ClickLabel *control, const QString &hint)
     connect(control, &ClickLabel::mouseMoved, this, [this, hint] { hintFromPointer(hint); });
 }
 
-void Form::showHint(const QString &text)
+void FramedWindow::showHint(const QString &text)
 {
     m_hintHeld = false;
     if (m_hintLine)
         m_hintLine->showText(text);
 }
 
-void Form::holdHint(const QString &text)
+void FramedWindow::holdHint(const QString &text)
 {
     showHint(text);
     // A closing popup can be followed by a move event without any real
@@ -239,19 +243,19 @@ void Form::holdHint(const QString &text)
     m_hintHeldAt = QCursor::pos();
 }
 
-void Form::hintFromPointer(const QString &text)
+void FramedWindow::hintFromPointer(const QString &text)
 {
     if (m_hintHeld && QCursor::pos() == m_hintHeldAt)
         return;
     showHint(text);
 }
 
-void Form::readSkinInto(QLineEdit *scratch)
+void FramedWindow::readSkinInto(QLineEdit *scratch)
 {
     scratch->setText(readSkinFolder());
 }
 
-void Form::applySkinFrom(const QLineEdit *scratch, const QString &bitmapName)
+void FramedWindow::applySkinFrom(const QLineEdit *scratch, const QString &bitmapName)
 {
     const QString path = skinBitmapPath(scratch->text(), bitmapName);
     if (path.isEmpty())
@@ -260,18 +264,18 @@ void Form::applySkinFrom(const QLineEdit *scratch, const QString &bitmapName)
     update();
 }
 
-void Form::applySkin(QLineEdit *scratch, const QString &bitmapName)
+void FramedWindow::applySkin(QLineEdit *scratch, const QString &bitmapName)
 {
     readSkinInto(scratch);
     applySkinFrom(scratch, bitmapName);
 }
 
-void Form::minimizeWindow()
+void FramedWindow::minimizeWindow()
 {
     m_registry.minimize(this);
 }
 
-void Form::paintEvent(QPaintEvent *event)
+void FramedWindow::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     if (m_skin.isNull())
@@ -282,14 +286,14 @@ void Form::paintEvent(QPaintEvent *event)
     painter.drawPixmap(0, 0, m_skin);
 }
 
-void Form::showEvent(QShowEvent *event)
+void FramedWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         orderForKeyboard();
 }
 
-void Form::orderForKeyboard()
+void FramedWindow::orderForKeyboard()
 {
     QList<QWidget *> controls;
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
@@ -310,7 +314,7 @@ void Form::orderForKeyboard()
     }
 }
 
-void Form::mouseMoveEvent(QMouseEvent *event)
+void FramedWindow::mouseMoveEvent(QMouseEvent *event)
 {
     // Over the bare background (not over a control) the hint line rests.
     if (m_hintLine && !childAt(event->position().toPoint()))
@@ -318,7 +322,7 @@ void Form::mouseMoveEvent(QMouseEvent *event)
     QWidget::mouseMoveEvent(event);
 }
 
-void Form::closeEvent(QCloseEvent *event)
+void FramedWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     closeRequested();

@@ -1,4 +1,4 @@
-#include "shell/app_icon.h"
+#include "windowing/program_icon.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "mainbar/main_bar_window.h"
+#include "mainbar/main_bar.h"
 
 #include "mainbar/clock.h"
 #include "mainbar/menu_holder.h"
-#include "shell/minimizer.h"
-#include "shell/window_ops.h"
 #include "shell/window_registry.h"
-#include "shell/workspaces.h"
+#include "windowing/keep_above.h"
+#include "windowing/minimizer.h"
+#include "windowing/workspaces.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -18,15 +18,15 @@ const QString kQuickStartHint =
     QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
 } // namespace
 
-Form1::Form1(WindowRegistry &registry)
-    : Form(registry,
-           FrameSpec{.widthTw = kWidthTw,
-                     .heightTw = kHeightTw,
-                     .title = QStringLiteral("Venbrook"),
-                     .titleWidthTw = 4455,
-                     .minimize = {kMinimize, kMinimizeTw.x, kMinimizeTw.y, kMinimizeTw.width,
-                                  kMinimizeTw.height},
-                     .close = {kClose, kCloseTw.x, kCloseTw.y, kCloseTw.width, kCloseTw.height}})
+MainBar::MainBar(WindowRegistry &registry)
+    : FramedWindow(registry, FrameSpec{.widthTw = kWidthTw,
+                                       .heightTw = kHeightTw,
+                                       .title = QStringLiteral("Venbrook"),
+                                       .titleWidthTw = 4455,
+                                       .minimize = {kMinimize, kMinimizeTw.x, kMinimizeTw.y,
+                                                    kMinimizeTw.width, kMinimizeTw.height},
+                                       .close = {kClose, kCloseTw.x, kCloseTw.y, kCloseTw.width,
+                                                 kCloseTw.height}})
 {
     setObjectName(QStringLiteral("Form1"));
     // The hub stays in sight whichever workspace the user switches to.
@@ -46,8 +46,8 @@ Form1::Form1(WindowRegistry &registry)
     setHint(m_quickStart, kQuickStartHint);
     setHint(m_options, QStringLiteral("Click to see options"));
 
-    connect(m_quickStart, &ClickLabel::clicked, this, &Form1::Label4_Click);
-    connect(m_options, &ClickLabel::clicked, this, &Form1::Label5_Click);
+    connect(m_quickStart, &ClickLabel::clicked, this, &MainBar::popUpQuickStart);
+    connect(m_options, &ClickLabel::clicked, this, &MainBar::popUpOptions);
     // The usual menu keys: Alt and a menu's initial, F10 for the first menu.
     const auto menuKey = [this](QKeyCombination keys, ClickLabel *button) {
         auto *shortcut = new QShortcut(QKeySequence(keys), this);
@@ -61,29 +61,29 @@ Form1::Form1(WindowRegistry &registry)
     menuKey(Qt::ALT | Qt::Key_O, m_options);
     m_quickStart->setShortcutText(QStringLiteral("Alt+Q"));
     m_options->setShortcutText(QStringLiteral("Alt+O"));
-    connect(closeLabel(), &ClickLabel::clicked, this, &Form1::Label11_Click);
+    connect(closeLabel(), &ClickLabel::clicked, this, &MainBar::closeWindow);
 
     m_timer.setObjectName(QLatin1StringView(kClockTimer));
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(&m_timer, &QTimer::timeout, this, &MainBar::showTime);
 }
 
-void Form1::formLoad()
+void MainBar::load()
 {
-    Dos322::SetOnTop(this);
+    keepAbove(this);
     // A holder created now reads the names in its own load; one that exists
     // reads them again.
-    if (Form2 *holder = registry().find<Form2>())
+    if (MenuHolder *holder = registry().find<MenuHolder>())
         holder->refreshSlotCaptions();
     else
-        registry().form<Form2>();
+        registry().get<MenuHolder>();
     applySkin(m_skinField, QStringLiteral("/main.bmp"));
     m_clockFormat = clockFormat(QLocale::system());
-    Timer1_Timer();
+    showTime();
 }
 
-void Form1::Timer1_Timer()
+void MainBar::showTime()
 {
     const QString text = QLocale::system().toString(QTime::currentTime(), m_clockFormat);
     if (m_clock->text() != text)
@@ -91,12 +91,12 @@ void Form1::Timer1_Timer()
     scheduleClock();
 }
 
-void Form1::scheduleClock()
+void MainBar::scheduleClock()
 {
     m_timer.start(msecsToNextClockChange(QTime::currentTime(), m_clockFormat));
 }
 
-void Form1::reportLaunchFailure(const QString &command)
+void MainBar::reportLaunchFailure(const QString &command)
 {
     const QString failure = QStringLiteral("Could not start: ") + command;
     holdHint(failure);
@@ -107,18 +107,18 @@ void Form1::reportLaunchFailure(const QString &command)
 // The menus pop up without a nested event loop: an item that closes the main
 // bar then runs after this handler has returned, so the bar is never deleted
 // under it. Nothing is done after the popup either way.
-void Form1::Label4_Click()
+void MainBar::popUpQuickStart()
 {
     m_quickStart->setAccessibleDescription(kQuickStartHint); // a launch failure is old news
-    popUp(registry().form<Form2>()->quickStartMenu(), m_quickStart);
+    popUp(registry().get<MenuHolder>()->quickStartMenu(), m_quickStart);
 }
 
-void Form1::Label5_Click()
+void MainBar::popUpOptions()
 {
-    popUp(registry().form<Form2>()->optionMenu(), m_options);
+    popUp(registry().get<MenuHolder>()->optionMenu(), m_options);
 }
 
-void Form1::popUp(QMenu *menu, const ClickLabel *button)
+void MainBar::popUp(QMenu *menu, const ClickLabel *button)
 {
     if (!button->pressedByKeys()) {
         menu->popup(QCursor::pos());
@@ -135,18 +135,18 @@ void Form1::popUp(QMenu *menu, const ClickLabel *button)
     }
 }
 
-void Form1::Label11_Click()
+void MainBar::closeWindow()
 {
     registry().closeMainBar();
 }
 
-Form1 *Form1::bringForward(WindowRegistry &registry)
+MainBar *MainBar::bringForward(WindowRegistry &registry)
 {
-    Form1 *bar = registry.find<Form1>();
+    MainBar *bar = registry.find<MainBar>();
     if (bar && registry.minimizer()->minimizedWindows().contains(bar))
         registry.minimizer()->restore(bar);
     else
-        bar = registry.show<Form1>();
+        bar = registry.show<MainBar>();
     bar->activateWindow();
     return bar;
 }

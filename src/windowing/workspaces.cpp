@@ -1,4 +1,4 @@
-#include "shell/workspaces.h"
+#include "windowing/workspaces.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "shell/minimizer.h"
+#include "windowing/minimizer.h"
 
-#include "shell/app_icon.h"
-#include "shell/menu_text.h"
+#include "windowing/menu_text.h"
+#include "windowing/program_icon.h"
 
 #include <QEvent>
 #include <QMenu>

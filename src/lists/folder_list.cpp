@@ -1,4 +1,4 @@
-#include "shell/folder_list.h"
+#include "lists/folder_list.h"
 
 #include <QApplication>
 #include <QDir>

@@ -34,14 +34,15 @@ struct FrameSpec
     CornerSpec close;
 };
 
-class Form : public QWidget
+class FramedWindow : public QWidget
 {
     Q_OBJECT
 public:
-    Form(WindowRegistry &registry, const FrameSpec &spec);
+    FramedWindow(WindowRegistry &registry, const FrameSpec &spec);
 
-    // Form_Load: run once by the registry right after the window is created.
-    virtual void formLoad() = 0;
+    // Fills the window from the settings and files; run once by the registry right after the window
+    // is created.
+    virtual void load() = 0;
 
     WindowRegistry &registry() const { return m_registry; }
     ClickLabel *titleStrip() const { return m_title; }

@@ -1,26 +1,22 @@
-#include "shell/list_widget_io.h"
+#include "lists/list_box_file.h"
 
 #include "settings/list_file.h"
 
 #include <QListWidget>
 
-namespace Dos322 {
+namespace venbrook {
 
-void LoadList(const QString &path, QListWidget *list)
+void loadListBox(const QString &path, QListWidget *list)
 {
-    const QStringList lines = ReadListFile(path);
+    const QStringList lines = readListFile(path);
     if (!lines.isEmpty())
         list->addItems(lines);
 }
 
-venbrook::WriteResult SaveList(const QString &path, const QListWidget *list)
+WriteResult saveListBox(const QString &path, const QListWidget *list)
 {
-    return WriteListFile(path, venbrook::listLines(list));
+    return writeListFile(path, listLines(list));
 }
-
-} // namespace Dos322
-
-namespace venbrook {
 
 QStringList listLines(const QListWidget *list)
 {

@@ -1,7 +1,7 @@
 #pragma once
-// Form1, the main bar: the program's hub, with the clock, the hint line and the two menu buttons.
+// The main bar: the program's hub, with the clock, the hint line and the two menu buttons.
 
-#include "shell/form.h"
+#include "shell/framed_window.h"
 #include "shell/twips.h"
 #include "shell/window_id.h"
 
@@ -11,7 +11,7 @@ class QMenu;
 
 namespace venbrook {
 
-class Form1 : public Form
+class MainBar : public FramedWindow
 {
     Q_OBJECT
 public:
@@ -35,26 +35,29 @@ public:
     static constexpr TwRect kMinimizeTw{4080, 120, 255, 255};
     static constexpr TwRect kCloseTw{4320, 150, 255, 255};
 
-    explicit Form1(WindowRegistry &registry);
+    explicit MainBar(WindowRegistry &registry);
 
-    void formLoad() override;
+    void load() override;
 
     // A later start of the program asked for the bar: shows it where the
     // user sees it, restoring it if minimized and loading it anew if closed.
-    static Form1 *bringForward(WindowRegistry &registry);
+    static MainBar *bringForward(WindowRegistry &registry);
 
     // Shows a launch failure on the hint line until the mouse next moves over the bar.
     void reportLaunchFailure(const QString &command);
 
-    void Label4_Click();  // pop up the quick-start menu
-    void Label5_Click();  // pop up the options menu
-    void Label11_Click(); // exit
-    void Timer1_Timer();  // the clock
-    // Timer1: single-shot, aimed at the next moment the shown time changes.
+    void popUpQuickStart();
+    void popUpOptions();
+    // Closes the bar and the windows that go with it; the program ends when
+    // nothing the user can reach is left.
+    void closeWindow();
+    // Shows the time now, and aims the clock timer at its next change.
+    void showTime();
+    // The clock timer: single-shot, aimed at the next moment the shown time changes.
     const QTimer &clockTimer() const { return m_timer; }
 
 protected:
-    void closeRequested() override { Label11_Click(); }
+    void closeRequested() override { closeWindow(); }
 
 private:
     void scheduleClock();

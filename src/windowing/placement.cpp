@@ -1,4 +1,4 @@
-#include "shell/placement.h"
+#include "windowing/placement.h"
 
 #include <algorithm>
 #include <array>

@@ -1,35 +1,15 @@
-#include "shell/window_ops.h"
+#include "windowing/window_drag.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 #include <utility>
 
-namespace Dos322 {
+namespace venbrook {
 
 namespace {
-
-void setKeepAbove(QWidget *window, bool on)
-{
-    if (!window)
-        return;
-    const Qt::WindowFlags flags = window->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
-    if (flags == window->windowFlags())
-        return;
-    QWindow *handle = window->windowHandle();
-    if (handle && window->isVisible()) {
-        // QWidget::setWindowFlags would hide a visible window; change the
-        // native window's state in place and only record it on the widget.
-        window->overrideWindowFlags(flags);
-        handle->setFlag(Qt::WindowStaysOnTopHint, on);
-    } else {
-        window->setWindowFlags(flags);
-    }
-}
 
 // Follows the pointer until the button goes up. Moving the window ourselves is
 // exact on every drag; the window manager's own move loses the first drag and
@@ -86,17 +66,7 @@ QPointer<DragSession> g_activeDrag;
 
 } // namespace
 
-void SetOnTop(QWidget *window)
-{
-    setKeepAbove(window, true);
-}
-
-void SetNotOnTop(QWidget *window)
-{
-    setKeepAbove(window, false);
-}
-
-void DragForm(QWidget *window, QPointF grabPoint, std::function<void()> ended)
+void dragWindow(QWidget *window, QPointF grabPoint, std::function<void()> ended)
 {
     if (!window)
         return;
@@ -107,4 +77,4 @@ void DragForm(QWidget *window, QPointF grabPoint, std::function<void()> ended)
     g_activeDrag = new DragSession(window, grabPoint, std::move(ended));
 }
 
-} // namespace Dos322
+} // namespace venbrook
