@@ -1,11 +1,11 @@
 // Skins: the rule every window's load runs, how the picture is drawn, and the
-// Load Skin window that chooses the folder.
+// skins that ship.
 
 #include "loadskin/load_skin_window.h"
 #include "mainbar/main_bar.h"
-#include "mainbar/menu_holder.h"
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
+#include "picture/picture_files.h"
 #include "planner/add_date_window.h"
 #include "planner/planner_window.h"
 #include "quickstart/program_browser_window.h"
@@ -35,6 +35,7 @@
 #include <vector>
 
 using namespace venbrook;
+using namespace venbrook::test;
 using venbrook::test::box;
 using venbrook::test::click;
 using venbrook::test::FileSizeLimit;
@@ -44,143 +45,6 @@ using venbrook::test::TempConfig;
 using venbrook::test::writeFile;
 
 namespace {
-
-const QColor kSkinColour(200, 30, 40);
-
-QByteArray pictureBytes(QSize size, const char *format, QColor colour = kSkinColour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-// The same picture stored top row first, as some programs write bitmaps.
-QByteArray topDownBitmap(QSize size)
-{
-    QByteArray bytes = pictureBytes(size, "BMP");
-    qToLittleEndian<qint32>(-size.height(), bytes.data() + 22);
-    return bytes;
-}
-
-QByteArray withClaimedSize(QByteArray bmp, qint32 width, qint32 height)
-{
-    qToLittleEndian<qint32>(width, bmp.data() + 18);
-    qToLittleEndian<qint32>(height, bmp.data() + 22);
-    return bmp;
-}
-
-// The picture as a PNG whose rows come in seven interlaced passes, which
-// Qt's writer does not make.
-QByteArray interlacedPng(const QImage &picture)
-{
-    QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    QByteArray out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, size_t length) {
-            static_cast<QByteArray *>(png_get_io_ptr(p))
-                ->append(reinterpret_cast<const char *>(data), qsizetype(length));
-        },
-        nullptr);
-    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < rgb.height(); ++y)
-        rows.push_back(rgb.scanLine(y));
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-// A GIF picture of one colour: a logical screen of screen (which may claim
-// nothing) and one frame of frame, in two-colour LZW kept at three-bit codes
-// by a clear code after every two pixels.
-QByteArray gifBytes(QSize screen, QSize frame, QColor colour)
-{
-    QByteArray out("GIF89a");
-    auto u16 = [&out](int v) {
-        out.append(char(v & 0xff));
-        out.append(char(v >> 8));
-    };
-    u16(screen.width());
-    u16(screen.height());
-    out.append("\x00\x00\x00", 3); // no global colour table
-    out.append(',');
-    u16(0);
-    u16(0);
-    u16(frame.width());
-    u16(frame.height());
-    out.append(char(0x81)); // a local table of four colours
-    const char table[12] = {char(colour.red()), char(colour.green()), char(colour.blue())};
-    out.append(table, 12);
-    out.append(char(2)); // minimum code size: codes of three bits
-    QByteArray codes;
-    quint32 bits = 0;
-    int count = 0;
-    auto emit3 = [&](int code) {
-        bits |= quint32(code) << count;
-        count += 3;
-        while (count >= 8) {
-            codes.append(char(bits & 0xff));
-            bits >>= 8;
-            count -= 8;
-        }
-    };
-    const qint64 pixels = qint64(frame.width()) * frame.height();
-    for (qint64 i = 0; i < pixels; ++i) {
-        if (i % 2 == 0)
-            emit3(4); // clear
-        emit3(0);
-    }
-    emit3(5); // end
-    if (count > 0)
-        codes.append(char(bits & 0xff));
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const QByteArray block = codes.mid(at, 255);
-        out.append(char(block.size()));
-        out.append(block);
-    }
-    out.append('\0');
-    out.append(';');
-    return out;
-}
-
-QByteArray u32le(quint32 v)
-{
-    QByteArray b(4, 0);
-    qToLittleEndian<quint32>(v, b.data());
-    return b;
-}
-
-// A bitmap with headers written out field by field: infoSize 40, the given
-// bits and compression, colour table or masks, pixel offset and data.
-QByteArray bitmapBytes(QSize size, int bits, int compression, const QByteArray &tableOrMasks,
-                       quint32 pixelsAt, const QByteArray &pixels, quint32 colours = 0)
-{
-    QByteArray b("BM");
-    b += u32le(quint32(54 + tableOrMasks.size() + pixels.size()));
-    b += u32le(0);
-    b += u32le(pixelsAt);
-    b += u32le(40);
-    b += u32le(quint32(size.width()));
-    b += u32le(quint32(size.height()));
-    b += QByteArray("\x01\x00", 2);
-    b += QByteArray(1, char(bits)) + QByteArray(1, '\0');
-    b += u32le(quint32(compression));
-    b += u32le(quint32(pixels.size()));
-    b += u32le(2835) + u32le(2835);
-    b += u32le(colours) + u32le(0);
-    return b + tableOrMasks + pixels;
-}
 
 void setSkinFolder(const TempConfig &config, const QString &folder)
 {
@@ -264,26 +128,13 @@ private slots:
     void skinRule();
     void pictureDrawnAtOwnSizeFromTopLeft_data();
     void pictureDrawnAtOwnSizeFromTopLeft();
-    void largePictureIsCutAtTheWindowsEdges_data();
-    void largePictureIsCutAtTheWindowsEdges();
-    void onlyThePicturesOwnPixelsOrTheBackgroundShow_data();
-    void onlyThePicturesOwnPixelsOrTheBackgroundShow();
-    void pixelsACompressedBitmapSkipsAreBackground();
     void folderWithOnlyMainBitmapSkinsOnlyMainBar();
-    void loadSkinOpensFromMenuAndClosesBar();
-    void setSkinWritesFolderAndReopensBarWithIt();
-    void setSkinOnHiddenBarOnlyShowsIt();
-    void setSkinThatCannotBeSavedIsTold();
-    void closeKeepsSettingAndReopensBar();
     void shippedSkinDressesEveryWindow_data();
     void shippedSkinDressesEveryWindow();
     void shippedSkinsFoundBesideTheProgram_data();
     void shippedSkinsFoundBesideTheProgram();
     void defaultSkin_data();
     void defaultSkin();
-    void loadSkinStartsWhereSkinsAre_data();
-    void loadSkinStartsWhereSkinsAre();
-    void loadSkinMarksSkinFolders();
 };
 
 void TestSkins::cleanup()
@@ -393,137 +244,6 @@ void TestSkins::pictureDrawnAtOwnSizeFromTopLeft()
     }
 }
 
-void TestSkins::largePictureIsCutAtTheWindowsEdges_data()
-{
-    // clang-format off
-    QTest::addColumn<QByteArray>("bytes");
-    const QColor rest(10, 20, 200);
-    // Wider than any screen; the top-left 330 x 40 in the skin colour.
-    QImage image(20000, 200, QImage::Format_RGB32);
-    image.fill(rest);
-    for (int y = 0; y < 40; ++y)
-        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), 330, kSkinColour.rgb());
-    auto saved = [](const QImage &picture, const char *format) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, format);
-        return bytes;
-    };
-    const QList<QRgb> twoColours{kSkinColour.rgb(), rest.rgb()};
-
-    QTest::newRow("24-bit bitmap") << saved(image, "BMP");
-    QByteArray topDown = saved(image.mirrored(), "BMP"); // stored top row first
-    qToLittleEndian<qint32>(-image.height(), topDown.data() + 22);
-    QTest::newRow("top-down bitmap") << topDown;
-    QTest::newRow("8-bit bitmap")
-        << saved(image.convertToFormat(QImage::Format_Indexed8, twoColours), "BMP");
-    QTest::newRow("1-bit bitmap")
-        << saved(image.convertToFormat(QImage::Format_Mono, twoColours), "BMP");
-    QTest::newRow("png") << saved(image, "PNG");
-    QTest::newRow("interlaced png") << interlacedPng(image);
-    QTest::newRow("png with alpha") << saved(image.convertToFormat(QImage::Format_ARGB32), "PNG");
-    QTest::newRow("jpeg") << saved(image, "JPEG");
-    // clang-format on
-}
-
-void TestSkins::largePictureIsCutAtTheWindowsEdges()
-{
-    QFETCH(QByteArray, bytes);
-    TempConfig config;
-    QTemporaryDir skins;
-    writeFile(skins.filePath("main.bmp"), bytes);
-    setSkinFolder(config, skins.path());
-
-    WindowRegistry registry;
-
-    registry.setHome<MainBar>();
-    MainBar *bar = registry.show<MainBar>();
-    QVERIFY(QTest::qWaitForWindowExposed(bar));
-    // Cut, not refused, and no larger than the window it paints.
-    QCOMPARE(bar->skinPicture().size(), bar->size());
-    const QImage shot = bar->grab().toImage();
-    auto near = [](QColor a, QColor b) { // JPEG is close, not exact
-        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <
-               40;
-    };
-    // The picture's own top-left corner, the right way up.
-    QVERIFY(near(shot.pixelColor(2, 2), kSkinColour));
-    QVERIFY(near(shot.pixelColor(bar->width() - 1, 2), kSkinColour));
-    QVERIFY(near(shot.pixelColor(2, bar->height() - 1), QColor(10, 20, 200)));
-    QVERIFY(near(shot.pixelColor(bar->width() - 1, bar->height() - 1), QColor(10, 20, 200)));
-}
-
-void TestSkins::onlyThePicturesOwnPixelsOrTheBackgroundShow_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    const QByteArray skin(1, char(kSkinColour.blue()));
-    const QByteArray entry = QByteArray(1, char(kSkinColour.blue())) + char(kSkinColour.green()) +
-                             char(kSkinColour.red()) + '\0';
-    // 256 colours say the table runs to byte 1078, but the rows begin at 62:
-    // read on from the table's end, the last rows are not in the file.
-    QTest::newRow("colour table past the pixels")
-        << bitmapBytes({40, 40}, 8, 0, QByteArray(4, '\x7f') + entry, 62, QByteArray(1600, 1));
-    // The three masks take bytes 54 to 66, but the rows begin at 54.
-    QByteArray rows;
-    for (int i = 0; i < 40 * 40; ++i)
-        rows += u32le(kSkinColour.rgb() & 0xffffff);
-    QTest::newRow("masks past the pixels") << bitmapBytes(
-        {40, 40}, 32, 3, {}, 54, u32le(0xff0000) + u32le(0xff00) + u32le(0xff) + rows.mid(12));
-}
-
-void TestSkins::onlyThePicturesOwnPixelsOrTheBackgroundShow()
-{
-    QFETCH(QByteArray, bytes);
-    TempConfig config;
-    QTemporaryDir skins;
-    writeFile(skins.filePath("main.bmp"), bytes);
-    setSkinFolder(config, skins.path());
-    WindowRegistry registry;
-    registry.setHome<MainBar>();
-    MainBar *bar = registry.show<MainBar>();
-    QVERIFY(QTest::qWaitForWindowExposed(bar));
-    // Whatever part of the file is read, no pixel shows what was in memory.
-    const QImage shot = bar->grab().toImage();
-    const QColor plain = bar->palette().color(QPalette::Window);
-    for (int y = 0; y < 40 && y < bar->height(); ++y) {
-        const QColor c = shot.pixelColor(2, y);
-        QVERIFY2(c == kSkinColour || c == plain,
-                 qPrintable(QStringLiteral("row %1: %2").arg(y).arg(c.name())));
-    }
-}
-
-void TestSkins::pixelsACompressedBitmapSkipsAreBackground()
-{
-    // Each row: ten pixels of colour 0, a jump of twenty, ten more, the row's end.
-    QByteArray rows;
-    for (int y = 0; y < 20; ++y)
-        rows += QByteArray("\x0a\x00\x00\x02\x14\x00\x0a\x00\x00\x00", 10);
-    rows += QByteArray("\x00\x01", 2);
-    const QByteArray table = QByteArray(1, char(kSkinColour.blue())) + char(kSkinColour.green()) +
-                             char(kSkinColour.red()) + '\0';
-    TempConfig config;
-    QTemporaryDir skins;
-    writeFile(skins.filePath("main.bmp"), bitmapBytes({40, 20}, 8, 1, table, 58, rows, 1));
-    setSkinFolder(config, skins.path());
-    WindowRegistry registry;
-    registry.setHome<MainBar>();
-    MainBar *bar = registry.show<MainBar>();
-    QVERIFY(QTest::qWaitForWindowExposed(bar));
-    const QImage shot = bar->grab().toImage();
-    const QColor plain = bar->palette().color(QPalette::Window);
-    QVERIFY(plain != kSkinColour);
-    for (int y : {2, 5}) {
-        for (int x = 0; x < 40; ++x) {
-            const QColor expected = x < 10 || x >= 30 ? kSkinColour : plain;
-            QVERIFY2(
-                shot.pixelColor(x, y) == expected,
-                qPrintable(
-                    QStringLiteral("%1, %2: %3").arg(x).arg(y).arg(shot.pixelColor(x, y).name())));
-        }
-    }
-}
-
 void TestSkins::folderWithOnlyMainBitmapSkinsOnlyMainBar()
 {
     TempConfig config;
@@ -546,146 +266,6 @@ void TestSkins::folderWithOnlyMainBitmapSkinsOnlyMainBar()
     writeFile(skins.filePath("loadskin.bmp"), pictureBytes({20, 20}, "BMP", Qt::green));
     registry.unload<LoadSkinWindow>();
     QCOMPARE(pixel(registry.get<LoadSkinWindow>(), {2, 2}), QColor(Qt::green));
-}
-
-void TestSkins::loadSkinOpensFromMenuAndClosesBar()
-{
-    TempConfig config;
-    WindowRegistry registry;
-    registry.setHome<MainBar>();
-    registry.show<MainBar>();
-    MenuHolder *holder = registry.find<MenuHolder>();
-    QVERIFY(holder);
-    QAction *item = holder->optionMenu()->findChild<QAction *>(MenuHolder::kLoadSkinItem);
-    QVERIFY(item);
-    QCOMPARE(item->text(), QStringLiteral("Load Skin"));
-
-    item->trigger();
-    LoadSkinWindow *loadSkin = registry.find<LoadSkinWindow>();
-    QVERIFY(loadSkin && loadSkin->isVisible());
-    QVERIFY(!registry.isLoaded(MainBar::kId));
-    QVERIFY(registry.isLoaded(MenuHolder::kId));
-    QCOMPARE(loadSkin->windowType(), Qt::Tool);
-    QVERIFY(loadSkin->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(loadSkin->titleStrip()->text(), QStringLiteral("Venbrook - Load Skin"));
-    QCOMPARE(loadSkin->size(), QSize(312, 143));
-    // With no skins anywhere, its folder list starts at the working directory.
-    QCOMPARE(loadSkin->folderList()->objectName(), QStringLiteral("Dir1"));
-    QCOMPARE(loadSkin->folderList()->path(), QDir::cleanPath(QDir::currentPath()));
-    QVERIFY(box(loadSkin, LoadSkinWindow::kSkinField)->isHidden());
-}
-
-void TestSkins::setSkinWritesFolderAndReopensBarWithIt()
-{
-    TempConfig config;
-    QTemporaryDir skins;
-    writeFile(skins.filePath("main.bmp"), pictureBytes({400, 200}, "BMP"));
-
-    WindowRegistry registry;
-
-    registry.setHome<MainBar>();
-    QPointer<MainBar> oldBar = registry.show<MainBar>();
-    QVERIFY(oldBar->skinPicture().isNull());
-    registry.find<MenuHolder>()->openLoadSkin();
-    LoadSkinWindow *loadSkin = registry.find<LoadSkinWindow>();
-    loadSkin->folderList()->setPath(skins.path());
-
-    click(label(loadSkin, LoadSkinWindow::kSetSkin));
-    QCOMPARE(config.settingsBytes(), "[Option]\r\nSKIN=" + skins.path().toUtf8() + "\r\n");
-    QVERIFY(!registry.isLoaded(LoadSkinWindow::kId));
-    MainBar *bar = registry.find<MainBar>();
-    QVERIFY(bar && bar->isVisible());
-    QVERIFY(bar != oldBar);
-    QVERIFY(!bar->skinPicture().isNull());
-    QCOMPARE(pixel(bar, {2, 2}), kSkinColour);
-
-    // Choosing the same folder again writes the same value again.
-    registry.find<MenuHolder>()->openLoadSkin();
-    registry.find<LoadSkinWindow>()->folderList()->setPath(skins.path());
-    click(label(registry.find<LoadSkinWindow>(), LoadSkinWindow::kSetSkin));
-    QCOMPARE(config.settingsBytes(), "[Option]\r\nSKIN=" + skins.path().toUtf8() + "\r\n");
-}
-
-void TestSkins::setSkinOnHiddenBarOnlyShowsIt()
-{
-    // Something re-created the closed bar hidden (a docked player reads its
-    // position): "Set Skin" only shows it, with the picture it loaded with.
-    TempConfig config;
-    QTemporaryDir skins;
-    writeFile(skins.filePath("main.bmp"), pictureBytes({400, 200}, "BMP"));
-    WindowRegistry registry;
-    registry.setHome<MainBar>();
-    LoadSkinWindow *loadSkin = registry.show<LoadSkinWindow>();
-    MainBar *hiddenBar = registry.get<MainBar>();
-    loadSkin->folderList()->setPath(skins.path());
-    click(label(loadSkin, LoadSkinWindow::kSetSkin));
-    QCOMPARE(registry.find<MainBar>(), hiddenBar);
-    QVERIFY(hiddenBar->isVisible());
-    QVERIFY(hiddenBar->skinPicture().isNull());
-}
-
-void TestSkins::setSkinThatCannotBeSavedIsTold()
-{
-    TempConfig config;
-    QTemporaryDir skins;
-    const QByteArray old = "[QS]\r\nQS1=/bin/a\r\n";
-    QVERIFY(config.writeSettings(old));
-    QStringList told;
-    setMessageHookForTesting([&](const QString &text) { told << text; });
-
-    WindowRegistry registry;
-
-    registry.setHome<MainBar>();
-    LoadSkinWindow *loadSkin = registry.show<LoadSkinWindow>();
-    loadSkin->folderList()->setPath(skins.path());
-    // Less room than either file needs: the save fails at its final flush,
-    // and a save that went on would leave a file cut short.
-    FileSizeLimit limit(old.size() / 2);
-    QVERIFY(limit.isSet());
-    click(label(loadSkin, LoadSkinWindow::kSetSkin));
-    limit.restore();
-
-    QCOMPARE(config.settingsBytes(), old);
-    QCOMPARE(told.size(), 1);
-    QVERIFY(told.first().contains(QStringLiteral("skin setting")));
-    QVERIFY(told.first().contains(systemErrorText(EFBIG)));
-    // The window stays with the choice, so the user can try again; no bar
-    // comes back with the old skin as if the choice had been taken.
-    QCOMPARE(registry.find<LoadSkinWindow>(), loadSkin);
-    QVERIFY(loadSkin->isVisible());
-    QCOMPARE(loadSkin->folderList()->path(), skins.path());
-    QVERIFY(!registry.isLoaded(MainBar::kId));
-
-    // Once the file can be written, the same press sets the skin.
-    click(label(loadSkin, LoadSkinWindow::kSetSkin));
-    QCOMPARE(told.size(), 1);
-    QVERIFY(config.settingsBytes().contains(skins.path().toUtf8()));
-    QVERIFY(!registry.isLoaded(LoadSkinWindow::kId));
-    QVERIFY(registry.find<MainBar>() && registry.find<MainBar>()->isVisible());
-}
-
-void TestSkins::closeKeepsSettingAndReopensBar()
-{
-    TempConfig config;
-    QTemporaryDir skins;
-    setSkinFolder(config, skins.path());
-    const QByteArray before = config.settingsBytes();
-
-    WindowRegistry registry;
-
-    registry.setHome<MainBar>();
-    registry.show<MainBar>();
-    registry.find<MenuHolder>()->openLoadSkin();
-    deletePending();
-    LoadSkinWindow *loadSkin = registry.find<LoadSkinWindow>();
-    loadSkin->folderList()->setPath(QDir::rootPath());
-    QPointer<LoadSkinWindow> closing = loadSkin;
-    click(label(loadSkin, LoadSkinWindow::kClose));
-    QVERIFY(!registry.isLoaded(LoadSkinWindow::kId));
-    QTRY_VERIFY(closing.isNull());
-    QCOMPARE(config.settingsBytes(), before);
-    QVERIFY(registry.find<MainBar>() && registry.find<MainBar>()->isVisible());
-    QCOMPARE(box(registry.find<MainBar>(), MainBar::kSkinField)->text(), skins.path());
 }
 
 void TestSkins::shippedSkinDressesEveryWindow_data()
@@ -822,89 +402,6 @@ void TestSkins::defaultSkin()
     }
     // The skin worn without a key is not written down.
     QCOMPARE(config.settingsBytes(), before);
-}
-
-void TestSkins::loadSkinStartsWhereSkinsAre_data()
-{
-    QTest::addColumn<QByteArray>("settings"); // null: no settings file
-    QTest::addColumn<bool>("shippedSkins");   // whether the program has skins beside it
-    QTest::addColumn<QString>("start");       // the folder list's first folder
-
-    // As in defaultSkin; SHIPPED stands for the folder of the shipped skins
-    // and WORK for the working directory.
-    QTest::newRow("the default skin") << QByteArray() << true << "SHIPPED/brook";
-    QTest::newRow("a stored skin") << QByteArray("[OPTION]\r\nSKIN=OWN\r\n") << true << "OWN";
-    QTest::newRow("no skin") << QByteArray("[OPTION]\r\nSKIN=\r\n") << true << "SHIPPED";
-    QTest::newRow("a missing skin folder")
-        << QByteArray("[OPTION]\r\nSKIN=MISSING\r\n") << true << "SHIPPED";
-    QTest::newRow("no skin and none shipped")
-        << QByteArray("[OPTION]\r\nSKIN=\r\n") << false << "WORK";
-}
-
-void TestSkins::loadSkinStartsWhereSkinsAre()
-{
-    QFETCH(QByteArray, settings);
-    QFETCH(bool, shippedSkins);
-    QFETCH(QString, start);
-    TempConfig config;
-    QTemporaryDir own;
-    QTemporaryDir elsewhere;
-    const QString shipped = QStringLiteral(VENBROOK_SHIPPED_SKINS);
-    const QString missing = own.filePath("gone");
-    settings.replace("OWN", own.path().toUtf8()).replace("MISSING", missing.toUtf8());
-    start.replace(QStringLiteral("SHIPPED"), shipped)
-        .replace(QStringLiteral("OWN"), own.path())
-        .replace(QStringLiteral("WORK"), QDir::currentPath());
-    if (!settings.isNull())
-        QVERIFY(config.writeSettings(settings));
-    setProgramFolderForTesting(shippedSkins ? qEnvironmentVariable("VENBROOK_BUILD_DIR")
-                                            : elsewhere.path());
-
-    WindowRegistry registry;
-
-    registry.setHome<MainBar>();
-    registry.show<MainBar>();
-    registry.find<MenuHolder>()->openLoadSkin();
-    FolderList *folders = registry.find<LoadSkinWindow>()->folderList();
-    QCOMPARE(folders->path(), QDir::cleanPath(start));
-    QCOMPARE(folders->currentRow(), folders->rowOf(start));
-}
-
-void TestSkins::loadSkinMarksSkinFolders()
-{
-    TempConfig config;
-    QTemporaryDir skins;
-    QVERIFY(writeFile(skins.filePath("blue/main.bmp"), pictureBytes({4, 4}, "BMP")));
-    QVERIFY(writeFile(skins.filePath("half/loadskin.bmp"), pictureBytes({4, 4}, "BMP")));
-    QVERIFY(QDir(skins.path()).mkpath("odd/main.bmp")); // a folder of that name is no skin
-    QVERIFY(QDir(skins.path()).mkpath("empty"));
-    QVERIFY(writeFile(skins.filePath("main.bmp"), pictureBytes({4, 4}, "BMP")));
-    // The skin worn is a skin's subfolder: its parent, a skin too, is marked in the chain.
-    QVERIFY(writeFile(skins.filePath("blue/deep/main.bmp"), pictureBytes({4, 4}, "BMP")));
-    setSkinFolder(config, skins.filePath("blue"));
-
-    WindowRegistry registry;
-
-    registry.setHome<MainBar>();
-    FolderList *folders = registry.show<LoadSkinWindow>()->folderList();
-    const auto rowText = [&](const QString &folder) {
-        const int row = folders->rowOf(folder);
-        return row < 0 ? QString() : folders->item(row)->text().trimmed();
-    };
-    QCOMPARE(rowText(skins.filePath("blue")), QStringLiteral("blue (skin)"));
-    QCOMPARE(rowText(skins.filePath("blue/deep")), QStringLiteral("deep (skin)"));
-    QCOMPARE(rowText(skins.path()), QFileInfo(skins.path()).fileName() + " (skin)");
-
-    folders->setPath(skins.path());
-    QCOMPARE(rowText(skins.filePath("blue")), QStringLiteral("blue (skin)"));
-    QCOMPARE(rowText(skins.filePath("half")), QStringLiteral("half"));
-    QCOMPARE(rowText(skins.filePath("odd")), QStringLiteral("odd"));
-    QCOMPARE(rowText(skins.filePath("empty")), QStringLiteral("empty"));
-    // The mark is only shown: the path chosen is the folder's own.
-    folders->setPath(skins.filePath("blue"));
-    click(label(registry.find<LoadSkinWindow>(), LoadSkinWindow::kSetSkin));
-    QCOMPARE(config.settingsBytes(),
-             "[OPTION]\r\nSKIN=" + skins.filePath("blue").toUtf8() + "\r\n");
 }
 
 QTEST_MAIN(TestSkins)

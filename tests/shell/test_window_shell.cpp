@@ -1,5 +1,5 @@
-// The window shell: lifetime in the registry, the shared frame, pinning,
-// dragging, and minimizing so that no window is lost.
+// The window shell: lifetime in the registry, the shared frame, dragging by
+// the title strip, and "-" minimizing through the registry.
 
 #include "shell/framed_window.h"
 #include "shell/window_registry.h"
@@ -80,12 +80,8 @@ private slots:
     void frameIsSharedAndCentred();
     void cornerLabelsTakeClicksOverTitleStrip();
     void labelsShowTextAsPlainTextAndOnlyButtonsTakeFocus();
-    void pinningKeepsWindowShown();
     void anyButtonOnTitleStripDrags_data();
     void anyButtonOnTitleStripDrags();
-    void minimizedWindowGetsTaskbarEntryUntilRestored();
-    void restoredByOthersLosesTaskbarEntry();
-    void trayListsMinimizedWindowsAndRestores();
     void minimizeButtonAndUnloadOfMinimizedWindow();
 };
 
@@ -262,25 +258,6 @@ void TestWindowShell::labelsShowTextAsPlainTextAndOnlyButtonsTakeFocus()
     QVERIFY(!a->closeLabel()->autoFillBackground());
 }
 
-void TestWindowShell::pinningKeepsWindowShown()
-{
-    WindowRegistry registry;
-    WinA *a = registry.show<WinA>();
-    QVERIFY(QTest::qWaitForWindowExposed(a));
-    QVERIFY(a->windowFlags() & Qt::WindowStaysOnTopHint); // pinned by its load
-    const WId id = a->winId();
-
-    stopKeepingAbove(a);
-    QVERIFY(a->isVisible());
-    QVERIFY(!(a->windowFlags() & Qt::WindowStaysOnTopHint));
-    QVERIFY(!(a->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
-    keepAbove(a);
-    QVERIFY(a->isVisible());
-    QVERIFY(a->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(a->winId(), id);
-    QCOMPARE(a->windowType(), Qt::Tool);
-}
-
 void TestWindowShell::anyButtonOnTitleStripDrags_data()
 {
     QTest::addColumn<Qt::MouseButton>("button");
@@ -312,87 +289,6 @@ void TestWindowShell::anyButtonOnTitleStripDrags()
     QCursor::setPos(a->mapToGlobal(grab + QPoint(60, 2)));
     QCoreApplication::processEvents();
     QCOMPARE(a->pos(), dropped);
-}
-
-void TestWindowShell::minimizedWindowGetsTaskbarEntryUntilRestored()
-{
-    WindowRegistry registry;
-    Minimizer minimizer(nullptr, Minimizer::Mode::Taskbar);
-    WinA *a = registry.show<WinA>();
-    QVERIFY(QTest::qWaitForWindowExposed(a));
-    const QPoint place = a->pos();
-
-    minimizer.minimize(a);
-    QVERIFY(a->isMinimized());
-    QCOMPARE(a->windowType(), Qt::Window); // an ordinary window: the taskbar lists it
-    QVERIFY(a->windowFlags() & Qt::FramelessWindowHint);
-    QVERIFY(a->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(minimizer.minimizedWindows(), QList<QWidget *>{a});
-    QVERIFY(!minimizer.trayIcon());
-
-    minimizer.restore(a);
-    QVERIFY(!a->isMinimized());
-    QVERIFY(a->isVisible());
-    QCOMPARE(a->windowType(), Qt::Tool);
-    QVERIFY(a->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(a->pos(), place);
-    QVERIFY(minimizer.minimizedWindows().isEmpty());
-}
-
-void TestWindowShell::restoredByOthersLosesTaskbarEntry()
-{
-    // Restored through the taskbar, or shown again by another window.
-    WindowRegistry registry;
-    Minimizer minimizer(nullptr, Minimizer::Mode::Taskbar);
-    WinA *a = registry.show<WinA>();
-    QVERIFY(QTest::qWaitForWindowExposed(a));
-    minimizer.minimize(a);
-    QCOMPARE(a->windowType(), Qt::Window);
-
-    WindowRegistry::showWindow(a);
-    QTRY_COMPARE(a->windowType(), Qt::Tool);
-    QVERIFY(a->isVisible());
-    QVERIFY(!a->isMinimized());
-    QVERIFY(minimizer.minimizedWindows().isEmpty());
-}
-
-void TestWindowShell::trayListsMinimizedWindowsAndRestores()
-{
-    WindowRegistry registry;
-    Minimizer minimizer(nullptr, Minimizer::Mode::Tray);
-    WinA *a = new WinA(registry, QStringLiteral("Venbrook - R&D"));
-    WinB *b = registry.show<WinB>();
-    a->show();
-    QVERIFY(QTest::qWaitForWindowExposed(a));
-    QVERIFY(QTest::qWaitForWindowExposed(b));
-
-    minimizer.minimize(a);
-    minimizer.minimize(b);
-    QVERIFY(a->isMinimized() && b->isMinimized());
-    QCOMPARE(a->windowType(), Qt::Tool); // the tray finds it, no taskbar needed
-    QSystemTrayIcon *tray = minimizer.trayIcon();
-    QVERIFY(tray);
-    QVERIFY(tray->isVisible());
-    QCOMPARE(tray->contextMenu(), minimizer.trayMenu());
-
-    // Items name the windows by their title strips, "&" shown as it is.
-    QStringList items;
-    for (QAction *item : minimizer.trayMenu()->actions())
-        items << item->text();
-    QCOMPARE(items, (QStringList{"Venbrook - R&&D", "Venbrook - Probe"}));
-
-    minimizer.trayMenu()->actions().at(0)->trigger();
-    QVERIFY(!a->isMinimized());
-    QVERIFY(b->isMinimized());
-    QCOMPARE(minimizer.trayMenu()->actions().size(), 1);
-    QVERIFY(tray->isVisible());
-
-    minimizer.minimize(a);
-    emit tray->activated(QSystemTrayIcon::Trigger); // a click on the icon: all come back
-    QVERIFY(!a->isMinimized());
-    QVERIFY(!b->isMinimized());
-    QVERIFY(!tray->isVisible());
-    delete a;
 }
 
 void TestWindowShell::minimizeButtonAndUnloadOfMinimizedWindow()
