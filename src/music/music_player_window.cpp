@@ -67,8 +67,8 @@ MusicPlayerWindow::MusicPlayerWindow(WindowRegistry &registry)
                                        .heightTw = kFullHeightTw,
                                        .title = QStringLiteral("Venbrook - Music Player"),
                                        .titleWidthTw = 4455,
-                                       .minimize = {kMinimize, 4080, 120, 255, 255},
-                                       .close = {kClose, 4320, 150, 255, 255}})
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form7"));
     m_skinField = addScratchField(kSkinField, 600, 360, 495, 285);
@@ -201,9 +201,9 @@ void MusicPlayerWindow::toggleCompact()
     const bool shrink = m_mini->text() == kMiniCaption;
     const QSize size(width(), tw(shrink ? kCompactHeightTw : kFullHeightTw));
     // A compact player just over the bar grows upwards, not over the bar.
-    const QPoint at = registry().places().resized(this, size).topLeft();
+    const QPoint at = registry().places().resized(kId, size).topLeft();
     setFixedSize(size);
-    move(at);
+    registry().places().moveTo(kId, this, at);
     m_mini->setText(shrink ? kExtendCaption : kMiniCaption);
     if (isDocked())
         dockStep(); // docked over the bar, it keeps touching it
@@ -240,7 +240,8 @@ void MusicPlayerWindow::dockStep()
         return;
     followBar(bar);
     // Under the bar, or over it where the bar's screen has no room below.
-    move(registry().places().docked(bar, size()).topLeft());
+    WindowPlaces &places = registry().places();
+    places.moveTo(kId, this, places.docked(size()).topLeft());
 }
 
 void MusicPlayerWindow::followBar(QWidget *bar)

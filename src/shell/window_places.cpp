@@ -1,8 +1,6 @@
 #include "shell/window_places.h"
 
 #include "settings/window_settings.h"
-#include "shell/framed_window.h"
-#include "shell/window_registry.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,7 +53,7 @@ bool validId(int id, int count)
 
 } // namespace
 
-WindowPlaces::WindowPlaces(WindowRegistry &registry) : m_registry(registry) {}
+WindowPlaces::WindowPlaces(const PlacedWindows &windows) : m_windows(windows) {}
 
 placement::Screens WindowPlaces::screens()
 {
@@ -75,34 +73,46 @@ void WindowPlaces::readStoredBarPlace()
         return;
     m_storedBarPlaceRead = true;
     m_storedBarPlace = readBarPlace();
-    if (const int bar = m_registry.homeId(); validId(bar, kSlots))
+    if (const int bar = m_windows.barId(); validId(bar, kSlots))
         m_userPlace[bar] = m_storedBarPlace;
+}
+
+std::optional<QRect> WindowPlaces::whereIs(int id) const
+{
+    const std::optional<PlacedWindows::Report> report = m_windows.report(id);
+    if (!report)
+        return std::nullopt;
+    const bool ownScale = report->geometry.size() == report->designSize;
+    // On screens of different scales the window system can report a
+    // window's first geometry at the scale of a screen it is not on: its
+    // size then differs from the one it was made at, and so does its place.
+    if (validId(id, kSlots)) {
+        if (ownScale)
+            m_lastSeen[id] = report->geometry.topLeft();
+        else if (m_lastSeen[id])
+            return QRect(*m_lastSeen[id], report->designSize);
+    }
+    return QRect(report->geometry.topLeft(), report->designSize);
 }
 
 std::optional<QRect> WindowPlaces::lastPlace(int id) const
 {
-    if (const QWidget *w = m_registry.window(id))
-        return w->geometry();
+    if (const std::optional<QRect> now = whereIs(id))
+        return now;
     if (validId(id, kSlots))
         return m_lastPlace[id];
     return std::nullopt;
 }
 
-QRect WindowPlaces::barTitleStrip() const
-{
-    const auto *bar = qobject_cast<const FramedWindow *>(m_registry.window(m_registry.homeId()));
-    if (!bar || !bar->isVisible())
-        return {};
-    return QRect(bar->pos() + bar->titleStrip()->pos(), bar->titleStrip()->size());
-}
-
 QList<QRect> WindowPlaces::windowsOnScreenExcept(int id, int anchorId) const
 {
     QList<QRect> out;
-    for (int other = WindowRegistry::kFirstId; other <= WindowRegistry::kLastId; ++other) {
-        const QWidget *w = m_registry.window(other);
-        if (other != id && other != anchorId && w && w->isVisible())
-            out.append(w->geometry());
+    for (int other = 1; other < kSlots; ++other) {
+        if (other == id || other == anchorId)
+            continue;
+        const std::optional<PlacedWindows::Report> report = m_windows.report(other);
+        if (report && report->shown)
+            out.append(*whereIs(other));
     }
     return out;
 }
@@ -111,13 +121,14 @@ void WindowPlaces::place(int id, QWidget *window)
 {
     if (!validId(id, kSlots) || !window)
         return;
-    const int bar = m_registry.homeId();
+    const int bar = m_windows.barId();
     const Rule rule = ruleFor(id, bar);
     if (rule.kind == Rule::Unplaced)
         return;
     readStoredBarPlace();
     const placement::Screens screens = WindowPlaces::screens();
-    const QSize size = window->size();
+    const std::optional<PlacedWindows::Report> report = m_windows.report(id);
+    const QSize size = report ? report->designSize : window->size();
 
     std::optional<QRect> place;
     if (rule.kind == Rule::Bar) {
@@ -125,9 +136,8 @@ void WindowPlaces::place(int id, QWidget *window)
     } else if (m_userPlace[id]) {
         // Where the user left it, unless the bar has come to lie there since.
         const QRect left = placement::onScreen(screens, QRect(*m_userPlace[id], size));
-        const QWidget *barWindow = m_registry.window(bar);
-        const bool onBar =
-            barWindow && barWindow->isVisible() && left.intersects(barWindow->geometry());
+        const std::optional<PlacedWindows::Report> barReport = m_windows.report(bar);
+        const bool onBar = barReport && barReport->shown && left.intersects(*whereIs(bar));
         if (rule.kind == Rule::InPlaceOf || !onBar)
             place = left;
     }
@@ -142,42 +152,62 @@ void WindowPlaces::place(int id, QWidget *window)
             place = placement::beside(screens, *other, size, windowsOnScreenExcept(id, rule.other),
                                       barTitleStrip());
     }
-    window->move(place->topLeft());
+    moveTo(id, window, place->topLeft());
     m_placedAt[id] = place->topLeft();
 }
 
-void WindowPlaces::noteUserPlace(int id, const QWidget *window)
+void WindowPlaces::moveTo(int id, QWidget *window, QPoint at)
 {
+    window->move(at);
+    if (validId(id, kSlots))
+        m_lastSeen[id] = at;
+}
+
+QRect WindowPlaces::barTitleStrip() const
+{
+    const int bar = m_windows.barId();
+    const std::optional<PlacedWindows::Report> report = m_windows.report(bar);
+    if (!report || !report->shown)
+        return {};
+    return m_windows.barTitleStripInBar().translated(whereIs(bar)->topLeft());
+}
+
+void WindowPlaces::noteUserPlace(int id)
+{
+    const std::optional<QRect> now = whereIs(id);
+    if (!now)
+        return;
     // Once moved, every later place is the user's too, even one that happens
     // to be where the program put it.
-    if (m_userPlace[id] || window->pos() != m_placedAt[id])
-        m_userPlace[id] = window->pos();
+    if (m_userPlace[id] || now->topLeft() != m_placedAt[id])
+        m_userPlace[id] = now->topLeft();
 }
 
-void WindowPlaces::unloading(int id, const QWidget *window)
+void WindowPlaces::unloading(int id)
 {
-    if (!validId(id, kSlots) || !window || !m_placedAt[id])
+    if (!validId(id, kSlots) || !m_placedAt[id])
         return;
-    m_lastPlace[id] = window->geometry();
-    noteUserPlace(id, window);
+    m_lastPlace[id] = whereIs(id);
+    noteUserPlace(id);
+    m_lastSeen[id].reset();
 }
 
-void WindowPlaces::dragged(int id, const QWidget *window)
+void WindowPlaces::dragged(int id)
 {
-    if (!validId(id, kSlots) || !window || !m_placedAt[id])
+    if (!validId(id, kSlots) || !m_placedAt[id])
         return;
-    noteUserPlace(id, window);
-    if (id == m_registry.homeId())
+    noteUserPlace(id);
+    if (id == m_windows.barId())
         storeBarPlace();
 }
 
 WriteResult WindowPlaces::storeBarPlace()
 {
-    const int bar = m_registry.homeId();
+    const int bar = m_windows.barId();
     if (!validId(bar, kSlots))
         return {};
-    if (const QWidget *w = m_registry.window(bar); w && m_placedAt[bar])
-        noteUserPlace(bar, w);
+    if (m_windows.report(bar) && m_placedAt[bar])
+        noteUserPlace(bar);
     if (!m_userPlace[bar] || m_userPlace[bar] == m_storedBarPlace)
         return {};
     // A place that could not be stored stays in memory: the next drag or the
@@ -188,14 +218,16 @@ WriteResult WindowPlaces::storeBarPlace()
     return written;
 }
 
-QRect WindowPlaces::docked(const QWidget *bar, QSize size) const
+QRect WindowPlaces::docked(QSize size) const
 {
-    return placement::docked(screens(), bar->geometry(), size);
+    const std::optional<QRect> bar = whereIs(m_windows.barId());
+    return bar ? placement::docked(screens(), *bar, size) : QRect();
 }
 
-QRect WindowPlaces::resized(const QWidget *window, QSize size) const
+QRect WindowPlaces::resized(int id, QSize size) const
 {
-    return placement::resized(screens(), window->geometry(), size, barTitleStrip());
+    const std::optional<QRect> now = whereIs(id);
+    return now ? placement::resized(screens(), *now, size, barTitleStrip()) : QRect();
 }
 
 } // namespace venbrook

@@ -33,7 +33,7 @@ void WindowRegistry::unload(int id)
     QWidget *w = m_windows[id].data();
     if (!w)
         return;
-    m_places.unloading(id, w);
+    m_places.unloading(id);
     m_windows[id] = nullptr;
     if (m_minimizer)
         m_minimizer->forget(w);
@@ -181,7 +181,23 @@ void WindowRegistry::windowDragged(QWidget *window)
 {
     for (int id = kFirstId; id <= kLastId; ++id)
         if (window && m_windows[id] == window)
-            m_places.dragged(id, window);
+            m_places.dragged(id);
+}
+
+std::optional<PlacedWindows::Report> WindowRegistry::report(int id) const
+{
+    const QWidget *w = window(id);
+    if (!w)
+        return std::nullopt;
+    // Every window is made at a fixed size; one that is not keeps its own.
+    const QSize fixed = w->minimumSize();
+    return Report{w->geometry(), fixed == w->maximumSize() ? fixed : w->size(), w->isVisible()};
+}
+
+QRect WindowRegistry::barTitleStripInBar() const
+{
+    const auto *bar = qobject_cast<const FramedWindow *>(window(m_homeId));
+    return bar ? bar->titleStrip()->geometry() : QRect();
 }
 
 Minimizer *WindowRegistry::minimizer()

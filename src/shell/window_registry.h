@@ -14,12 +14,13 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace venbrook {
 
 class Minimizer;
 
-class WindowRegistry : public QObject
+class WindowRegistry : public QObject, private PlacedWindows
 {
     Q_OBJECT
 public:
@@ -125,6 +126,11 @@ signals:
     void lastWindowUnloaded();
 
 private:
+    // What the places ask of the windows.
+    int barId() const override { return m_homeId; }
+    std::optional<Report> report(int id) const override;
+    QRect barTitleStripInBar() const override;
+
     void checkLastUnloaded();
     // A window just created: placed, and kept to its workspaces whenever shown.
     void adopt(int id, QWidget *window);
