@@ -16,8 +16,8 @@ LoadSkinWindow::LoadSkinWindow(WindowRegistry &registry)
                                        .heightTw = 2145,
                                        .title = QStringLiteral("Venbrook - Load Skin"),
                                        .titleWidthTw = 4455,
-                                       .minimize = {kMinimize, 4080, 120, 255, 255},
-                                       .close = {kClose, 4320, 150, 255, 255}})
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form6"));
     m_folders = new FolderList(this);
@@ -45,15 +45,11 @@ void LoadSkinWindow::load()
 
 void LoadSkinWindow::setSkin()
 {
-    const QString file = settingsFilePath();
-    const WriteResult saved = writeSkinFolder(m_folders->path());
-    if (!saved) {
-        // The window stays with the folder chosen, so the user can try again
-        // (or pick a folder whose name can be stored) instead of finding the
-        // old skin back without the choice.
-        tellSaveFailed(this, QStringLiteral("the skin setting"), file, saved);
+    // A failure leaves the window with the folder chosen (the user may pick
+    // one whose name can be stored) rather than the old skin back.
+    if (!savedOrTold(this, saveOutcome(QStringLiteral("the skin setting"), settingsFilePath(),
+                                       writeSkinFolder(m_folders->path()))))
         return;
-    }
     WindowRegistry &reg = registry();
     reg.showHome();
     reg.unload<LoadSkinWindow>();

@@ -22,11 +22,9 @@ MainBar::MainBar(WindowRegistry &registry)
     : FramedWindow(registry, FrameSpec{.widthTw = kWidthTw,
                                        .heightTw = kHeightTw,
                                        .title = QStringLiteral("Venbrook"),
-                                       .titleWidthTw = 4455,
-                                       .minimize = {kMinimize, kMinimizeTw.x, kMinimizeTw.y,
-                                                    kMinimizeTw.width, kMinimizeTw.height},
-                                       .close = {kClose, kCloseTw.x, kCloseTw.y, kCloseTw.width,
-                                                 kCloseTw.height}})
+                                       .titleWidthTw = kTitleWidthTw,
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form1"));
     // The hub stays in sight whichever workspace the user switches to.

@@ -29,11 +29,12 @@ public:
 
     // The bar's design in twips: its size and the controls a person clicks.
     static constexpr int kWidthTw = 4680;
+    static constexpr int kTitleWidthTw = 4455;
+    static constexpr TwRect kMinimizeTw = minimizeCornerTw(kTitleWidthTw);
+    static constexpr TwRect kCloseTw = closeCornerTw(kTitleWidthTw);
     static constexpr int kHeightTw = 1185;
     static constexpr TwRect kQuickStartTw{120, 480, 975, 255};
     static constexpr TwRect kOptionsTw{1200, 480, 975, 255};
-    static constexpr TwRect kMinimizeTw{4080, 120, 255, 255};
-    static constexpr TwRect kCloseTw{4320, 150, 255, 255};
 
     explicit MainBar(WindowRegistry &registry);
 

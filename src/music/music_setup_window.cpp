@@ -26,8 +26,8 @@ MusicSetupWindow::MusicSetupWindow(WindowRegistry &registry)
                                        .heightTw = 2415,
                                        .title = QStringLiteral("Venbrook - Music Player Setup"),
                                        .titleWidthTw = 4455,
-                                       .minimize = {kMinimize, 4080, 120, 255, 255},
-                                       .close = {kClose, 4320, 150, 255, 255}})
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form8"));
     // Both lists start at the working folder; the stored music folder is not read.
@@ -88,12 +88,9 @@ void MusicSetupWindow::countMusicFiles()
 
 void MusicSetupWindow::setFolder()
 {
-    const QString file = settingsFilePath();
-    if (const WriteResult saved = writeMusicFolder(m_candidate); !saved) {
-        // Stay open with the chosen folder, so the user can try again.
-        tellSaveFailed(this, QStringLiteral("the music folder"), file, saved);
+    if (!savedOrTold(this, saveOutcome(QStringLiteral("the music folder"), settingsFilePath(),
+                                       writeMusicFolder(m_candidate))))
         return;
-    }
     WindowRegistry &reg = registry();
     reg.unload<MusicSetupWindow>();
     reg.show<MusicPlayerWindow>();

@@ -38,8 +38,8 @@ AddDateWindow::AddDateWindow(WindowRegistry &registry)
                                        .heightTw = 2010,
                                        .title = QStringLiteral("Venbrook - Planner - Add Date"),
                                        .titleWidthTw = 4335,
-                                       .minimize = {kMinimize, 3960, 120, 255, 255},
-                                       .close = {kClose, 4200, 150, 255, 255}})
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form11"));
     ClickLabel *dateCaption =

@@ -20,8 +20,8 @@ PlannerWindow::PlannerWindow(WindowRegistry &registry)
                                        .heightTw = 2940,
                                        .title = QStringLiteral("Venbrook - Planner"),
                                        .titleWidthTw = 4335,
-                                       .minimize = {kMinimize, 3960, 120, 255, 255},
-                                       .close = {kClose, 4200, 150, 255, 255}})
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form10"));
     m_skinField = addScratchField(kSkinField, 120, 120, 495, 285);
@@ -110,18 +110,17 @@ SaveOutcome PlannerWindow::saveWork()
 {
     const QString planFile = planFilePath();
     QStringList lines = listLines(m_list);
-    if (const WriteResult saved = writeListFile(planFile, lines); !saved)
-        return FailedSave{QStringLiteral("the planner"), planFile, saved};
+    if (SaveOutcome failed =
+            saveOutcome(QStringLiteral("the planner"), planFile, writeListFile(planFile, lines)))
+        return failed;
     m_savedLines = std::move(lines);
     return {};
 }
 
 void PlannerWindow::save()
 {
-    if (const SaveOutcome failed = saveWork()) {
-        tellSaveFailed(this, failed->what, failed->path, failed->result);
+    if (!savedOrTold(this, saveWork()))
         return;
-    }
     // Held until the pointer moves on, as it rests over "Save" meanwhile.
     holdHint(planner::savedText(m_savedLines));
 }

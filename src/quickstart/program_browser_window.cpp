@@ -14,8 +14,8 @@ ProgramBrowserWindow::ProgramBrowserWindow(WindowRegistry &registry)
                                        .heightTw = 4035,
                                        .title = QStringLiteral("Venbrook"),
                                        .titleWidthTw = 4455,
-                                       .minimize = {kMinimize, 4080, 120, 255, 255},
-                                       .close = {kClose, 4320, 150, 255, 255}})
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form4"));
     // Both lists start at the working folder, which the program never changes.

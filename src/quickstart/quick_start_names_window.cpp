@@ -13,8 +13,8 @@ QuickStartNamesWindow::QuickStartNamesWindow(WindowRegistry &registry)
                                        .heightTw = 2400,
                                        .title = QStringLiteral("Venbrook - Set Q.S. Names"),
                                        .titleWidthTw = 4455,
-                                       .minimize = {kMinimize, 4080, 120, 255, 255},
-                                       .close = {kClose, 4320, 150, 255, 255}})
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form5"));
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -51,11 +51,8 @@ SaveOutcome QuickStartNamesWindow::saveWork()
 
 void QuickStartNamesWindow::save()
 {
-    if (const SaveOutcome failed = saveWork()) {
-        // Stay open with the typed names, so that nothing is lost.
-        tellSaveFailed(this, failed->what, failed->path, failed->result);
+    if (!savedOrTold(this, saveWork()))
         return;
-    }
     WindowRegistry &reg = registry();
     reg.unload<QuickStartNamesWindow>();
     reg.show<QuickStartSetupWindow>()->namesSaved();

@@ -13,11 +13,10 @@ QuickStartSetupWindow::QuickStartSetupWindow(WindowRegistry &registry)
     : FramedWindow(registry, FrameSpec{.widthTw = kWidthTw,
                                        .heightTw = kHeightTw,
                                        .title = QStringLiteral("Venbrook - Quick Start Setup"),
-                                       .titleWidthTw = 4455,
-                                       .minimize = {kMinimize, kMinimizeTw.x, kMinimizeTw.y,
-                                                    kMinimizeTw.width, kMinimizeTw.height},
-                                       .close = {kClose, kCloseTw.x, kCloseTw.y, kCloseTw.width,
-                                                 kCloseTw.height}})
+                                       .titleWidthTw = kTitleWidthTw,
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose,
+                                       .minimizeWidthTw = kMinimizeTw.width})
 {
     setObjectName(QStringLiteral("Form3"));
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -98,10 +97,8 @@ SaveOutcome QuickStartSetupWindow::saveWork()
 
 void QuickStartSetupWindow::save()
 {
-    if (const SaveOutcome failed = saveWork()) {
-        tellSaveFailed(this, failed->what, failed->path, failed->result);
+    if (!savedOrTold(this, saveWork()))
         return;
-    }
     confirmSaved(m_save, kSaveNoteTw, QStringLiteral("The quick-start commands were saved."));
 }
 

@@ -43,10 +43,11 @@ public:
 
     // The window's design in twips: its size and the controls a person clicks.
     static constexpr int kWidthTw = 4680;
+    static constexpr int kTitleWidthTw = 4455;
+    static constexpr TwRect kMinimizeTw = minimizeCornerTw(kTitleWidthTw, 135);
+    static constexpr TwRect kCloseTw = closeCornerTw(kTitleWidthTw);
     static constexpr int kHeightTw = 2235;
     static constexpr TwRect kSaveTw{2280, 1920, 975, 255};
-    static constexpr TwRect kMinimizeTw{4080, 120, 135, 255};
-    static constexpr TwRect kCloseTw{4320, 150, 255, 255};
     // Where a confirmation shows: beside the control that saved.
     static constexpr TwRect kSaveNoteTw{3360, 1920, 1215, 255};
     static constexpr TwRect kSetNamesNoteTw{120, 1920, 900, 255};

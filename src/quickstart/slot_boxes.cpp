@@ -31,8 +31,8 @@ QString SlotBoxes::unsavedWork() const
 SaveOutcome SlotBoxes::save()
 {
     const SlotValues values = typed();
-    if (const WriteResult saved = writeSlots(m_field, values); !saved)
-        return FailedSave{m_what, settingsFilePath(), saved};
+    if (SaveOutcome failed = saveOutcome(m_what, settingsFilePath(), writeSlots(m_field, values)))
+        return failed;
     m_saved = values;
     return {};
 }

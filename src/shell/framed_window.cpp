@@ -33,16 +33,16 @@ void styleFaceLabel(QLabel *label, Qt::Alignment alignment)
     label->setPalette(pal);
 }
 
-ClickLabel *makeCornerLabel(QWidget *parent, const CornerSpec &spec, const QString &text,
+ClickLabel *makeCornerLabel(QWidget *parent, const char *name, TwRect at, const QString &text,
                             const QString &spokenName)
 {
     auto *label = new ClickLabel(parent, ClickLabel::Kind::Button);
-    label->setObjectName(QLatin1StringView(spec.name));
+    label->setObjectName(QLatin1StringView(name));
     label->setText(text);
     label->setAccessibleName(spokenName);
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setGeometry(twRect(spec.x, spec.y, spec.width, spec.height));
+    label->setGeometry(twRect(at));
     return label;
 }
 
@@ -103,12 +103,14 @@ FramedWindow::FramedWindow(WindowRegistry &registry, const FrameSpec &spec) : m_
     setWindowTitle(spec.title);
     setFixedSize(twSize(spec.widthTw, spec.heightTw));
 
-    m_title = addFaceLabel(kTitleStrip, spec.title, 120, 120, spec.titleWidthTw, 255);
+    m_title = addFaceLabel(kTitleStrip, spec.title, kTitleLeftTw, kTitleTopTw, spec.titleWidthTw,
+                           kCornerTw);
     setProperty(Minimizer::kCaptionProperty, m_title->text());
-    // Stacked above the title strip, so they get the clicks over its right end.
-    m_minimize =
-        makeCornerLabel(this, spec.minimize, QStringLiteral("-"), QStringLiteral("Minimize"));
-    m_close = makeCornerLabel(this, spec.close, QStringLiteral("X"), QStringLiteral("Close"));
+    m_minimize = makeCornerLabel(this, spec.minimizeName,
+                                 minimizeCornerTw(spec.titleWidthTw, spec.minimizeWidthTw),
+                                 QStringLiteral("-"), QStringLiteral("Minimize"));
+    m_close = makeCornerLabel(this, spec.closeName, closeCornerTw(spec.titleWidthTw),
+                              QStringLiteral("X"), QStringLiteral("Close"));
     setOnOneBaseline(m_minimize, m_close);
 
     connect(m_title, &ClickLabel::mouseDown, this, [this](Qt::MouseButton, QPointF pos) {
@@ -140,11 +142,7 @@ bool FramedWindow::mayDropUnsaved(QWidget *over)
     case UnsavedAnswer::Save:
         break;
     }
-    if (const SaveOutcome failed = saveWork()) {
-        tellSaveFailed(asker, failed->what, failed->path, failed->result);
-        return false;
-    }
-    return true;
+    return savedOrTold(asker, saveWork());
 }
 
 void FramedWindow::place(QWidget *control, const char *name, int x, int y, int w, int h)

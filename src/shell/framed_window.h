@@ -18,20 +18,32 @@ namespace venbrook {
 
 class WindowRegistry;
 
-struct CornerSpec
+// Every window's title strip starts 120 twips from its left and top edges;
+// "-" and "X" sit at its right end, stacked above it.
+inline constexpr int kTitleLeftTw = 120;
+inline constexpr int kTitleTopTw = 120;
+inline constexpr int kCornerTw = 255;
+
+constexpr TwRect closeCornerTw(int titleWidthTw)
 {
-    const char *name;
-    int x, y, width, height; // twips
-};
+    return {kTitleLeftTw + titleWidthTw - kCornerTw, kTitleTopTw + 30, kCornerTw, kCornerTw};
+}
+
+// "-" 240 twips before "X".
+constexpr TwRect minimizeCornerTw(int titleWidthTw, int widthTw = kCornerTw)
+{
+    return {closeCornerTw(titleWidthTw).x - 240, kTitleTopTw, widthTw, kCornerTw};
+}
 
 struct FrameSpec
 {
     int widthTw;
     int heightTw;
     QString title;    // the title strip's caption
-    int titleWidthTw; // the title strip's width
-    CornerSpec minimize;
-    CornerSpec close;
+    int titleWidthTw; // the title strip's width; "-" and "X" sit at its right end
+    const char *minimizeName;
+    const char *closeName;
+    int minimizeWidthTw = 255;
 };
 
 class FramedWindow : public QWidget

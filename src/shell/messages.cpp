@@ -59,6 +59,21 @@ QString saveFailedText(const QString &what, const QString &path, const WriteResu
         .arg(what, QDir::toNativeSeparators(path), result.reason);
 }
 
+SaveOutcome saveOutcome(const QString &what, const QString &path, const WriteResult &result)
+{
+    if (result)
+        return {};
+    return FailedSave{what, path, result};
+}
+
+bool savedOrTold(QWidget *window, const SaveOutcome &outcome)
+{
+    if (!outcome)
+        return true;
+    tellSaveFailed(window, outcome->what, outcome->path, outcome->result);
+    return false;
+}
+
 void tellSaveFailed(QWidget *window, const QString &what, const QString &path,
                     const WriteResult &result)
 {

@@ -30,6 +30,14 @@ struct FailedSave
 // Empty when the save succeeded.
 using SaveOutcome = std::optional<FailedSave>;
 
+// Saving what to the file at path gave result.
+SaveOutcome saveOutcome(const QString &what, const QString &path, const WriteResult &result);
+
+// True when outcome is a save that succeeded. A failed one is told over
+// window, whose caller then stays as it is, so the user can try again and
+// nothing typed or chosen is lost.
+bool savedOrTold(QWidget *window, const SaveOutcome &outcome);
+
 // What the user answers when work they typed or added would be dropped.
 enum class UnsavedAnswer { Save, Discard, Cancel };
 

@@ -29,8 +29,8 @@ WebNewsWindow::WebNewsWindow(WindowRegistry &registry)
                                        .heightTw = 3915,
                                        .title = QStringLiteral("Venbrook - Web News"),
                                        .titleWidthTw = 4455,
-                                       .minimize = {kMinimize, 4080, 120, 255, 255},
-                                       .close = {kClose, 4320, 150, 255, 255}})
+                                       .minimizeName = kMinimize,
+                                       .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form9"));
 
@@ -132,9 +132,8 @@ void WebNewsWindow::remember(const QString &address)
     m_address->addItems(m_recent);
     m_address->setEditText(address);
     const QString path = settingsFilePath();
-    const WriteResult saved = writeNewsAddresses(m_recent, path);
-    if (!saved)
-        tellSaveFailed(this, QStringLiteral("the news address"), path, saved);
+    savedOrTold(this, saveOutcome(QStringLiteral("the news address"), path,
+                                  writeNewsAddresses(m_recent, path)));
 }
 
 void WebNewsWindow::closeWindow()

@@ -40,8 +40,8 @@ public:
                                            .heightTw = 2145,
                                            .title = QStringLiteral("Venbrook - Other"),
                                            .titleWidthTw = 4455,
-                                           .minimize = {"Label2", 4080, 120, 255, 255},
-                                           .close = {"Label3", 4320, 150, 255, 255}})
+                                           .minimizeName = "Label2",
+                                           .closeName = "Label3"})
     {
     }
     void load() override {}

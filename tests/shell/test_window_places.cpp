@@ -25,8 +25,8 @@ public:
                                            .heightTw = HeightTw,
                                            .title = QStringLiteral("Venbrook"),
                                            .titleWidthTw = WidthTw - 225,
-                                           .minimize = {"Label10", WidthTw - 600, 120, 255, 255},
-                                           .close = {"Label11", WidthTw - 360, 150, 255, 255}})
+                                           .minimizeName = "Label10",
+                                           .closeName = "Label11"})
     {
     }
     void load() override {}

@@ -32,8 +32,8 @@ public:
                                            .heightTw = 2145,
                                            .title = title,
                                            .titleWidthTw = 4455,
-                                           .minimize = {"Label2", 4080, 120, 255, 255},
-                                           .close = {"Label3", 4320, 150, 255, 255}})
+                                           .minimizeName = "Label2",
+                                           .closeName = "Label3"})
     {
         box = addTextBox("Text2", QString(), 120, 480, 2000, 285);
         connect(closeLabel(), &ClickLabel::clicked, this, [this] { closeRequested(); });
