@@ -6,23 +6,20 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 if [[ "${VENBROOK_SANITIZE:-0}" == 1 ]]; then
     build="$here/build-asan"
-    "$here/scripts/setup.sh" --tests "$build" -DVENBROOK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
+    "$here/scripts/setup.sh" --tests "$build" -DVENBROOK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+        -DVENBROOK_WERROR=ON || exit 1
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
     export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
     build="$here/build"
-    "$here/scripts/setup.sh" --tests "$build" || exit 1
+    "$here/scripts/setup.sh" --tests "$build" -DVENBROOK_WERROR=ON || exit 1
 fi
 
-log="$(mktemp)"
-ctest --test-dir "$build" --output-on-failure --timeout 300 "$@" 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
-
-total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
-failed=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
-rm -f "$log"
-if [[ -n "$total" ]]; then
-    echo "$((total - failed)) passed, $failed failed"
-fi
+# ctest's own report of what ran, rather than its printed summary.
+report="$(mktemp --suffix=.xml)"
+trap 'rm -f "$report"' EXIT
+ctest --test-dir "$build" --output-on-failure --timeout 300 --output-junit "$report" "$@"
+status=$?
+"$here/scripts/test_totals.py" "$report" || status=1
 exit "$status"

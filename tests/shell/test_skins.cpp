@@ -56,11 +56,6 @@ QColor pixel(QWidget *w, QPoint at)
     return w->grab().toImage().pixelColor(at);
 }
 
-void deletePending()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Every window that wears a skin, loaded as the program loads it.
 struct SkinnedWindow
 {
