@@ -128,6 +128,11 @@ QString FramedWindow::creditLine()
     return QStringLiteral("Venbrook by the Venbrook developers, 2026");
 }
 
+QRect FramedWindow::titleStripRect() const
+{
+    return m_title->geometry();
+}
+
 bool FramedWindow::mayDropUnsaved(QWidget *over)
 {
     const QString what = unsavedWork();

@@ -8,6 +8,7 @@
 #include "shell/click_label.h"
 #include "shell/hint_line.h"
 #include "shell/messages.h"
+#include "shell/registered_window.h"
 #include "shell/twips.h"
 
 #include <QLineEdit>
@@ -46,7 +47,7 @@ struct FrameSpec
     int minimizeWidthTw = 255;
 };
 
-class FramedWindow : public QWidget
+class FramedWindow : public QWidget, public RegisteredWindow
 {
     Q_OBJECT
 public:
@@ -65,16 +66,8 @@ public:
 
     static QString creditLine();
 
-    // What this window holds that its file does not, as the question names it
-    // ("the planner's changes"); empty when it holds nothing unsaved.
-    virtual QString unsavedWork() const { return {}; }
-    // Saves that work as the window's own save control does, telling nothing.
-    virtual SaveOutcome saveWork() { return {}; }
-    // Before the window drops unsaved work: asks whether to save it, over
-    // `over` while this window is hidden. True when the window may go: nothing
-    // was unsaved, or it was saved or discarded. A failed save is told, and
-    // the window stays, as it does on Cancel.
-    bool mayDropUnsaved(QWidget *over = nullptr);
+    bool mayDropUnsaved(QWidget *over = nullptr) override;
+    QRect titleStripRect() const override;
 
     // Every window's title strip has this name.
     static constexpr const char *kTitleStrip = "Label1";

@@ -1,6 +1,5 @@
 #include "shell/window_registry.h"
 
-#include "shell/framed_window.h"
 #include "windowing/minimizer.h"
 #include "windowing/workspaces.h"
 
@@ -35,6 +34,7 @@ void WindowRegistry::unload(int id)
         return;
     m_places.unloading(id);
     m_windows[id] = nullptr;
+    m_registered[id] = nullptr;
     if (m_minimizer)
         m_minimizer->forget(w);
     w->hide();
@@ -114,8 +114,7 @@ void WindowRegistry::closeMainBar()
     }
     QWidget *bar = window(WindowId::MainBar);
     for (const int id : std::as_const(closing)) {
-        if (auto *form = qobject_cast<FramedWindow *>(window(id));
-            form && !form->mayDropUnsaved(bar))
+        if (RegisteredWindow *form = registered(id); form && !form->mayDropUnsaved(bar))
             return;
     }
     for (const int id : std::as_const(closing))
@@ -126,7 +125,7 @@ bool WindowRegistry::settleUnsavedForSessionEnd(const std::function<bool()> &may
 {
     std::optional<bool> asking;
     for (int id = kFirstId; id <= kLastId; ++id) {
-        auto *form = qobject_cast<FramedWindow *>(window(id));
+        RegisteredWindow *form = registered(id);
         if (!form || form->unsavedWork().isEmpty())
             continue;
         if (!asking)
@@ -151,6 +150,11 @@ int WindowRegistry::loadedCount() const
     for (int id = kFirstId; id <= kLastId; ++id)
         n += m_windows[id].isNull() ? 0 : 1;
     return n;
+}
+
+RegisteredWindow *WindowRegistry::registered(int id) const
+{
+    return isLoaded(id) ? m_registered[id] : nullptr;
 }
 
 QWidget *WindowRegistry::window(int id) const
@@ -196,8 +200,8 @@ std::optional<PlacedWindows::Report> WindowRegistry::report(int id) const
 
 QRect WindowRegistry::barTitleStripInBar() const
 {
-    const auto *bar = qobject_cast<const FramedWindow *>(window(m_homeId));
-    return bar ? bar->titleStrip()->geometry() : QRect();
+    const RegisteredWindow *bar = registered(m_homeId);
+    return bar ? bar->titleStripRect() : QRect();
 }
 
 Minimizer *WindowRegistry::minimizer()

@@ -5,6 +5,7 @@
 // program ends when no window exists, hidden ones and the menu holder included,
 // and never runs on with none that the user can see or get back.
 
+#include "shell/registered_window.h"
 #include "shell/window_id.h"
 #include "shell/window_places.h"
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace venbrook {
 
@@ -37,6 +39,10 @@ public:
             return existing;
         auto *created = new T(*this);
         m_windows[T::kId] = created;
+        if constexpr (std::is_base_of_v<RegisteredWindow, T>)
+            m_registered[T::kId] = created;
+        else
+            m_registered[T::kId] = nullptr;
         adopt(T::kId, created);
         created->load();
         emit windowLoaded(T::kId);
@@ -105,6 +111,9 @@ public:
     bool settleUnsavedForSessionEnd(const std::function<bool()> &mayAsk);
     int loadedCount() const;
     QWidget *window(int id) const;
+    // Window id as the registry asks it things; null when it does not exist
+    // or is a plain widget (the menu holder).
+    RegisteredWindow *registered(int id) const;
 
     // Where the windows open, and the places the user gave them.
     WindowPlaces &places() { return m_places; }
@@ -138,6 +147,8 @@ private:
     void showLoaded(int id, QWidget *window);
 
     std::array<QPointer<QWidget>, kLastId + 1> m_windows;
+    // The same windows as the registry asks them things, while they exist.
+    std::array<RegisteredWindow *, kLastId + 1> m_registered{};
     std::array<bool, kLastId + 1> m_shownSinceLoad{};
     WindowPlaces m_places{*this};
     // Unloaded windows whose deletion is still pending.
