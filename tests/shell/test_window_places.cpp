@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QTest>
 
@@ -68,6 +69,26 @@ void deletePending()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Windows kept by a test: geometry as a window system on screens of several
+// scales may report it, at the scale of a screen the window is not on.
+class ReportedWindows : public PlacedWindows
+{
+public:
+    int barId() const override { return WindowId::MainBar; }
+    std::optional<Report> report(int id) const override
+    {
+        const QWidget *w = windows.value(id);
+        if (!w)
+            return std::nullopt;
+        const QRect geometry = misreported.value(id, w->geometry());
+        return Report{geometry, w->size(), w->isVisible()};
+    }
+    QRect barTitleStripInBar() const override { return {8, 8, 297, 17}; }
+
+    QHash<int, QWidget *> windows;
+    QHash<int, QRect> misreported;
+};
+
 } // namespace
 
 class TestWindowPlaces : public QObject
@@ -82,6 +103,7 @@ private slots:
     void featureWindowsOpenBesideTheBarNeverOnIt();
     void movedWindowReopensWhereLeftUnlessTheBarIsThere();
     void replacingWindowsOpenWhereTheWindowTheyReplaceWas();
+    void geometryAtAnotherScreensScaleIsNotTrusted();
 };
 
 void TestWindowPlaces::barKeepsItsPlaceAcrossWindowsAndRuns()
@@ -264,6 +286,38 @@ void TestWindowPlaces::replacingWindowsOpenWhereTheWindowTheyReplaceWas()
     registry.unload<Bar>();
     WebNews *news = registry.show<WebNews>();
     QCOMPARE(news->pos(), QPoint(100, screenArea().bottom() + 1 - news->height()));
+}
+
+void TestWindowPlaces::geometryAtAnotherScreensScaleIsNotTrusted()
+{
+    TempConfig config;
+    config.writeSettings("[OPTION]\r\nBARLEFT=100\r\nBARTOP=100\r\n");
+    ReportedWindows owner;
+    WindowPlaces places(owner);
+    QWidget bar(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    bar.setFixedSize(312, 79);
+    owner.windows[WindowId::MainBar] = &bar;
+    places.place(WindowId::MainBar, &bar);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCOMPARE(bar.pos(), QPoint(100, 100));
+    QCOMPARE(*places.whereIs(WindowId::MainBar), QRect(100, 100, 312, 79)); // at its own scale
+
+    // Reported at twice the scale, as if counted on another screen: twice
+    // as far from the origin and twice as large.
+    owner.misreported[WindowId::MainBar] = QRect(200, 200, 624, 158);
+    QCOMPARE(*places.whereIs(WindowId::MainBar), QRect(100, 100, 312, 79));
+
+    QWidget planner(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    planner.setFixedSize(304, 196);
+    owner.windows[WindowId::Planner] = &planner;
+    places.place(WindowId::Planner, &planner);
+    const QRect placed(planner.pos(), planner.size());
+    QVERIFY2(
+        !placed.intersects(QRect(100, 100, 312, 79)),
+        qPrintable(
+            QStringLiteral("the planner at %1,%2 covers the bar").arg(placed.x()).arg(placed.y())));
+    QCOMPARE(placed.topLeft(), QPoint(100, 179)); // right below the bar, where there is room
 }
 
 QTEST_MAIN(TestWindowPlaces)
