@@ -46,3 +46,86 @@ win_need_packages() {
     fi
     rm -f "$log"
 }
+
+win_need_tool() { # tool debian-package
+    command -v "$1" >/dev/null || win_fail "$1 is missing; install the Debian package $2"
+}
+
+win_triplet=x86_64-w64-mingw32
+
+# Where a Windows program of the cross build finds the DLLs it imports, in
+# search order: the Windows prefixes, then mingw's runtime, which the compiler
+# knows where to find. Sets win_dll_dirs.
+win_find_dll_dirs() {
+    local qt=${VENBROOK_QT_MINGW_PREFIX:-/opt/qt6-mingw} win=${VENBROOK_WIN64_PREFIX:-/opt/win64}
+    local dll path dirs=("$qt/bin" "$win/bin")
+    for dll in libstdc++-6.dll libwinpthread-1.dll; do
+        path=$($win_triplet-g++-posix -print-file-name="$dll")
+        [[ -f $path ]] || win_fail "$dll is missing from mingw-w64; reinstall g++-mingw-w64-x86-64-posix"
+        dirs+=("$(dirname "$path")")
+    done
+    win_dll_dirs=("${dirs[@]}")
+}
+
+# A Wine session of one's own: an Xvfb display (with openbox when asked), and
+# one persistent wineserver started with that display set, since windows made
+# in a session whose server started without one fail. Wine's services start
+# here with their output in a file, so that they never hold a test's output
+# pipe open. Exports DISPLAY and the WINE* variables; sets win_xvfb_pid.
+#   win_start_wine_session STATE-DIR WINEPREFIX WITH-WINDOW-MANAGER(0|1)
+win_xvfb_pid=""
+win_wm_pid=""
+win_start_wine_session() {
+    local state=$1 prefix=$2 with_wm=$3 display="" deadline fifo
+    mkdir -p "$state" "$prefix"
+    fifo=$(mktemp -u "$state/displayfd.XXXXXX")
+    mkfifo "$fifo"
+    exec 5<>"$fifo"
+    rm -f "$fifo"
+    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+    win_xvfb_pid=$!
+    deadline=$((SECONDS + 60))
+    while [[ -z $display && $SECONDS -lt $deadline ]] && kill -0 "$win_xvfb_pid" 2>/dev/null; do
+        read -r -t 0.2 display <&5 || true
+    done
+    exec 5<&-
+    [[ -n $display ]] || win_fail "Xvfb did not start (see $state/xvfb.log)"
+    export DISPLAY=":$display"
+
+    if ((with_wm)); then
+        openbox --sm-disable >"$state/openbox.log" 2>&1 &
+        win_wm_pid=$!
+        deadline=$((SECONDS + 60))
+        until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+            if ((SECONDS >= deadline)) || ! kill -0 "$win_wm_pid" 2>/dev/null; then
+                win_fail "openbox did not start (see $state/openbox.log)"
+            fi
+            sleep 0.1
+        done
+    fi
+
+    win_find_dll_dirs
+    local winepath="" d
+    for d in "${win_dll_dirs[@]}"; do
+        winepath+="Z:${d//\//\\};"
+    done
+    export WINEPREFIX="$prefix"
+    export WINEARCH=win64
+    # No menu entries from the shortcuts programs make; no offer to download
+    # Mono or Gecko, which nothing here uses.
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+    export WINEDEBUG="${WINEDEBUG:--all}"
+    export WINEPATH="${winepath%;}"
+    if ! { wineserver -p && wine wineboot -i; } >"$state/wineboot.log" 2>&1; then
+        win_fail "Wine cannot start (see $state/wineboot.log); reinstall the Debian packages wine and wine64"
+    fi
+}
+
+win_stop_wine_session() {
+    [[ -n ${WINEPREFIX:-} ]] && { wineserver -k >/dev/null 2>&1 || true; }
+    [[ -n $win_wm_pid ]] && kill "$win_wm_pid" 2>/dev/null
+    [[ -n $win_xvfb_pid ]] && kill "$win_xvfb_pid" 2>/dev/null
+    wait 2>/dev/null || true
+    win_wm_pid="" win_xvfb_pid=""
+    return 0
+}
