@@ -75,9 +75,9 @@ win_find_dll_dirs() {
 #   win_start_wine_session STATE-DIR WINEPREFIX WITH-WINDOW-MANAGER(0|1)
 win_xvfb_pid=""
 win_wm_pid=""
-win_start_wine_session() {
-    local state=$1 prefix=$2 with_wm=$3 display="" deadline fifo
-    mkdir -p "$state" "$prefix"
+# One try at an Xvfb display (and openbox): 0 when both answer.
+win_try_display() { # state with-wm
+    local state=$1 with_wm=$2 display="" deadline fifo
     fifo=$(mktemp -u "$state/displayfd.XXXXXX")
     mkfifo "$fifo"
     exec 5<>"$fifo"
@@ -89,20 +89,34 @@ win_start_wine_session() {
         read -r -t 0.2 display <&5 || true
     done
     exec 5<&-
-    [[ -n $display ]] || win_fail "Xvfb did not start (see $state/xvfb.log)"
+    [[ $display =~ ^[0-9]+$ ]] || return 1
     export DISPLAY=":$display"
+    # The display answers before anything is started on it.
+    deadline=$((SECONDS + 30))
+    until xprop -root >/dev/null 2>&1; do
+        ((SECONDS < deadline)) && kill -0 "$win_xvfb_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    ((with_wm)) || return 0
+    openbox --sm-disable >"$state/openbox.log" 2>&1 &
+    win_wm_pid=$!
+    deadline=$((SECONDS + 60))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        ((SECONDS < deadline)) && kill -0 "$win_wm_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
 
-    if ((with_wm)); then
-        openbox --sm-disable >"$state/openbox.log" 2>&1 &
-        win_wm_pid=$!
-        deadline=$((SECONDS + 60))
-        until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-            if ((SECONDS >= deadline)) || ! kill -0 "$win_wm_pid" 2>/dev/null; then
-                win_fail "openbox did not start (see $state/openbox.log)"
-            fi
-            sleep 0.1
-        done
-    fi
+win_start_wine_session() {
+    local state=$1 prefix=$2 with_wm=$3 try
+    mkdir -p "$state" "$prefix"
+    # Displays come and go on a shared machine; a display lost in a race
+    # is not a reason to give up.
+    for try in 1 2 3; do
+        win_try_display "$state" "$with_wm" && break
+        WINEPREFIX="" win_stop_wine_session
+        ((try < 3)) || win_fail "Xvfb or openbox did not start (see $state/xvfb.log and $state/openbox.log)"
+    done
 
     win_find_dll_dirs
     local winepath="" d
@@ -122,9 +136,9 @@ win_start_wine_session() {
 }
 
 win_stop_wine_session() {
-    [[ -n ${WINEPREFIX:-} ]] && { wineserver -k >/dev/null 2>&1 || true; }
-    [[ -n $win_wm_pid ]] && kill "$win_wm_pid" 2>/dev/null
-    [[ -n $win_xvfb_pid ]] && kill "$win_xvfb_pid" 2>/dev/null
+    if [[ -n ${WINEPREFIX:-} ]]; then wineserver -k >/dev/null 2>&1 || true; fi
+    if [[ -n $win_wm_pid ]]; then kill "$win_wm_pid" 2>/dev/null || true; fi
+    if [[ -n $win_xvfb_pid ]]; then kill "$win_xvfb_pid" 2>/dev/null || true; fi
     wait 2>/dev/null || true
     win_wm_pid="" win_xvfb_pid=""
     return 0

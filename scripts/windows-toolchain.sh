@@ -176,26 +176,29 @@ host_qt_version() { # Debian version of the host Qt tools, e.g. 6.4.2+dfsg-10
 upstream() { local v=${1#*:}; echo "${v%%[+~-]*}"; }
 
 # --- The cache --------------------------------------------------------------
-# Prints the tarball's sha256 when it is present, intact, made by this recipe
-# and fits this host; otherwise says nothing and returns 1.
+# Whether a prefix from the cache is what this script would make: the same
+# recipe, the same compiler and host Qt, and the paths the tarball holds.
+cache_fits() {
+    [[ $qt_prefix == /opt/qt6-mingw && $win_prefix == /opt/win64 ]] || return 1 # paths inside are absolute
+    [[ $(recipe_hash qt) == "$cache_recipe_qt" && $(recipe_hash win) == "$cache_recipe_win" ]] || return 1
+    [[ $(mingw_gcc_major) == "$cache_gcc_major" && $(upstream "$(host_qt_version)") == "$cache_host_qt" ]]
+}
+
+# Prints the tarball's sha256 when it is present, intact and fits; otherwise
+# says nothing and returns 1.
 usable_cache() {
     [[ $cache_dir != none ]] || return 1
-    [[ $qt_prefix == /opt/qt6-mingw && $win_prefix == /opt/win64 ]] || return 1 # paths inside are absolute
     local tarball="$cache_dir/$cache_file" sums="$cache_dir/SHA256SUMS"
     [[ -f $tarball && -f $sums ]] || return 1
-    [[ $(recipe_hash qt) == "$cache_recipe_qt" && $(recipe_hash win) == "$cache_recipe_win" ]] || {
-        win_note "$cache_file was made by another recipe than this script's; building from source"
-        return 1
-    }
-    [[ $(mingw_gcc_major) == "$cache_gcc_major" && $(upstream "$(host_qt_version)") == "$cache_host_qt" ]] || {
-        win_note "$cache_file needs mingw-w64 gcc $cache_gcc_major and host Qt $cache_host_qt; building from source"
+    cache_fits || {
+        win_note "$cache_file does not fit (another recipe, prefix, mingw-w64 gcc or host Qt than it was made for); not using it"
         return 1
     }
     local want got
     want=$(awk -v f="$cache_file" '$2 == f || $2 == "*" f { print $1 }' "$sums")
-    [[ -n $want ]] || { win_note "$sums does not list $cache_file; building from source"; return 1; }
+    [[ -n $want ]] || { win_note "$sums does not list $cache_file; not using it"; return 1; }
     got=$(sha256sum "$tarball" | cut -d' ' -f1)
-    [[ $got == "$want" ]] || { win_note "$tarball does not match its sha256 in SHA256SUMS; building from source"; return 1; }
+    [[ $got == "$want" ]] || { win_note "$tarball does not match its sha256 in SHA256SUMS; not using it"; return 1; }
     echo "$got"
 }
 
@@ -417,13 +420,20 @@ todo=()
 for which in qt win; do
     if [[ $which == qt ]]; then prefix=$qt_prefix; else prefix=$win_prefix; fi
     why=$(prefix_state "$which")
+    stamp=$(stamp_of "$prefix")
+    # A prefix extracted from the cache stays good when the cache is gone
+    # (another clone, another folder), as long as it still fits.
+    if [[ -z $why && -z $cache_sha && $stamp == *$'\nfrom=cache '* ]] && cache_fits; then
+        want=$(want_stamp "$which" "$(sed -n 's/^from=cache .* sha256=//p' <<<"$stamp")")
+        [[ $stamp == "$want" ]] && continue
+    fi
     if [[ -z $why ]]; then
         if [[ -z $cache_sha ]]; then
             have_deb_src || { win_need_packages "${source_tools[@]}"; add_deb_src; }
             resolve_sources "$which"
         fi
         want=$(want_stamp "$which" "$cache_sha")
-        if [[ $(stamp_of "$prefix") != "$want" ]]; then
+        if [[ $stamp != "$want" ]]; then
             why="$prefix was made by another recipe, compiler, source or cache than this script would use now"
         fi
     fi

@@ -75,7 +75,7 @@ start_build_session() { # with-window-manager (0|1)
 }
 
 # --- Configure and build ----------------------------------------------------
-configure_and_build() { # with-tests (ON|OFF)
+configure_and_build() { # with-tests (ON|OFF) [build tool arguments...]
     local log="$build/configure.log"
     mkdir -p "$build"
     # Google Benchmark has no Windows build here: the benchmarks stay Linux's.
@@ -87,7 +87,8 @@ configure_and_build() { # with-tests (ON|OFF)
         why=$(grep -m1 -A3 'CMake Error' "$log" | grep -v '^ *$' | sed -n 2p | sed 's/^ *//' || true)
         win_fail "configuring the Windows build failed: ${why:-see $log} (full log: $log)"
     fi
-    cmake --build "$build"
+    shift
+    cmake --build "$build" ${1:+--} "$@"
 }
 
 project_version() {
@@ -206,7 +207,7 @@ make_installer() { # folder version setup.exe
 # failure, in a few words.
 report_tests() { # junit.xml
     python3 - "$1" <<'EOF'
-import re, sys
+import os, re, sys
 import xml.etree.ElementTree as ET
 
 root = ET.parse(sys.argv[1]).getroot()
@@ -223,6 +224,10 @@ for case in root.iter("testcase"):
             if m:
                 reason = f"{m.group(1)} {m.group(2)}"
                 break
+        # A test program that did not compile shows as a missing .exe.
+        exes = re.findall(r'(/[^\s"\':]+\.exe)\b', out)
+        if not reason and exes and not all(os.path.exists(e) for e in exes):
+            reason = "not built (did not compile for Windows)"
         if not reason:
             lines = [l.strip() for l in out.splitlines() if l.strip()]
             reason = lines[-1] if lines else "(no output)"
@@ -248,7 +253,11 @@ if [[ $mode == build ]]; then
         awk '{ print $5 " bytes: " $NF }'
 else
     start_build_session 1
-    configure_and_build ON
+    # Every test program that compiles is run, even when others do not: the
+    # ones that did not compile are counted as failed by ctest ("Not Run").
+    build_status=0
+    configure_and_build ON -k 0 || build_status=$?
+    ((build_status == 0)) || win_note "some test programs did not compile for Windows (the errors are above); running the rest"
     # Wine hides QT_* from Windows programs and passes WINEQT_* on as QT_*.
     # The tests' own QT_QPA_PLATFORM=offscreen is therefore not seen: the
     # windows platform on the Xvfb display is the closer test anyway (the
@@ -262,5 +271,5 @@ else
     ctest --test-dir "$build" --output-on-failure --timeout 300 --output-junit "$junit" "$@" || status=$?
     [[ -f $junit ]] || win_fail "ctest wrote no $junit"
     report_tests "$junit"
-    exit "$status"
+    ((status == 0 && build_status == 0))
 fi
