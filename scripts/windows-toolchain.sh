@@ -318,11 +318,9 @@ want_stamp() { # qt|win  cache-sha|""
 stamp_of() { cat "$1/$stamp_name" 2>/dev/null || true; }
 
 # --- Building from source ---------------------------------------------------
-step_log=""
 run_step() { # what log command... : one line on failure, the log keeps the rest
     local what=$1 log=$2
     shift 2
-    step_log=$log
     if ! "$@" >>"$log" 2>&1; then
         win_fail "$what failed; the last lines of $log say why"
     fi
