@@ -72,9 +72,14 @@ qt_configure=(
 qt_cmake=(-G Ninja -DQT_HOST_PATH_CMAKE_DIR=$host_cmake_dir)
 
 lib_cmake=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
-png_cmake=(-DPNG_SHARED=ON -DPNG_STATIC=OFF -DPNG_TESTS=OFF)
-# SDL2 does not link for Windows with its video subsystem off: it stays on.
-sdl_cmake=(-DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF)
+png_cmake=(-DPNG_SHARED=ON -DPNG_STATIC=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF)
+# Sound is what Venbrook wants of SDL: no joysticks, haptics, HID devices,
+# sensors or battery state. SDL2 does not link for Windows with its video
+# subsystem off: that stays on.
+sdl_cmake=(
+    -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
+)
 # WAV, MP3 (dr_mp3) and MIDI (Timidity, and Windows' own synthesizer, which
 # needs no sound font); nothing else, so nothing else to ship.
 mixer_cmake=(
@@ -84,10 +89,14 @@ mixer_cmake=(
     -DSDL2MIXER_MIDI_FLUIDSYNTH=OFF
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF
 )
+# The HTML parser on bytes already in memory: no network (FTP, HTTP), no
+# catalogs or modules loaded from elsewhere, no compressed input.
 xml_cmake=(
     -DBUILD_SHARED_LIBS=ON -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_LZMA=OFF
     -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_TESTS=OFF
-    -DLIBXML2_WITH_PROGRAMS=OFF
+    -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_HTTP=OFF
+    -DLIBXML2_WITH_CATALOG=OFF -DLIBXML2_WITH_DOCB=OFF -DLIBXML2_WITH_DEBUG=OFF
+    -DLIBXML2_WITH_MODULES=OFF
 )
 
 # The CMake toolchain file both prefixes are built with. Written out of this
@@ -129,7 +138,7 @@ recipe_hash() {
 # passed over for a build from source.
 cache_file=win64-prefixes-qt6.4.2-mingw12.tar.zst
 cache_recipe_qt=35910751f5fc36ea
-cache_recipe_win=6899eb3a8aa2cae2
+cache_recipe_win=f929cd3044269d31
 cache_sources_qt="qt6-base 6.4.2+dfsg-10"
 cache_sources_win="libpng1.6 1.6.39, libsdl2 2.26.5, libsdl2-mixer 2.6.2, libxml2 2.9.14"
 cache_gcc_major=12
