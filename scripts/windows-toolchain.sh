@@ -7,7 +7,7 @@
 #                   and Windows' native MIDI), libxml2, and Debian's zlib1.dll
 # When the shared cache (../shared/toolchains/ beside the repository) holds a
 # tarball made by this same recipe, it is extracted instead: seconds, not the
-# 25 minutes a build from source takes on 2 cores.
+# 25 minutes a build from source takes on 2 idle cores.
 #
 # Each prefix carries a stamp naming what made it: the source package versions,
 # the mingw-w64 compiler, the recipe (configure options) and, when it came from
@@ -197,6 +197,7 @@ cache_fits() {
 # says nothing and returns 1.
 usable_cache() {
     [[ $cache_dir != none ]] || return 1
+    [[ $qt_prefix == /opt/qt6-mingw && $win_prefix == /opt/win64 ]] || return 1
     local tarball="$cache_dir/$cache_file" sums="$cache_dir/SHA256SUMS"
     [[ -f $tarball && -f $sums ]] || return 1
     cache_fits || {
@@ -353,7 +354,7 @@ write_toolchain() {
 build_qt() {
     local src log="$work/qt6-base.log"
     : >"$log"
-    win_note "building Qt 6 qtbase for Windows into $qt_prefix (about 20 minutes on 2 cores; log: $log)"
+    win_note "building Qt 6 qtbase for Windows into $qt_prefix (about 20 minutes on 2 idle cores; log: $log)"
     src=$(fetch_source qt6-base)
     rm -rf "$work/build-qt"
     mkdir -p "$work/build-qt"
