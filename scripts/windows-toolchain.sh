@@ -44,7 +44,7 @@ triplet=x86_64-w64-mingw32
 mingw_sysroot=/usr/$triplet
 host_cmake_dir=/usr/lib/x86_64-linux-gnu/cmake
 
-mode=make
+mode="make"
 case "${1:-}" in
     --check) mode=check ;;
     --recipe) mode=recipe ;;

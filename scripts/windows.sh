@@ -13,6 +13,7 @@
 # libraries with scripts/windows-toolchain.sh (from the shared cache when
 # there is one). Everything that runs under Wine runs in a Wine prefix of the
 # build's own (build-win64/wine), on an Xvfb display of its own.
+# scripts/windows-dist-check.sh then tries the two artefacts under Wine.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 win_script_name=windows
