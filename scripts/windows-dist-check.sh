@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Checks the two Windows artefacts in dist/ under Wine, each in a fresh Wine
+# prefix with nothing on Wine's DLL path, as a person would meet them:
+#   the zip: unzipped into a fresh folder, venbrook.exe starts, shows a window,
+#     and the screen changes while it runs (the clock ticks);
+#   the installer: a silent install (/S) puts the program in
+#     %LOCALAPPDATA%\Programs\Venbrook, a shortcut in the user's Start menu and
+#     the uninstaller under HKCU's Uninstall key; the installed program starts;
+#     the silent uninstall removes program, shortcut and key, and keeps the
+#     user's settings folder.
+# Screenshots land in build-win64/dist-check/ to be looked at.
+#
+# Usage: scripts/windows-dist-check.sh [VERSION]   (default: the build's version)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+win_script_name=windows-dist-check
+# shellcheck source=windows-common.sh
+source "$here/scripts/windows-common.sh"
+
+build="${VENBROOK_WIN_BUILD_DIR:-$here/build-win64}"
+version="${1:-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2>/dev/null || true)}"
+[[ -n $version ]] || win_fail "no version given and none in $build/CMakeCache.txt; run scripts/windows.sh build"
+zip="$here/dist/venbrook-$version-win64.zip"
+setup="$here/dist/venbrook-$version-win64-setup.exe"
+[[ -f $zip && -f $setup ]] || win_fail "$zip or $setup is missing; run scripts/windows.sh build"
+
+win_need_packages wine wine64 xvfb xauth x11-utils openbox imagemagick unzip binutils
+win_need_tool wine wine
+win_need_tool xwininfo x11-utils
+win_need_tool import imagemagick
+win_need_tool unzip unzip
+
+state="$build/dist-check"
+rm -rf "$state"
+mkdir -p "$state"
+trap win_stop_wine_session EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+failures=0
+check() { # description command...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok    $what"
+    else
+        echo "FAIL  $what"
+        failures=$((failures + 1))
+    fi
+}
+
+fresh_session() { # name
+    win_stop_wine_session
+    win_start_wine_session "$state/$1" "$state/$1/prefix" 1
+    # The artefacts must run with what they carry: nothing from the build.
+    unset WINEPATH
+    # The platform choice would ask for xcb when DISPLAY is set, which Wine
+    # sets; on Windows there is only the windows platform.
+    export WINEQT_QPA_PLATFORM=windows
+}
+
+unix_path() { # Windows path -> where it is in the prefix
+    winepath -u "$1" 2>/dev/null
+}
+
+windows_env() { # NAME -> its value inside Wine
+    wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'
+}
+
+# True once a window of the program (Wine gives it the class venbrook.exe) is
+# mapped on the display.
+wait_for_window() {
+    local deadline=$((SECONDS + 90))
+    until xwininfo -root -tree 2>/dev/null | grep -qi '"venbrook.exe"'; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.5
+    done
+    sleep 3 # let it paint
+}
+
+screen_changes() { # first second: more than a handful of pixels differ
+    local diff
+    diff=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    [[ ${diff%% *} =~ ^[0-9]+$ ]] && ((${diff%% *} > 10))
+}
+
+# --- The zip ----------------------------------------------------------------
+fresh_session zip
+mkdir -p "$state/zip/unzipped"
+unzip -q "$zip" -d "$state/zip/unzipped"
+program="$state/zip/unzipped/venbrook-$version-win64/venbrook.exe"
+check "the zip holds venbrook-$version-win64/venbrook.exe" test -f "$program"
+wine "$program" >"$state/zip/venbrook.log" 2>&1 &
+check "venbrook.exe from the zip shows a window" wait_for_window
+import -window root "$state/zip-1.png"
+sleep 2
+import -window root "$state/zip-2.png"
+check "the screen changes while it runs (the clock)" screen_changes "$state/zip-1.png" "$state/zip-2.png"
+
+# --- The installer ----------------------------------------------------------
+fresh_session setup
+local_app=$(windows_env LOCALAPPDATA)
+app_data=$(windows_env APPDATA)
+install_dir=$(unix_path "$local_app\\Programs\\Venbrook")
+shortcut=$(unix_path "$app_data\\Microsoft\\Windows\\Start Menu\\Programs\\Venbrook.lnk")
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Venbrook'
+# The user's settings, as the program keeps them today (QStandardPaths'
+# AppConfigLocation on Windows), made before the install.
+settings_dir=$(unix_path "$local_app\\venbrook")
+mkdir -p "$settings_dir"
+printf '[Settings]\r\nSKIN=brook\r\n' >"$settings_dir/venbrook.ini"
+
+check "the installer runs silently and succeeds" wine "$setup" /S
+check "venbrook.exe is in %LOCALAPPDATA%\\Programs\\Venbrook" test -f "$install_dir/venbrook.exe"
+check "the shipped skins are beside it" test -f "$install_dir/assets/skins/brook/main.bmp"
+check "the windows platform plugin is beside it" test -f "$install_dir/platforms/qwindows.dll"
+check "the uninstaller is there" test -f "$install_dir/uninstall.exe"
+check "the user's Start menu has Venbrook.lnk" test -f "$shortcut"
+check "the shortcut points at the installed program" grep -aqi 'Programs.Venbrook.venbrook\.exe' "$shortcut"
+wine reg query "$key" >"$state/setup/uninstall-key.txt" 2>&1 || true
+tr -d '\r' <"$state/setup/uninstall-key.txt" >"$state/setup/uninstall-key.clean"
+check "the uninstall key names Venbrook" grep -Eq 'DisplayName[[:space:]]+REG_SZ[[:space:]]+Venbrook$' "$state/setup/uninstall-key.clean"
+check "the uninstall key names the uninstaller" grep -Eqi 'UninstallString[[:space:]]+REG_SZ[[:space:]]+"C:\\users\\[^\\]+\\AppData\\Local\\Programs\\Venbrook\\uninstall\.exe"' "$state/setup/uninstall-key.clean"
+check "the uninstall key names the version" grep -Eq "DisplayVersion[[:space:]]+REG_SZ[[:space:]]+$version\$" "$state/setup/uninstall-key.clean"
+check "nothing was written for all users (HKLM)" \
+    bash -c '! wine reg query "HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Venbrook" >/dev/null 2>&1'
+
+wine "$install_dir/venbrook.exe" >"$state/setup/venbrook.log" 2>&1 &
+check "the installed program shows a window" wait_for_window
+import -window root "$state/installed.png"
+wine taskkill /f /im venbrook.exe >/dev/null 2>&1 || true
+sleep 2
+
+# NSIS's uninstaller copies itself to a temporary folder and returns at once;
+# what it removes is watched for.
+wine "$install_dir/uninstall.exe" /S >"$state/setup/uninstall.log" 2>&1 || true
+gone() {
+    local deadline=$((SECONDS + 60))
+    while [[ -e $install_dir ]]; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.5
+    done
+}
+check "the uninstaller removes the program folder" gone
+check "the uninstaller removes the Start-menu shortcut" test ! -e "$shortcut"
+check "the uninstaller removes the uninstall key" bash -c "! wine reg query '$key' >/dev/null 2>&1"
+check "the user's settings are kept" test -f "$settings_dir/venbrook.ini"
+
+echo "screenshots: $state/zip-1.png $state/zip-2.png $state/installed.png"
+((failures == 0)) || win_fail "$failures check(s) failed"
+echo "all checks passed"
