@@ -20,6 +20,7 @@ class Notifier : public QObject
     Q_OBJECT
 public:
     enum class Via { Desktop, Tray, Nowhere };
+    Q_ENUM(Via)
 
     struct Action
     {
