@@ -204,6 +204,11 @@ void Reminders::snooze(quint64 token)
 void Reminders::updateNext(const QDateTime &now)
 {
     const std::optional<planner::Reminder> next = planner::nextToday(m_schedule, now, m_start);
+    // Written out only when another entry is next, not at every tick.
+    const QString nextKey = next ? next->key + next->dueTime(m_start).toString() : QString();
+    if (nextKey == m_nextKey)
+        return;
+    m_nextKey = nextKey;
     QString text = next ? planner::nextEntryText(*next, m_start, QLocale::system()) : QString();
     if (text == m_nextText)
         return;

@@ -94,6 +94,7 @@ private:
     quint64 m_nextToken = 1;
     Notifier m_notifier;
     QString m_nextText;
+    QString m_nextKey; // the entry m_nextText names, and its time
 };
 
 } // namespace venbrook

@@ -60,6 +60,10 @@ AddDateWindow::AddDateWindow(WindowRegistry &registry)
     m_skinField = addScratchField(kSkinField, 480, 1560, 375, 285);
     ClickLabel *add = addButtonLabel(kAdd, QStringLiteral("Add"), 1800, 1680, 735, 255);
     nameControl(m_date, QStringLiteral("Date"), dateCaption);
+    // What a reminder can come from, said where the box has no room for it.
+    const QString dateForm = QStringLiteral("MM/DD/YY, then a time if you like: 09:30 or 9:30 AM");
+    m_date->setToolTip(dateForm);
+    m_date->setAccessibleDescription(dateForm);
     nameControl(m_name, QStringLiteral("Name"), nameCaption);
     nameControl(m_description, QStringLiteral("Description"), descriptionCaption);
 

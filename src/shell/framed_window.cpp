@@ -237,6 +237,8 @@ QString FramedWindow::restingHint() const
 
 void FramedWindow::setRestingHint(const QString &text)
 {
+    if (text == m_restingHint)
+        return;
     m_restingHint = text;
     if (m_hintResting)
         restHint();
