@@ -36,7 +36,7 @@ test_packages=(
     sox libsox-fmt-mp3 openssl
     desktop-file-utils appstream lintian file
     weston xwayland qt6-wayland libglib2.0-bin
-    at-spi2-core python3-pyatspi dbus-x11
+    at-spi2-core python3-pyatspi dbus-x11 dbus-daemon
 )
 # Fuzzing: clang, its libFuzzer and sanitizer runtimes, and the symbolizer
 # that turns a finding's stack into file and line.

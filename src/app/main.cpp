@@ -6,6 +6,7 @@
 #include "app/platform.h"
 #include "app/single_instance.h"
 #include "mainbar/main_bar.h"
+#include "mainbar/reminders.h"
 #include "shell/program_font.h"
 #include "shell/window_registry.h"
 #include "windowing/program_icon.h"
@@ -88,6 +89,8 @@ int main(int argc, char *argv[])
     QObject::connect(&registry, &venbrook::WindowRegistry::lastWindowUnloaded, &app,
                      &QApplication::quit, Qt::QueuedConnection);
     registry.setHome<venbrook::MainBar>();
+    // Owned by the registry; the bar's clock ticks them.
+    new venbrook::Reminders(registry);
     registry.show<venbrook::MainBar>();
     // The desktop session ends: typed and added work is asked about, or saved
     // when the session manager allows no question.

@@ -2,6 +2,7 @@
 
 #include "mainbar/clock.h"
 #include "mainbar/menu_holder.h"
+#include "mainbar/reminders.h"
 #include "shell/window_registry.h"
 #include "windowing/keep_above.h"
 #include "windowing/minimizer.h"
@@ -78,6 +79,11 @@ void MainBar::load()
         registry().get<MenuHolder>();
     applySkin(m_skinField, QStringLiteral("/main.bmp"));
     m_clockFormat = clockFormat(QLocale::system());
+    // The hint line rests on today's next planner entry, as the plan file
+    // and the clock change it.
+    m_reminders = Reminders::of(registry());
+    if (m_reminders)
+        connect(m_reminders, &Reminders::nextEntryChanged, this, &MainBar::setRestingHint);
     showTime();
 }
 
@@ -87,6 +93,10 @@ void MainBar::showTime()
     if (m_clock->text() != text)
         m_clock->setText(text);
     scheduleClock();
+    if (m_reminders) {
+        m_reminders->tick();
+        setRestingHint(m_reminders->nextEntryText());
+    }
 }
 
 void MainBar::scheduleClock()
@@ -100,6 +110,11 @@ void MainBar::reportLaunchFailure(const QString &command)
     holdHint(failure);
     // Heard when the focus comes back to the button from the closing menu.
     m_quickStart->setAccessibleDescription(failure);
+}
+
+void MainBar::showReminder(const QString &text)
+{
+    holdHint(text);
 }
 
 // The menus pop up without a nested event loop: an item that closes the main

@@ -5,11 +5,14 @@
 #include "shell/twips.h"
 #include "shell/window_id.h"
 
+#include <QPointer>
 #include <QTimer>
 
 class QMenu;
 
 namespace venbrook {
+
+class Reminders;
 
 class MainBar : public FramedWindow
 {
@@ -46,13 +49,16 @@ public:
 
     // Shows a launch failure on the hint line until the mouse next moves over the bar.
     void reportLaunchFailure(const QString &command);
+    // Shows a reminder the desktop could not show, as a launch failure is shown.
+    void showReminder(const QString &text);
 
     void popUpQuickStart();
     void popUpOptions();
     // Closes the bar and the windows that go with it; the program ends when
     // nothing the user can reach is left.
     void closeWindow();
-    // Shows the time now, and aims the clock timer at its next change.
+    // Shows the time now, and aims the clock timer at its next change. The
+    // same tick lets planner reminders fall due.
     void showTime();
     // The clock timer: single-shot, aimed at the next moment the shown time changes.
     const QTimer &clockTimer() const { return m_timer; }
@@ -71,6 +77,7 @@ private:
     QLineEdit *m_skinField;
     QTimer m_timer;
     QString m_clockFormat;
+    QPointer<Reminders> m_reminders;
 };
 
 } // namespace venbrook

@@ -3,11 +3,14 @@
 #include "loadskin/load_skin_window.h"
 #include "mainbar/launcher.h"
 #include "mainbar/main_bar.h"
+#include "mainbar/reminders.h"
 #include "mainbar/slot_caption.h"
 #include "music/music_player_window.h"
 #include "planner/planner_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
+#include "settings/paths.h"
+#include "shell/messages.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"
 #include "windowing/menu_text.h"
@@ -44,6 +47,15 @@ MenuHolder::MenuHolder(WindowRegistry &registry) : m_registry(registry)
             &MenuHolder::openPlanner);
     connect(addItem(m_option, kWebNewsItem, QStringLiteral("Web News")), &QAction::triggered, this,
             &MenuHolder::openWebNews);
+    m_reminders = addItem(m_option, kRemindersItem, QStringLiteral("Planner Reminders"));
+    m_reminders->setCheckable(true);
+    // Checked as they are each time the menu opens.
+    connect(m_option, &QMenu::aboutToShow, this, [this] {
+        const Reminders *reminders = Reminders::of(m_registry);
+        m_reminders->setEnabled(reminders != nullptr);
+        m_reminders->setChecked(reminders && reminders->enabled());
+    });
+    connect(m_reminders, &QAction::triggered, this, &MenuHolder::switchReminders);
 }
 
 QAction *MenuHolder::addItem(QMenu *menu, const char *name, const QString &caption)
@@ -113,6 +125,17 @@ void MenuHolder::openPlanner()
     WindowRegistry &registry = m_registry;
     registry.unload<MenuHolder>();
     registry.show<PlannerWindow>();
+}
+
+void MenuHolder::switchReminders(bool on)
+{
+    Reminders *reminders = Reminders::of(m_registry);
+    if (!reminders)
+        return;
+    // On for this run either way; a choice that could not be stored is told.
+    savedOrTold(m_registry.window(WindowId::MainBar),
+                saveOutcome(QStringLiteral("the reminders setting"), settingsFilePath(),
+                            reminders->setEnabled(on)));
 }
 
 void MenuHolder::openWebNews()

@@ -47,7 +47,8 @@ AddDateWindow::AddDateWindow(WindowRegistry &registry)
     // Today's date, selected: a date of today is added as it is, any other
     // replaces it as it is typed.
     m_date = addTextBox(kDate, planner::dateText(today()), 960, 480, 1095, 285);
-    m_date->setMaxLength(8);
+    // Room for a time after the date: "12/24/26 9:30 AM".
+    m_date->setMaxLength(kDateLength);
     m_date->selectAll();
     ClickLabel *nameCaption =
         addFaceLabel(kNameCaption, QStringLiteral("Name:"), 2160, 480, 735, 255);
@@ -59,6 +60,10 @@ AddDateWindow::AddDateWindow(WindowRegistry &registry)
     m_skinField = addScratchField(kSkinField, 480, 1560, 375, 285);
     ClickLabel *add = addButtonLabel(kAdd, QStringLiteral("Add"), 1800, 1680, 735, 255);
     nameControl(m_date, QStringLiteral("Date"), dateCaption);
+    // What a reminder can come from, said where the box has no room for it.
+    const QString dateForm = QStringLiteral("MM/DD/YY, then a time if you like: 09:30 or 9:30 AM");
+    m_date->setToolTip(dateForm);
+    m_date->setAccessibleDescription(dateForm);
     nameControl(m_name, QStringLiteral("Name"), nameCaption);
     nameControl(m_description, QStringLiteral("Description"), descriptionCaption);
 
@@ -95,6 +100,7 @@ void AddDateWindow::add()
         planner::addEntry(lines, m_date->text(), m_name->text(), m_description->text());
     m_number->setText(QString::number(number));
     list->addItems(lines.sliced(number));
+    planner->noteAdded(m_date->text());
 
     stopKeepingAbove(this);
     keepAbove(planner);

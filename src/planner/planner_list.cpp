@@ -125,6 +125,13 @@ qsizetype entryCount(const QStringList &lines)
     return n;
 }
 
+QList<qsizetype> entryDateLines(const QStringList &lines)
+{
+    QList<qsizetype> out;
+    forEachNumberLine(lines, lines.size(), [&out](qsizetype i) { out.append(i - 1); });
+    return out;
+}
+
 QString savedText(const QStringList &lines)
 {
     const qsizetype n = entryCount(lines);

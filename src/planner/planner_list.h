@@ -73,6 +73,10 @@ qsizetype renumber(QStringList &lines);
 // How many entries lines hold: its number lines, recognised as renumber() does.
 qsizetype entryCount(const QStringList &lines);
 
+// The index of each entry's date line (the line before its number line), in
+// order, for the number lines renumber() recognises.
+QList<qsizetype> entryDateLines(const QStringList &lines);
+
 // What the planner's hint line says after a save of lines: "Saved 3 entries."
 QString savedText(const QStringList &lines);
 

@@ -25,6 +25,17 @@ inline QString recentNewsUrl(int n)
 inline const QString barLeft = QStringLiteral("BARLEFT");
 inline const QString barTop = QStringLiteral("BARTOP");
 
+// Planner reminders: "off" turns them off; when the day's reminders start
+// ("HH:MM", 09:00 when absent); the day of the entries announced last, and
+// their keys in as many values as they fill (REMINDED1, REMINDED2, ...).
+inline const QString reminders = QStringLiteral("REMINDERS");
+inline const QString reminderStart = QStringLiteral("REMINDERSTART");
+inline const QString remindedDay = QStringLiteral("REMINDEDDAY");
+inline QString reminded(int n)
+{
+    return QStringLiteral("REMINDED%1").arg(n);
+}
+
 // Slot n (1 to 4): the command line "QSn" and the menu name "QSnN".
 inline QString quickStartCommand(int slot)
 {

@@ -147,7 +147,7 @@ bool FramedWindow::mayDropUnsaved(QWidget *over)
     case UnsavedAnswer::Save:
         break;
     }
-    return savedOrTold(asker, saveWork());
+    return saveAskingFirst(asker);
 }
 
 void FramedWindow::place(QWidget *control, const char *name, int x, int y, int w, int h)
@@ -217,7 +217,7 @@ HintLine *FramedWindow::addHintLine(const char *name, int x, int y, int w, int h
     m_hintLine = new HintLine(this);
     place(m_hintLine, name, x, y, w, h);
     styleFaceLabel(m_hintLine, Qt::AlignLeft | Qt::AlignVCenter);
-    m_hintLine->showText(creditLine());
+    restHint();
     setMouseTracking(true);
     return m_hintLine;
 }
@@ -230,9 +230,30 @@ void FramedWindow::setHint(ClickLabel *control, const QString &hint)
     connect(control, &ClickLabel::mouseMoved, this, [this, hint] { hintFromPointer(hint); });
 }
 
+QString FramedWindow::restingHint() const
+{
+    return m_restingHint.isEmpty() ? creditLine() : m_restingHint;
+}
+
+void FramedWindow::setRestingHint(const QString &text)
+{
+    if (text == m_restingHint)
+        return;
+    m_restingHint = text;
+    if (m_hintResting)
+        restHint();
+}
+
+void FramedWindow::restHint()
+{
+    showHint(restingHint());
+    m_hintResting = true;
+}
+
 void FramedWindow::showHint(const QString &text)
 {
     m_hintHeld = false;
+    m_hintResting = false;
     if (m_hintLine)
         m_hintLine->showText(text);
 }
@@ -250,7 +271,10 @@ void FramedWindow::hintFromPointer(const QString &text)
 {
     if (m_hintHeld && QCursor::pos() == m_hintHeldAt)
         return;
-    showHint(text);
+    if (text.isEmpty())
+        restHint();
+    else
+        showHint(text);
 }
 
 void FramedWindow::readSkinInto(QLineEdit *scratch)
@@ -321,7 +345,7 @@ void FramedWindow::mouseMoveEvent(QMouseEvent *event)
 {
     // Over the bare background (not over a control) the hint line rests.
     if (m_hintLine && !childAt(event->position().toPoint()))
-        hintFromPointer(creditLine());
+        hintFromPointer(QString());
     QWidget::mouseMoveEvent(event);
 }
 

@@ -87,8 +87,13 @@ protected:
     // it, where there is one, becomes its label.
     static void nameControl(QWidget *control, const QString &name, QLabel *caption = nullptr);
 
-    // The hint line, showing the credit line until a control's hint replaces it.
+    // The hint line, showing its resting text until a control's hint replaces it.
     HintLine *addHintLine(const char *name, int x, int y, int w, int h);
+    // What the hint line shows at rest (over the bare background, and at
+    // first): text, or the credit line when text is empty. Shown at once
+    // when the line rests now.
+    void setRestingHint(const QString &text);
+    QString restingHint() const;
     void setHint(ClickLabel *control, const QString &hint);
     void showHint(const QString &text);
     // Shows text on the hint line until the pointer next moves over this
@@ -103,6 +108,9 @@ protected:
 
     // "-" (minimize) and the title strip's drag are the same for every window.
     void minimizeWindow();
+    // The save that "Save" in the unsaved-work question makes, over asker:
+    // true when the work was saved. A failure is told.
+    virtual bool saveAskingFirst(QWidget *asker) { return savedOrTold(asker, saveWork()); }
     // What the window system's close request does: the window's "X".
     virtual void closeRequested() = 0;
     // A drag by the title strip has ended (the button is up).
@@ -116,8 +124,9 @@ protected:
 private:
     ClickLabel *addFaceLabel(ClickLabel::Kind kind, const char *name, const QString &text, int x,
                              int y, int w, int h);
-    // A mouse move over a control with a hint or over the background.
+    // A mouse move over a control with a hint, or over the background (an empty text).
     void hintFromPointer(const QString &text);
+    void restHint();
     // Tab order in reading order, and a first focus below the title row
     // unless the window chose its own.
     void orderForKeyboard();
@@ -128,6 +137,8 @@ private:
     ClickLabel *m_close = nullptr;
     HintLine *m_hintLine = nullptr;
     bool m_hintHeld = false;
+    bool m_hintResting = false;
+    QString m_restingHint;
     QPoint m_hintHeldAt;
     QPixmap m_skin;
 };

@@ -20,6 +20,12 @@ QuestionHook &questionHook()
     static QuestionHook h;
     return h;
 }
+
+TwoWayHook &twoWayHook()
+{
+    static TwoWayHook h;
+    return h;
+}
 } // namespace
 
 void setMessageHookForTesting(MessageHook h)
@@ -30,6 +36,11 @@ void setMessageHookForTesting(MessageHook h)
 void setQuestionHookForTesting(QuestionHook h)
 {
     questionHook() = std::move(h);
+}
+
+void setTwoWayHookForTesting(TwoWayHook h)
+{
+    twoWayHook() = std::move(h);
 }
 
 QString saveFailedText(const QString &what, const QString &path, const WriteResult &result)
@@ -119,6 +130,22 @@ UnsavedAnswer askToSaveUnsaved(QWidget *window, const QString &what)
     default:
         return UnsavedAnswer::Cancel;
     }
+}
+
+bool askTwoWays(QWidget *window, const QString &text, const QString &accept, const QString &reject)
+{
+    if (twoWayHook())
+        return twoWayHook()(text);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Venbrook"), text, QMessageBox::NoButton,
+                    window);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QPushButton *yes = box.addButton(accept, QMessageBox::AcceptRole);
+    QPushButton *no = box.addButton(reject, QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 } // namespace venbrook

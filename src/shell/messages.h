@@ -45,6 +45,10 @@ enum class UnsavedAnswer { Save, Discard, Cancel };
 // planner's entries") before it is dropped. Escape and closing the box answer Cancel.
 UnsavedAnswer askToSaveUnsaved(QWidget *window, const QString &what);
 
+// Asks text in a message box over window, with two answers: accept (the
+// default, Return) and reject (Escape, or closing the box). True for accept.
+bool askTwoWays(QWidget *window, const QString &text, const QString &accept, const QString &reject);
+
 // The question's text for what.
 QString unsavedQuestionText(const QString &what);
 
@@ -55,5 +59,10 @@ void setMessageHookForTesting(MessageHook hook);
 // Tests answer the question: the hook receives its text and gives the answer.
 using QuestionHook = std::function<UnsavedAnswer(const QString &text)>;
 void setQuestionHookForTesting(QuestionHook hook);
+
+// Tests answer a two-way question: the hook receives its text and gives
+// true for its first answer.
+using TwoWayHook = std::function<bool(const QString &text)>;
+void setTwoWayHookForTesting(TwoWayHook hook);
 
 } // namespace venbrook

@@ -186,9 +186,28 @@ void Minimizer::ensureTray()
     m_tray->setContextMenu(m_menu.get());
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+                    m_messageWaiting = false;
                     restoreAll();
+                    updateTray();
+                }
             });
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] {
+        m_messageWaiting = false;
+        updateTray();
+        emit messageClicked();
+    });
+}
+
+bool Minimizer::showMessage(const QString &title, const QString &body)
+{
+    if (!trayWanted())
+        return false;
+    ensureTray();
+    m_messageWaiting = true;
+    updateTray();
+    m_tray->showMessage(title, body, programIcon());
+    return true;
 }
 
 void Minimizer::rebuildMenu()
@@ -225,7 +244,7 @@ void Minimizer::updateTray()
     bool inTray = false;
     for (const Entry &e : m_minimized)
         inTray = inTray || (e.window && e.window->isVisible() && !e.taskbarEntry);
-    m_tray->setVisible(inTray);
+    m_tray->setVisible(inTray || m_messageWaiting);
 }
 
 } // namespace venbrook

@@ -38,6 +38,12 @@ public:
 
     QList<QWidget *> minimizedWindows() const;
 
+    // Shows a message from the tray icon, which stays in the tray until the
+    // message or the icon is clicked. False, showing nothing, where the
+    // desktop has no tray.
+    bool showMessage(const QString &title, const QString &body);
+    bool messageWaiting() const { return m_messageWaiting; }
+
     // The tray icon and its menu; null until a window is minimized to the tray.
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QMenu *trayMenu() const { return m_menu.get(); }
@@ -50,6 +56,8 @@ public:
 
 signals:
     void minimizedChanged();
+    // The message last shown was clicked.
+    void messageClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +85,7 @@ private:
     std::vector<Entry> m_minimized;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
+    bool m_messageWaiting = false;
 };
 
 } // namespace venbrook

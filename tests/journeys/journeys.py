@@ -799,19 +799,19 @@ class Journey(unittest.TestCase):
         self.assert_above(planner, "the planner")
 
         self.add_entry(planner, "12/24/26", "Eve", "Bake, then wrap")
-        # A date longer than the box takes is cut at eight characters.
-        self.add_entry(planner, "01/02/2027", "Dentist", "")
+        # A four-digit year, and a time after the date, fit the box.
+        self.add_entry(planner, "01/02/2027 9:30 AM", "Dentist", "")
         app.click(planner, PLANNER_SAVE)
         wait_for(lambda: file_bytes(app.plan_file) is not None, "the plan file after Save")
         self.assertEqual(self.plan_lines(), self.entry(0, "12/24/26", "Eve", "Bake, then wrap")
-                         + self.entry(5, "01/02/20", "Dentist", ""))
+                         + self.entry(5, "01/02/2027 9:30 AM", "Dentist", ""))
 
         app.type_into(planner, PLANNER_DELETE_BOX, "0")
         app.click(planner, PLANNER_DELETE)
         app.click(planner, PLANNER_SAVE)
         wait_for(lambda: len(self.plan_lines()) == 5, "the plan file to hold one entry")
         # The entry left moves up to the top and shows its new number.
-        self.assertEqual(self.plan_lines(), self.entry(0, "01/02/20", "Dentist", ""),
+        self.assertEqual(self.plan_lines(), self.entry(0, "01/02/2027 9:30 AM", "Dentist", ""),
                          "the delete removed the wrong lines")
         return planner
 

@@ -420,7 +420,8 @@ void TestMainBar::popupsBelongToMenuHolder()
     items.clear();
     for (QAction *a : holder->optionMenu()->actions())
         items << a->text();
-    QCOMPARE(items, (QStringList{"Load Skin", "Music Player", "Planner", "Web News"}));
+    QCOMPARE(items, (QStringList{"Load Skin", "Music Player", "Planner", "Web News",
+                                 "Planner Reminders"}));
     holder->optionMenu()->close();
 }
 
