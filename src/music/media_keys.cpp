@@ -21,7 +21,7 @@ constexpr int kFirstHotKeyId = 0xB000;
 
 struct MediaKeys::HotKeys : QAbstractNativeEventFilter
 {
-    explicit HotKeys(MediaKeys *owner) : owner(owner)
+    explicit HotKeys(MediaKeys *mediaKeys) : owner(mediaKeys)
     {
         const UINT keys[] = {VK_MEDIA_PLAY_PAUSE, VK_MEDIA_STOP, VK_MEDIA_NEXT_TRACK,
                              VK_MEDIA_PREV_TRACK};
