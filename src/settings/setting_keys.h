@@ -14,6 +14,8 @@ inline const QString sectionOptionAsWrittenBySkin = QStringLiteral("Option");
 inline const QString skin = QStringLiteral("SKIN");
 inline const QString skinAsWritten = QStringLiteral("Skin");
 inline const QString musicDir = QStringLiteral("MUSICDIR");
+// Whether the music player goes round to the first file after the last: "1" or "0".
+inline const QString musicRepeat = QStringLiteral("MUSICREPEAT");
 // The news address last fetched, and the ones before it (1 the latest), which
 // the web news window offers again.
 inline const QString newsUrl = QStringLiteral("NEWSURL");

@@ -218,7 +218,8 @@ void Minimizer::rebuildMenu()
     const QList<QAction *> old = m_menu->actions();
     for (QAction *a : old) {
         m_menu->removeAction(a);
-        a->deleteLater();
+        if (!m_extras.contains(a))
+            a->deleteLater();
     }
     const QList<QWidget *> windows = minimizedWindows();
     for (QWidget *w : windows) {
@@ -228,6 +229,19 @@ void Minimizer::rebuildMenu()
                 restore(p);
         });
     }
+    m_extras.removeAll(nullptr);
+    if (!m_extras.isEmpty())
+        m_menu->addSeparator();
+    for (QAction *extra : std::as_const(m_extras))
+        m_menu->addAction(extra);
+}
+
+void Minimizer::setMenuExtras(const QList<QAction *> &actions)
+{
+    m_extras.clear();
+    for (QAction *a : actions)
+        m_extras.append(a);
+    rebuildMenu();
 }
 
 void Minimizer::listChanged()
