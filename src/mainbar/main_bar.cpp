@@ -65,6 +65,12 @@ MainBar::MainBar(WindowRegistry &registry)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MainBar::showTime);
+    // A child, so that a test can find it and need not wait as long.
+    m_failureTimer.setParent(this);
+    m_failureTimer.setObjectName(QLatin1StringView(kFailureTimer));
+    m_failureTimer.setSingleShot(true);
+    m_failureTimer.setInterval(kFailureShown);
+    connect(&m_failureTimer, &QTimer::timeout, this, &MainBar::clearFailure);
 }
 
 void MainBar::load()
@@ -96,10 +102,33 @@ void MainBar::scheduleClock()
 
 void MainBar::reportLaunchFailure(const QString &command)
 {
-    const QString failure = QStringLiteral("Could not start: ") + command;
+    reportFailure(QStringLiteral("Could not start: ") + command);
+}
+
+void MainBar::reportFailure(const QString &failure)
+{
     holdHint(failure);
+    m_failure = failure;
+    m_failureTimer.start();
     // Heard when the focus comes back to the button from the closing menu.
     m_quickStart->setAccessibleDescription(failure);
+}
+
+void MainBar::launchStarted()
+{
+    clearFailure();
+}
+
+void MainBar::clearFailure()
+{
+    m_failureTimer.stop();
+    if (m_failure.isEmpty())
+        return;
+    // Only the failure goes: a hint the mouse has put there since stays.
+    if (hintLine()->text() == m_failure)
+        showHint(creditLine());
+    m_failure.clear();
+    m_quickStart->setAccessibleDescription(kQuickStartHint);
 }
 
 // The menus pop up without a nested event loop: an item that closes the main
@@ -107,7 +136,8 @@ void MainBar::reportLaunchFailure(const QString &command)
 // under it. Nothing is done after the popup either way.
 void MainBar::popUpQuickStart()
 {
-    m_quickStart->setAccessibleDescription(kQuickStartHint); // a launch failure is old news
+    // A launch failure is old news to a screen reader; the eye may still read it.
+    m_quickStart->setAccessibleDescription(kQuickStartHint);
     popUp(registry().get<MenuHolder>()->quickStartMenu(), m_quickStart);
 }
 

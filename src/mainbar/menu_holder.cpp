@@ -80,10 +80,20 @@ void MenuHolder::launchSlot(int slot)
 {
     // Read at each choice: a command saved meanwhile takes effect at once.
     const QString command = readSlot(SlotField::Command, slot);
-    if (launchCommand(command) == LaunchResult::Failed) {
-        if (auto *bar = m_registry.find<MainBar>())
-            bar->reportLaunchFailure(command);
-    }
+    // Told on whichever bar there is by then; the registry lasts the whole run.
+    WindowRegistry *registry = &m_registry;
+    const LaunchResult result =
+        launchCommand(command, registry, [registry](const QString &endedAtOnce) {
+            if (auto *bar = registry->find<MainBar>())
+                bar->reportFailure(endedAtOnce);
+        });
+    MainBar *bar = m_registry.find<MainBar>();
+    if (!bar)
+        return;
+    if (result == LaunchResult::Failed)
+        bar->reportLaunchFailure(command);
+    else if (result == LaunchResult::Started)
+        bar->launchStarted();
 }
 
 void MenuHolder::openQuickStartSetup()
