@@ -95,6 +95,7 @@ void AddDateWindow::add()
         planner::addEntry(lines, m_date->text(), m_name->text(), m_description->text());
     m_number->setText(QString::number(number));
     list->addItems(lines.sliced(number));
+    planner->entryAdded(m_date->text(), m_name->text());
 
     stopKeepingAbove(this);
     keepAbove(planner);

@@ -128,11 +128,21 @@ void PlannerWindow::save()
 void PlannerWindow::deleteEntry()
 {
     QStringList lines = listLines(m_list);
+    const QStringList before = lines;
     const std::optional<planner::Removal> removal =
         planner::deleteEntry(lines, m_deleteBox->text());
     if (!removal)
         return;
     refill(lines, removal->first, removal->count);
+    // The numbers below have moved up: the same number again (a second
+    // Return) would delete the next entry, so it has to be typed anew.
+    m_deleteBox->clear();
+    holdHint(planner::deletedText(before.at(removal->first), before.value(removal->first + 2)));
+}
+
+void PlannerWindow::entryAdded(const QString &date, const QString &name)
+{
+    holdHint(planner::addedText(date, name));
 }
 
 void PlannerWindow::closeWindow()

@@ -35,8 +35,11 @@ public:
     void openAddDate();
     // Writes the list to the plan file.
     void save();
-    // Removes the entry whose number is in the delete box.
+    // Removes the entry whose number is in the delete box, empties the box,
+    // and says on the hint line what went.
     void deleteEntry();
+    // The add-date window added the entry of date and name: says so.
+    void entryAdded(const QString &date, const QString &name);
     // Back to the main bar, asking first about unsaved changes.
     void closeWindow();
 
