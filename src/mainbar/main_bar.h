@@ -71,6 +71,8 @@ public:
 
 protected:
     void closeRequested() override { closeWindow(); }
+    // The bar is the program: Escape, pressed to put something away, never ends it.
+    bool closesOnEscape() const override { return false; }
 
 private:
     void scheduleClock();

@@ -6,7 +6,6 @@
 #include "shell/window_registry.h"
 #include "windowing/keep_above.h"
 
-#include <QKeyEvent>
 #include <QListWidget>
 
 #include <limits>
@@ -105,16 +104,6 @@ void AddDateWindow::add()
     // the program never keeps running with no window the user can see.
     if (!planner->isVisible() && !reg.anyReachable())
         reg.show<PlannerWindow>();
-}
-
-void AddDateWindow::keyPressEvent(QKeyEvent *event)
-{
-    // Escape leaves, as "X" does: nothing is added.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        closeWindow();
-        return;
-    }
-    FramedWindow::keyPressEvent(event);
 }
 
 void AddDateWindow::closeWindow()

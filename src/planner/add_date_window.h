@@ -43,7 +43,6 @@ public:
 
 protected:
     void closeRequested() override { closeWindow(); }
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLineEdit *m_date;

@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -181,8 +182,12 @@ ClickLabel *FramedWindow::addFaceLabel(ClickLabel::Kind kind, const char *name, 
 void FramedWindow::nameControl(QWidget *control, const QString &name, QLabel *caption)
 {
     control->setAccessibleName(name);
-    if (caption)
-        caption->setBuddy(control);
+    if (!caption)
+        return;
+    caption->setBuddy(control);
+    // A screen reader speaks a labelled box by its label's name: the caption
+    // ("1", "Date:") is named for the box, so both say the same.
+    caption->setAccessibleName(name);
 }
 
 ClickLabel *FramedWindow::addHiddenLabel(const char *name, const QString &text, int x, int y, int w,
@@ -217,7 +222,7 @@ HintLine *FramedWindow::addHintLine(const char *name, int x, int y, int w, int h
     m_hintLine = new HintLine(this);
     place(m_hintLine, name, x, y, w, h);
     styleFaceLabel(m_hintLine, Qt::AlignLeft | Qt::AlignVCenter);
-    m_hintLine->showText(creditLine());
+    m_hintLine->showText(m_restingHint);
     setMouseTracking(true);
     return m_hintLine;
 }
@@ -244,6 +249,12 @@ void FramedWindow::holdHint(const QString &text)
     // movement; only a move away from here counts.
     m_hintHeld = true;
     m_hintHeldAt = QCursor::pos();
+}
+
+void FramedWindow::setRestingHint(const QString &text)
+{
+    m_restingHint = text;
+    showHint(text);
 }
 
 void FramedWindow::hintFromPointer(const QString &text)
@@ -321,8 +332,20 @@ void FramedWindow::mouseMoveEvent(QMouseEvent *event)
 {
     // Over the bare background (not over a control) the hint line rests.
     if (m_hintLine && !childAt(event->position().toPoint()))
-        hintFromPointer(creditLine());
+        hintFromPointer(m_restingHint);
     QWidget::mouseMoveEvent(event);
+}
+
+void FramedWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A key no control took: Escape leaves the window as "X" does, asking
+    // about unsaved work where the window holds any.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        closesOnEscape()) {
+        closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FramedWindow::closeEvent(QCloseEvent *event)

@@ -84,7 +84,7 @@ protected:
     QLineEdit *addScratchField(const char *name, int x, int y, int w, int h);
     void place(QWidget *control, const char *name, int x, int y, int w, int h);
     // Gives a box or list the name a screen reader says; the caption beside
-    // it, where there is one, becomes its label.
+    // it, where there is one, becomes its label and is given the same name.
     static void nameControl(QWidget *control, const QString &name, QLabel *caption = nullptr);
 
     // The hint line, showing the credit line until a control's hint replaces it.
@@ -94,6 +94,9 @@ protected:
     // Shows text on the hint line until the pointer next moves over this
     // window: a move over a control or the background then sets the hint as usual.
     void holdHint(const QString &text);
+    // What the hint line shows at rest (over the background) from now on,
+    // shown at once: the credit line unless the window has news of its own.
+    void setRestingHint(const QString &text);
 
     // The skin rule, split where the planner windows do other work between:
     // step 1 reads the folder into the scratch field; steps 2 to 5 load the picture.
@@ -105,12 +108,16 @@ protected:
     void minimizeWindow();
     // What the window system's close request does: the window's "X".
     virtual void closeRequested() = 0;
+    // Whether Escape does what "X" does: in every window but the one that
+    // is the program itself.
+    virtual bool closesOnEscape() const { return true; }
     // A drag by the title strip has ended (the button is up).
     virtual void dragEnded() {}
 
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -127,6 +134,7 @@ private:
     ClickLabel *m_minimize = nullptr;
     ClickLabel *m_close = nullptr;
     HintLine *m_hintLine = nullptr;
+    QString m_restingHint = creditLine();
     bool m_hintHeld = false;
     QPoint m_hintHeldAt;
     QPixmap m_skin;

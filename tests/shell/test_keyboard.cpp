@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -130,6 +131,8 @@ private slots:
     void keysWithModifiersPressNothing();
     void closingTheWindowDoesWhatXDoes_data();
     void closingTheWindowDoesWhatXDoes();
+    void escapeDoesWhatXDoes_data();
+    void escapeDoesWhatXDoes();
     void keysInBoxesDoWhatTheirButtonsDo_data();
     void keysInBoxesDoWhatTheirButtonsDo();
     void barMenusOpenFromKeysAtTheirLabel_data();
@@ -235,6 +238,71 @@ void TestKeyboard::keysWithModifiersPressNothing()
     QTest::keyClick(mini, Qt::Key_Space, Qt::AltModifier);
     QTest::keyClick(mini, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(pressed.count(), 0);
+}
+
+void TestKeyboard::escapeDoesWhatXDoes_data()
+{
+    QTest::addColumn<int>("window");
+    for (size_t i = 0; i < everyWindow().size(); ++i)
+        QTest::newRow(everyWindow()[i].row) << int(i);
+}
+
+void TestKeyboard::escapeDoesWhatXDoes()
+{
+    QFETCH(int, window);
+    const WindowCase &w = everyWindow()[window];
+    const bool isBar = qstrcmp(w.row, "main bar") == 0;
+    // Opens the window, types into its first box where it has one (so a
+    // window that asks about unsaved work asks), closes it one way, and says
+    // which windows are left on screen and what was asked.
+    const auto closeBy = [&](bool escape) {
+        TempConfig config;
+        QStringList asked;
+        setQuestionHookForTesting([&asked](const QString &text) {
+            asked << text;
+            return UnsavedAnswer::Cancel;
+        });
+        QStringList shown;
+        {
+            WindowRegistry registry;
+            registry.setHome<MainBar>();
+            FramedWindow *form = w.open(registry);
+            if (!activate(form))
+                return QStringLiteral("not active");
+            if (auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+                box->insert(QStringLiteral("typed"));
+            if (escape) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else {
+                for (const ButtonCase &b : w.buttons)
+                    if (b.name == QStringLiteral("Close"))
+                        click(label(form, b.control));
+            }
+            const QPointer<FramedWindow> closing(form);
+            catchUp();
+            for (int id = WindowRegistry::kFirstId; id <= WindowRegistry::kLastId; ++id)
+                if (registry.isReachable(id))
+                    shown << registry.window(id)->windowTitle();
+            if (!closing || !closing->isVisible())
+                shown << QStringLiteral("(it went)");
+        }
+        setQuestionHookForTesting({});
+        settleAfterPress();
+        return QStringLiteral("shown: %1; asked: %2").arg(shown.join(u','), asked.join(u','));
+    };
+    const QString escaped = closeBy(true);
+    const QString closed = closeBy(false);
+    if (isBar) {
+        // The bar is the program: Escape in it closes nothing.
+        QCOMPARE(escaped, QStringLiteral("shown: Venbrook; asked: "));
+        QVERIFY(closed != escaped);
+        return;
+    }
+    QCOMPARE(escaped, closed);
+    // It did something: the window went, or a question about its work came.
+    QVERIFY2(escaped.contains(QStringLiteral("(it went)")) ||
+                 !escaped.endsWith(QStringLiteral("asked: ")),
+             qPrintable(escaped));
 }
 
 void TestKeyboard::closingTheWindowDoesWhatXDoes_data()
