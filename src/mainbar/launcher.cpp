@@ -284,12 +284,6 @@ LaunchResult start(const QString &program, const QStringList &arguments, Teller 
 
 } // namespace
 
-QString commandProgram(const QString &commandLine)
-{
-    const QStringList parts = splitCommandLine(commandLine).words;
-    return parts.isEmpty() ? QString() : parts.first();
-}
-
 QString endedAtOnceText(const QString &program, const ProgramEnd &end)
 {
     const QString name = QFileInfo(program).fileName();

@@ -17,10 +17,6 @@ enum class LaunchResult { Started, EmptyCommand, Failed };
 // A started program that ends with a failure within this time is told.
 inline constexpr std::chrono::milliseconds kEndedAtOnceWithin{2000};
 
-// The program a command line starts: its first word, quotes removed; empty
-// when the line names none.
-QString commandProgram(const QString &commandLine);
-
 // How a program ended: its exit status, or the signal that ended it.
 struct ProgramEnd
 {

@@ -23,6 +23,8 @@ MenuHolder::MenuHolder(WindowRegistry &registry) : m_registry(registry)
 
     m_quickStart = new QMenu(QStringLiteral("quick start"), this);
     m_quickStart->setObjectName(QStringLiteral("quick_start"));
+    // A screen reader names a popup menu by this: as the button that opens it.
+    m_quickStart->setAccessibleName(QStringLiteral("Quick Start"));
     connect(addItem(m_quickStart, kQuickStartSetupItem, QStringLiteral("Q.S. Setup")),
             &QAction::triggered, this, &MenuHolder::openQuickStartSetup);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -36,6 +38,7 @@ MenuHolder::MenuHolder(WindowRegistry &registry) : m_registry(registry)
 
     m_option = new QMenu(QStringLiteral("option"), this);
     m_option->setObjectName(QStringLiteral("option"));
+    m_option->setAccessibleName(QStringLiteral("Options"));
     connect(addItem(m_option, kLoadSkinItem, QStringLiteral("Load Skin")), &QAction::triggered,
             this, &MenuHolder::openLoadSkin);
     connect(addItem(m_option, kMusicPlayerItem, QStringLiteral("Music Player")),

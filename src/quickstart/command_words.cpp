@@ -109,6 +109,12 @@ CommandWords splitCommandLine(const QString &line)
     return splitWords(line);
 }
 
+QString commandProgram(const QString &line)
+{
+    const QStringList words = splitWords(line).words;
+    return words.isEmpty() ? QString() : words.first();
+}
+
 QString quotedProgram(const QString &program)
 {
 #if defined(Q_OS_WIN)

@@ -28,6 +28,10 @@ struct CommandWords
 // read gives no words and says why.
 CommandWords splitCommandLine(const QString &line);
 
+// The program a command line starts: its first word, quotes removed; empty
+// when the line names none or cannot be split.
+QString commandProgram(const QString &line);
+
 // program (a path) as the first word of a command line that splitCommandLine
 // reads back whole: as it is where nothing in it needs quoting, else in
 // double quotes.
