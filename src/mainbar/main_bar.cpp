@@ -7,6 +7,7 @@
 #include "windowing/minimizer.h"
 #include "windowing/workspaces.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QMenu>
 #include <QShortcut>
@@ -14,6 +15,10 @@
 namespace venbrook {
 
 namespace {
+// How long a menu opened from the keys is alone a screen reader's focus,
+// before its first item is chosen: long enough for the reader to say it.
+constexpr std::chrono::milliseconds kMenuHeardAlone{150};
+
 const QString kQuickStartHint =
     QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
 } // namespace
@@ -153,14 +158,29 @@ void MainBar::popUp(QMenu *menu, const ClickLabel *button)
         return;
     }
     // As a menu bar's menu: under its button, with the first item chosen so
-    // that a screen reader says where the user is.
+    // that a screen reader says where the user is. A reader first hears the
+    // menu ("Options popup menu") once it is up: showing it makes the window
+    // system tell the bar active again, which a reader told later would read
+    // over the menu. The item follows a moment after, as a reader merges
+    // focus changes that come together into the last one. A key pressed
+    // meanwhile chooses for itself.
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-    for (QAction *item : menu->actions()) {
-        if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
-            menu->setActiveAction(item);
-            break;
+    QTimer::singleShot(0, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction())
+            return;
+        QAccessibleEvent heard(menu, QAccessible::Focus);
+        QAccessible::updateAccessibility(&heard);
+    });
+    QTimer::singleShot(kMenuHeardAlone, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction())
+            return;
+        for (QAction *item : menu->actions()) {
+            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                menu->setActiveAction(item);
+                break;
+            }
         }
-    }
+    });
 }
 
 void MainBar::closeWindow()

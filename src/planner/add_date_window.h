@@ -43,12 +43,17 @@ public:
 
 protected:
     void closeRequested() override { closeWindow(); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Selects today's date for typing over, once.
+    void offerDate();
+
     QLineEdit *m_date;
     QLineEdit *m_name;
     QLineEdit *m_description;
     QLineEdit *m_skinField;
+    bool m_dateOffered = false; // today's date has been selected, for typing over
     ClickLabel *m_number; // the new entry's number during an add
 };
 

@@ -193,7 +193,8 @@ void TestPlannerWindows::addWithUntouchedFields()
 
     QLineEdit *date = box(adder, AddDateWindow::kDate);
     QCOMPARE(date->text(), kTodayText);
-    QCOMPARE(date->selectedText(), kTodayText);
+    // Selected once the window is active, so that typing replaces it.
+    QTRY_COMPARE(date->selectedText(), kTodayText);
     QCOMPARE(date->maxLength(), 8);
     QCOMPARE(box(adder, AddDateWindow::kName)->text(), QString());
     QCOMPARE(box(adder, AddDateWindow::kDescription)->text(), QString());
@@ -231,7 +232,7 @@ void TestPlannerWindows::dateBoxStartsWithToday()
     click(label(openPlanner(), PlannerWindow::kAdd));
     QLineEdit *date = box(m_registry->find<AddDateWindow>(), AddDateWindow::kDate);
     QCOMPARE(date->text(), shown);
-    QCOMPARE(date->selectedText(), shown);
+    QTRY_COMPARE(date->selectedText(), shown);
 }
 
 void TestPlannerWindows::addWhileAddWindowIsOpen()

@@ -9,6 +9,7 @@
 #include "mainbar/menu_holder.h"
 #include "press_cases.h"
 #include "settings/paths.h"
+#include "shell/accessible_popups.h"
 #include "shell/messages.h"
 #include "support/controls.h"
 #include "support/test_support.h"
@@ -55,6 +56,7 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -70,6 +72,12 @@ private slots:
 private:
     QStringList m_messages;
 };
+
+void TestAccessibility::initTestCase()
+{
+    // As the program does before its first window.
+    listPopupMenusForScreenReaders();
+}
 
 void TestAccessibility::init()
 {
@@ -269,14 +277,26 @@ void TestAccessibility::menusAreNamedMenus()
     TempConfig config;
     WindowRegistry registry;
     registry.setHome<MainBar>();
-    registry.show<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
     MenuHolder *holder = registry.find<MenuHolder>();
-    for (const auto &[menu, name] :
-         {std::pair{holder->quickStartMenu(), QStringLiteral("Quick Start")},
-          std::pair{holder->optionMenu(), QStringLiteral("Options")}}) {
+    QAccessibleInterface *program = accessible(qApp);
+    for (const auto &[menu, button, name] :
+         {std::tuple{holder->quickStartMenu(), MainBar::kQuickStart, QStringLiteral("Quick Start")},
+          std::tuple{holder->optionMenu(), MainBar::kOptions, QStringLiteral("Options")}}) {
         QAccessibleInterface *face = accessible(menu);
         QCOMPARE(face->role(), QAccessible::PopupMenu);
         QCOMPARE(face->text(QAccessible::Name), name);
+        // Open, it is among the program's windows, where a screen reader
+        // looks for it; closed, it is not.
+        QCOMPARE(program->indexOfChild(face), -1);
+        label(bar, button)->press();
+        QTRY_VERIFY(menu->isVisible());
+        const int index = program->indexOfChild(face);
+        QVERIFY(index >= 0);
+        QCOMPARE(program->child(index), face);
+        QCOMPARE(face->parent(), program);
+        menu->close();
+        QTRY_COMPARE(program->indexOfChild(face), -1);
     }
 }
 

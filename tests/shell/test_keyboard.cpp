@@ -386,14 +386,16 @@ void TestKeyboard::barMenusOpenFromKeysAtTheirLabel()
     QCursor::setPos(bar->mapToGlobal(QPoint(bar->width() - 2, bar->height() - 2)));
 
     QTest::keyClick(start, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_VERIFY(QApplication::activePopupWidget());
     auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), menu);
-    // Under its label, not at the pointer, with its first item chosen so it is heard.
+    // Under its label, not at the pointer, with its first item chosen so it
+    // is heard: a moment after the menu itself, so a screen reader says both
+    // (the order it hears them in is checked on a real desktop).
     const ClickLabel *under = label(bar, at.toLatin1().constData());
     QCOMPARE(popup->geometry().topLeft(), belowLeft(under).topLeft());
-    QCOMPARE(popup->activeAction(), popup->actions().first());
+    QCOMPARE(popup->activeAction(), nullptr);
+    QTRY_COMPARE(popup->activeAction(), popup->actions().first());
 
     // Escape closes it; the focus is back on the bar's label.
     QTest::keyClick(popup, Qt::Key_Escape);
