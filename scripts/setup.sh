@@ -25,7 +25,8 @@ shift || true
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-    libsdl2-mixer-dev libpng-dev libxml2-dev timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
+    libsdl2-mixer-dev libpng-dev libxml2-dev libglib2.0-dev timgm6mb-soundfont fonts-dejavu-core
+    fonts-dejavu-extra
 )
 # The tests and benchmarks: a private desktop to drive, tools to look at it,
 # sound files to play (sox, and opusenc for Opus), the package checkers, a

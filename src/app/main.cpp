@@ -7,6 +7,7 @@
 #include "app/single_instance.h"
 #include "mainbar/main_bar.h"
 #include "mainbar/reminders.h"
+#include "shell/accessible_popups.h"
 #include "shell/program_font.h"
 #include "shell/window_registry.h"
 #include "windowing/program_icon.h"
@@ -76,6 +77,7 @@ int main(int argc, char *argv[])
     int argCount = int(args.size());
     args.push_back(nullptr);
 
+    venbrook::listPopupMenusForScreenReaders();
     QApplication app(argCount, args.data());
     QApplication::setApplicationDisplayName(QStringLiteral("Venbrook"));
     QApplication::setWindowIcon(venbrook::programIcon());

@@ -8,6 +8,7 @@
 #include "windowing/minimizer.h"
 #include "windowing/workspaces.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QMenu>
 #include <QShortcut>
@@ -15,6 +16,10 @@
 namespace venbrook {
 
 namespace {
+// How long a menu opened from the keys is alone a screen reader's focus,
+// before its first item is chosen: long enough for the reader to say it.
+constexpr std::chrono::milliseconds kMenuHeardAlone{150};
+
 const QString kQuickStartHint =
     QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
 } // namespace
@@ -66,6 +71,12 @@ MainBar::MainBar(WindowRegistry &registry)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MainBar::showTime);
+    // A child, so that a test can find it and need not wait as long.
+    m_failureTimer.setParent(this);
+    m_failureTimer.setObjectName(QLatin1StringView(kFailureTimer));
+    m_failureTimer.setSingleShot(true);
+    m_failureTimer.setInterval(kFailureShown);
+    connect(&m_failureTimer, &QTimer::timeout, this, &MainBar::clearFailure);
 }
 
 void MainBar::load()
@@ -106,8 +117,14 @@ void MainBar::scheduleClock()
 
 void MainBar::reportLaunchFailure(const QString &command)
 {
-    const QString failure = QStringLiteral("Could not start: ") + command;
+    reportFailure(QStringLiteral("Could not start: ") + command);
+}
+
+void MainBar::reportFailure(const QString &failure)
+{
     holdHint(failure);
+    m_failure = failure;
+    m_failureTimer.start();
     // Heard when the focus comes back to the button from the closing menu.
     m_quickStart->setAccessibleDescription(failure);
 }
@@ -117,12 +134,30 @@ void MainBar::showReminder(const QString &text)
     holdHint(text);
 }
 
+void MainBar::launchStarted()
+{
+    clearFailure();
+}
+
+void MainBar::clearFailure()
+{
+    m_failureTimer.stop();
+    if (m_failure.isEmpty())
+        return;
+    // Only the failure goes: a hint the mouse has put there since stays.
+    if (hintLine()->text() == m_failure)
+        restHint();
+    m_failure.clear();
+    m_quickStart->setAccessibleDescription(kQuickStartHint);
+}
+
 // The menus pop up without a nested event loop: an item that closes the main
 // bar then runs after this handler has returned, so the bar is never deleted
 // under it. Nothing is done after the popup either way.
 void MainBar::popUpQuickStart()
 {
-    m_quickStart->setAccessibleDescription(kQuickStartHint); // a launch failure is old news
+    // A launch failure is old news to a screen reader; the eye may still read it.
+    m_quickStart->setAccessibleDescription(kQuickStartHint);
     popUp(registry().get<MenuHolder>()->quickStartMenu(), m_quickStart);
 }
 
@@ -138,14 +173,29 @@ void MainBar::popUp(QMenu *menu, const ClickLabel *button)
         return;
     }
     // As a menu bar's menu: under its button, with the first item chosen so
-    // that a screen reader says where the user is.
+    // that a screen reader says where the user is. A reader first hears the
+    // menu ("Options popup menu") once it is up: showing it makes the window
+    // system tell the bar active again, which a reader told later would read
+    // over the menu. The item follows a moment after, as a reader merges
+    // focus changes that come together into the last one. A key pressed
+    // meanwhile chooses for itself.
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-    for (QAction *item : menu->actions()) {
-        if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
-            menu->setActiveAction(item);
-            break;
+    QTimer::singleShot(0, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction())
+            return;
+        QAccessibleEvent heard(menu, QAccessible::Focus);
+        QAccessible::updateAccessibility(&heard);
+    });
+    QTimer::singleShot(kMenuHeardAlone, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction())
+            return;
+        for (QAction *item : menu->actions()) {
+            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                menu->setActiveAction(item);
+                break;
+            }
         }
-    }
+    });
 }
 
 void MainBar::closeWindow()

@@ -26,6 +26,8 @@ MenuHolder::MenuHolder(WindowRegistry &registry) : m_registry(registry)
 
     m_quickStart = new QMenu(QStringLiteral("quick start"), this);
     m_quickStart->setObjectName(QStringLiteral("quick_start"));
+    // A screen reader names a popup menu by this: as the button that opens it.
+    m_quickStart->setAccessibleName(QStringLiteral("Quick Start"));
     connect(addItem(m_quickStart, kQuickStartSetupItem, QStringLiteral("Q.S. Setup")),
             &QAction::triggered, this, &MenuHolder::openQuickStartSetup);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -39,6 +41,7 @@ MenuHolder::MenuHolder(WindowRegistry &registry) : m_registry(registry)
 
     m_option = new QMenu(QStringLiteral("option"), this);
     m_option->setObjectName(QStringLiteral("option"));
+    m_option->setAccessibleName(QStringLiteral("Options"));
     connect(addItem(m_option, kLoadSkinItem, QStringLiteral("Load Skin")), &QAction::triggered,
             this, &MenuHolder::openLoadSkin);
     connect(addItem(m_option, kMusicPlayerItem, QStringLiteral("Music Player")),
@@ -92,10 +95,20 @@ void MenuHolder::launchSlot(int slot)
 {
     // Read at each choice: a command saved meanwhile takes effect at once.
     const QString command = readSlot(SlotField::Command, slot);
-    if (launchCommand(command) == LaunchResult::Failed) {
-        if (auto *bar = m_registry.find<MainBar>())
-            bar->reportLaunchFailure(command);
-    }
+    // Told on whichever bar there is by then; the registry lasts the whole run.
+    WindowRegistry *registry = &m_registry;
+    const LaunchResult result =
+        launchCommand(command, registry, [registry](const QString &endedAtOnce) {
+            if (auto *bar = registry->find<MainBar>())
+                bar->reportFailure(endedAtOnce);
+        });
+    MainBar *bar = m_registry.find<MainBar>();
+    if (!bar)
+        return;
+    if (result == LaunchResult::Failed)
+        bar->reportLaunchFailure(command);
+    else if (result == LaunchResult::Started)
+        bar->launchStarted();
 }
 
 void MenuHolder::openQuickStartSetup()

@@ -84,6 +84,9 @@ public:
     // The file "Play" plays: the one selected in the list, or none.
     QString chosenFile() const { return m_chosen; }
 
+    // Docked, the player is part of the bar and closes with it.
+    bool closesWithHome() const override { return isDocked(); }
+
 protected:
     void closeRequested() override { closeWindow(); }
     // A docked player dragged away goes back under the bar when the drag ends.

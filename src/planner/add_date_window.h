@@ -46,13 +46,17 @@ public:
 
 protected:
     void closeRequested() override { closeWindow(); }
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Selects today's date for typing over, once.
+    void offerDate();
+
     QLineEdit *m_date;
     QLineEdit *m_name;
     QLineEdit *m_description;
     QLineEdit *m_skinField;
+    bool m_dateOffered = false; // today's date has been selected, for typing over
     ClickLabel *m_number; // the new entry's number during an add
 };
 

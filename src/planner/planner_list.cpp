@@ -138,4 +138,24 @@ QString savedText(const QStringList &lines)
     return n == 1 ? QStringLiteral("Saved 1 entry.") : QStringLiteral("Saved %1 entries.").arg(n);
 }
 
+namespace {
+
+QString changedText(const QString &what, const QString &date, const QString &name)
+{
+    const QString entry = name.trimmed().isEmpty() ? date : date + u' ' + name;
+    return QStringLiteral("%1 %2; unsaved until Save.").arg(what, entry);
+}
+
+} // namespace
+
+QString deletedText(const QString &date, const QString &name)
+{
+    return changedText(QStringLiteral("Deleted"), date, name);
+}
+
+QString addedText(const QString &date, const QString &name)
+{
+    return changedText(QStringLiteral("Added"), date, name);
+}
+
 } // namespace venbrook::planner

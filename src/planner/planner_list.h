@@ -80,4 +80,10 @@ QList<qsizetype> entryDateLines(const QStringList &lines);
 // What the planner's hint line says after a save of lines: "Saved 3 entries."
 QString savedText(const QStringList &lines);
 
+// What it says after the entry of date and name was deleted, or added: what
+// changed, and that the file does not have it yet ("Deleted 12/13/26
+// Dentist; unsaved until Save.").
+QString deletedText(const QString &date, const QString &name);
+QString addedText(const QString &date, const QString &name);
+
 } // namespace venbrook::planner

@@ -237,20 +237,28 @@ void PlannerWindow::selectEntry(const planner::Reminder &reminder)
     m_list->setFocus();
 }
 
-void PlannerWindow::noteAdded(const QString &dateLine)
-{
-    if (!planner::parseDateLine(dateLine))
-        holdHint(QStringLiteral("Not a date Venbrook can remind of: ") + dateLine);
-}
-
 void PlannerWindow::deleteEntry()
 {
     QStringList lines = listLines(m_list);
+    const QStringList before = lines;
     const std::optional<planner::Removal> removal =
         planner::deleteEntry(lines, m_deleteBox->text());
     if (!removal)
         return;
     refill(lines, removal->first, removal->count);
+    // The numbers below have moved up: the same number again (a second
+    // Return) would delete the next entry, so it has to be typed anew.
+    m_deleteBox->clear();
+    holdHint(planner::deletedText(before.at(removal->first), before.value(removal->first + 2)));
+}
+
+void PlannerWindow::entryAdded(const QString &date, const QString &name)
+{
+    // A date line that names no real date is kept as typed, and never reminded of.
+    if (!planner::parseDateLine(date))
+        holdHint(QStringLiteral("Not a date Venbrook can remind of: ") + date);
+    else
+        holdHint(planner::addedText(date, name));
 }
 
 void PlannerWindow::closeWindow()

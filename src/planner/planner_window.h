@@ -37,15 +37,16 @@ public:
     void openAddDate();
     // Writes the list to the plan file.
     void save();
-    // Removes the entry whose number is in the delete box.
+    // Removes the entry whose number is in the delete box, empties the box,
+    // and says on the hint line what went.
     void deleteEntry();
+    // The add-date window added the entry of date and name: says so, or
+    // that no reminder can come from its date.
+    void entryAdded(const QString &date, const QString &name);
     // Back to the main bar, asking first about unsaved changes.
     void closeWindow();
     // Selects the entry reminder came from, where the list holds it.
     void selectEntry(const planner::Reminder &reminder);
-    // An entry with dateLine was just added: a date that no reminder can
-    // come from is said on the hint line.
-    void noteAdded(const QString &dateLine);
 
     QString unsavedWork() const override;
     // With no one to ask: a plan file that another program changed since the

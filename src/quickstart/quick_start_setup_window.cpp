@@ -30,6 +30,8 @@ QuickStartSetupWindow::QuickStartSetupWindow(WindowRegistry &registry)
         connect(command, &QLineEdit::returnPressed, this, &QuickStartSetupWindow::save);
         ClickLabel *search =
             addButtonLabel(row.search, QStringLiteral("Search"), 3960, row.topTw, 615, 255);
+        // Four "Search" buttons sound alike: each says which box it fills.
+        search->setAccessibleName(QStringLiteral("Browse for command %1").arg(slot));
         connect(search, &ClickLabel::clicked, this, [this, slot] { browseFor(slot); });
     }
     m_setNames = addButtonLabel(kSetNames, QStringLiteral("Set Names"), 1080, 1920, 975, 255);

@@ -18,6 +18,10 @@ QString defaultSkinFolder();
 // Whether folder is a skin: it holds at least the main bar's bitmap.
 bool isSkinFolder(const QString &folder);
 
+// What to ask before folder is worn as the skin when it would leave the
+// bar plain, without its picture; empty for a skin.
+QString plainSkinQuestion(const QString &folder);
+
 // Tests stand in a folder for the program's own; empty gives it back.
 void setProgramFolderForTesting(const QString &folder);
 

@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -181,8 +182,12 @@ ClickLabel *FramedWindow::addFaceLabel(ClickLabel::Kind kind, const char *name, 
 void FramedWindow::nameControl(QWidget *control, const QString &name, QLabel *caption)
 {
     control->setAccessibleName(name);
-    if (caption)
-        caption->setBuddy(control);
+    if (!caption)
+        return;
+    caption->setBuddy(control);
+    // A screen reader speaks a labelled box by its label's name: the caption
+    // ("1", "Date:") is named for the box, so both say the same.
+    caption->setAccessibleName(name);
 }
 
 ClickLabel *FramedWindow::addHiddenLabel(const char *name, const QString &text, int x, int y, int w,
@@ -267,6 +272,12 @@ void FramedWindow::holdHint(const QString &text)
     m_hintHeldAt = QCursor::pos();
 }
 
+void FramedWindow::showRestingHint(const QString &text)
+{
+    m_restingHint = text;
+    restHint();
+}
+
 void FramedWindow::hintFromPointer(const QString &text)
 {
     if (m_hintHeld && QCursor::pos() == m_hintHeldAt)
@@ -347,6 +358,18 @@ void FramedWindow::mouseMoveEvent(QMouseEvent *event)
     if (m_hintLine && !childAt(event->position().toPoint()))
         hintFromPointer(QString());
     QWidget::mouseMoveEvent(event);
+}
+
+void FramedWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A key no control took: Escape leaves the window as "X" does, asking
+    // about unsaved work where the window holds any.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        closesOnEscape()) {
+        closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FramedWindow::closeEvent(QCloseEvent *event)

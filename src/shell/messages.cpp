@@ -26,7 +26,18 @@ TwoWayHook &twoWayHook()
     static TwoWayHook h;
     return h;
 }
+
+GoOnHook &goOnHook()
+{
+    static GoOnHook h;
+    return h;
+}
 } // namespace
+
+void setGoOnHookForTesting(GoOnHook h)
+{
+    goOnHook() = std::move(h);
+}
 
 void setMessageHookForTesting(MessageHook h)
 {
@@ -51,6 +62,8 @@ QString saveFailedText(const QString &what, const QString &path, const WriteResu
         return QStringLiteral("Could not save %1: that name cannot be stored, because it holds "
                               "a line break.")
             .arg(what);
+    case Failure::Refused:
+        return QStringLiteral("Could not save %1: %2.").arg(what, result.reason);
     case Failure::TooLong:
         if (!result.reason.isEmpty())
             return QStringLiteral("Could not save %1: %2.").arg(what, result.reason);
@@ -98,6 +111,24 @@ void tellSaveFailed(QWidget *window, const QString &what, const QString &path,
     box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
+}
+
+bool askToGoOn(QWidget *window, const QString &question, const QString &yes)
+{
+    if (goOnHook())
+        return goOnHook()(question);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Venbrook"), question,
+                    QMessageBox::NoButton, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QPushButton *goOn = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(QStringLiteral("&Cancel"));
+    // Nothing changes unless the user says so.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == goOn;
 }
 
 QString unsavedQuestionText(const QString &what)

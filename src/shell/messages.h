@@ -38,6 +38,11 @@ SaveOutcome saveOutcome(const QString &what, const QString &path, const WriteRes
 // nothing typed or chosen is lost.
 bool savedOrTold(QWidget *window, const SaveOutcome &outcome);
 
+// Asks, in a message box over window, question; true when the user answers
+// with yes (the button's caption, "&" marking its key). Return, Escape and
+// closing the box answer no, which leaves things as they are.
+bool askToGoOn(QWidget *window, const QString &question, const QString &yes);
+
 // What the user answers when work they typed or added would be dropped.
 enum class UnsavedAnswer { Save, Discard, Cancel };
 
@@ -55,6 +60,10 @@ QString unsavedQuestionText(const QString &what);
 // Tests replace the message box: the hook receives the text instead.
 using MessageHook = std::function<void(const QString &text)>;
 void setMessageHookForTesting(MessageHook hook);
+
+// Tests answer askToGoOn: the hook receives the question and gives the answer.
+using GoOnHook = std::function<bool(const QString &question)>;
+void setGoOnHookForTesting(GoOnHook hook);
 
 // Tests answer the question: the hook receives its text and gives the answer.
 using QuestionHook = std::function<UnsavedAnswer(const QString &text)>;

@@ -99,7 +99,8 @@ public:
     // holder and the quick-start windows.
     static bool closesWithMainBar(int id);
     // The main bar's "X": unloads the windows that close with it (one that is
-    // not open is not created just to be closed), and the hidden ones too when
+    // not open is not created just to be closed, and one that is part of the
+    // bar for now, a docked player, goes too), and the hidden ones too when
     // no other window can be seen or got back, so the program ends instead of
     // running with nothing the user could see. Any of them holding unsaved
     // work asks first; a Cancel or a failed save leaves every window as it was.

@@ -9,6 +9,7 @@
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
 #include "music_test_helpers.h"
+#include "planner/planner_window.h"
 #include "shell/program_font.h"
 #include "shell/twips.h"
 #include "shell/window_registry.h"
@@ -156,6 +157,8 @@ private slots:
     void miniShrinksToTheButtonRowAndBack();
     void attachFollowsTheBarDetachStaysPut();
     void dockingBringsBackAClosedBarHidden();
+    void dockedPlayerClosesWithTheBar_data();
+    void dockedPlayerClosesWithTheBar();
     void setupEndsPlaybackAndOpensTheSetup();
     void closeReturnsToTheMainBar();
     void menuItemShowsOnePlayerBesideTheBar();
@@ -909,7 +912,7 @@ void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
     QTRY_COMPARE(player->pos(), QPoint(100, 100 + bar->height()));
 
     QSignalSpy loads(&registry, &WindowRegistry::windowLoaded);
-    clickLabel(bar, MainBar::kClose); // the bar's exit
+    registry.find<MenuHolder>()->openWebNews(); // closes the bar
     QTRY_VERIFY(registry.find<MainBar>());
     MainBar *hidden = registry.find<MainBar>();
     QVERIFY(!hidden->isVisible());
@@ -922,6 +925,37 @@ void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
     QVERIFY(hidden->isVisible());
     QVERIFY(catchUp());
     QCOMPARE(loadsOf(loads, MainBar::kId), 1);
+}
+
+void TestMusicPlayerWindow::dockedPlayerClosesWithTheBar_data()
+{
+    QTest::addColumn<bool>("plannerOpen");
+    QTest::newRow("nothing else open: the program ends") << false;
+    QTest::newRow("the planner open: it stays") << true;
+}
+
+void TestMusicPlayerWindow::dockedPlayerClosesWithTheBar()
+{
+    QFETCH(bool, plannerOpen);
+    MusicSetup setup;
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
+    MainBar *bar = registry.show<MainBar>();
+    if (plannerOpen)
+        registry.show<PlannerWindow>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    clickLabel(player, MusicPlayerWindow::kAttach);
+    QVERIFY(player->isDocked());
+
+    // Docked, the player is part of the bar: the bar's "X" closes both, from
+    // the keyboard as from the mouse.
+    label(bar, MainBar::kClose)->press();
+    QVERIFY(catchUp());
+    QVERIFY(!registry.find<MusicPlayerWindow>());
+    QVERIFY(!registry.find<MainBar>());
+    QCOMPARE(registry.isReachable(PlannerWindow::kId), plannerOpen);
+    QCOMPARE(ended.count(), plannerOpen ? 0 : 1);
 }
 
 void TestMusicPlayerWindow::setupEndsPlaybackAndOpensTheSetup()

@@ -78,6 +78,7 @@ private slots:
     void addShowsPlannerWhenNothingElseIsOnScreen();
     void deleteAndAddNeverSave();
     void deleteKeepsTheViewOnTheSameLines();
+    void oneReturnDeletesOneEntryAndSaysWhich();
     void hintLine();
     void saveAndReloadKeepsCommasAndQuotes();
     void failedSaveIsToldAndListStays();
@@ -190,8 +191,9 @@ void TestPlannerWindows::loadsPlanFileWithNumbersThatDelete()
     box(planner, PlannerWindow::kDeleteBox)->setText(QStringLiteral("5"));
     click(label(planner, PlannerWindow::kDelete));
     QCOMPARE(items(planner->list()), stale.mid(0, 5));
-    QCOMPARE(box(planner, PlannerWindow::kDeleteBox)->text(),
-             QStringLiteral("5")); // the box keeps its text
+    // The numbers after it have moved: the box is emptied, so that the same
+    // number is not taken for the next entry.
+    QCOMPARE(box(planner, PlannerWindow::kDeleteBox)->text(), QString());
 }
 
 void TestPlannerWindows::addWithUntouchedFields()
@@ -208,7 +210,8 @@ void TestPlannerWindows::addWithUntouchedFields()
 
     QLineEdit *date = box(adder, AddDateWindow::kDate);
     QCOMPARE(date->text(), kTodayText);
-    QCOMPARE(date->selectedText(), kTodayText);
+    // Selected once the window is active, so that typing replaces it.
+    QTRY_COMPARE(date->selectedText(), kTodayText);
     QCOMPARE(date->maxLength(), AddDateWindow::kDateLength);
     QCOMPARE(box(adder, AddDateWindow::kName)->text(), QString());
     QCOMPARE(box(adder, AddDateWindow::kDescription)->text(), QString());
@@ -248,7 +251,7 @@ void TestPlannerWindows::dateBoxStartsWithToday()
     click(label(openPlanner(), PlannerWindow::kAdd));
     QLineEdit *date = box(m_registry->find<AddDateWindow>(), AddDateWindow::kDate);
     QCOMPARE(date->text(), shown);
-    QCOMPARE(date->selectedText(), shown);
+    QTRY_COMPARE(date->selectedText(), shown);
 }
 
 void TestPlannerWindows::addWhileAddWindowIsOpen()
@@ -374,6 +377,39 @@ void TestPlannerWindows::deleteKeepsTheViewOnTheSameLines()
     QCOMPARE(list->currentItem()->text(), QStringLiteral("n100"));
     QTRY_COMPARE(list->indexAt(QPoint(0, 0)).row(), 495);
     QCOMPARE(list->item(495)->text(), QStringLiteral("d100"));
+}
+
+void TestPlannerWindows::oneReturnDeletesOneEntryAndSaysWhich()
+{
+    const QStringList first{"12/01/26", "Delete #: 0", "Baker", "bread", sep};
+    const QStringList third{"12/24/26", "Delete #: 10", "", "party", sep};
+    writePlan(first + QStringList{"12/13/26", "Delete #: 5", "Dentist", "9 am", sep} + third);
+    PlannerWindow *planner = openPlanner();
+    ClickLabel *hint = label(planner, PlannerWindow::kHintLine);
+    QLineEdit *deleteBox = box(planner, PlannerWindow::kDeleteBox);
+    deleteBox->setFocus();
+    deleteBox->selectAll();
+    QTest::keyClicks(deleteBox, QStringLiteral("5"));
+    QTest::keyClick(deleteBox, Qt::Key_Return);
+    QTest::keyClick(deleteBox, Qt::Key_Return);
+    QStringList left = first + third;
+    left[6] = QStringLiteral("Delete #: 5");
+    QCOMPARE(items(planner->list()), left);
+    QCOMPARE(deleteBox->text(), QString());
+    QCOMPARE(hint->text(), QStringLiteral("Deleted 12/13/26 Dentist; unsaved until Save."));
+
+    // An entry without a name is named by its date; an add is told the same way.
+    deleteBox->setText(QStringLiteral("5"));
+    click(label(planner, PlannerWindow::kDelete));
+    QCOMPARE(hint->text(), QStringLiteral("Deleted 12/24/26; unsaved until Save."));
+    click(label(planner, PlannerWindow::kAdd));
+    auto *adder = m_registry->find<AddDateWindow>();
+    box(adder, AddDateWindow::kDate)->setText(QStringLiteral("01/05/27"));
+    box(adder, AddDateWindow::kName)->setText(QStringLiteral("Smith, John"));
+    click(label(adder, AddDateWindow::kAdd));
+    QCOMPARE(hint->text(), QStringLiteral("Added 01/05/27 Smith, John; unsaved until Save."));
+    click(label(planner, PlannerWindow::kSave));
+    QCOMPARE(hint->text(), QStringLiteral("Saved 2 entries."));
 }
 
 void TestPlannerWindows::hintLine()

@@ -5,6 +5,7 @@
 #include "lists/folder_list.h"
 #include "mainbar/menu_holder.h"
 #include "quick_start_helpers.h"
+#include "quickstart/command_words.h"
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
@@ -116,12 +117,16 @@ void TestProgramBrowser::commandLineJoin_data()
                                    << "/opt/run me";
     QTest::newRow("quote in name") << "/opt"
                                    << "say \"hi\""
-                                   << "\"/opt/say \"\"\"hi\"\"\"\""
+                                   << "\"/opt/say \\\"hi\\\"\""
                                    << "/opt/say \"hi\"";
-    QTest::newRow("quote only") << "/opt"
-                                << "a\"b"
-                                << "\"/opt/a\"\"\"b\""
-                                << "/opt/a\"b";
+    QTest::newRow("single quote in name") << "/opt"
+                                          << "it's"
+                                          << "\"/opt/it's\""
+                                          << "/opt/it's";
+    QTest::newRow("backslash in name") << "/opt"
+                                       << "a\\b"
+                                       << "\"/opt/a\\\\b\""
+                                       << "/opt/a\\b";
 }
 
 void TestProgramBrowser::commandLineJoin()
@@ -131,7 +136,7 @@ void TestProgramBrowser::commandLineJoin()
     QFETCH(QString, line);
     QFETCH(QString, program);
     QCOMPARE(programCommandLine(folder, name), line);
-    QCOMPARE(QProcess::splitCommand(line), QStringList{program});
+    QCOMPARE(splitCommandLine(line).words, QStringList{program});
 }
 
 void TestProgramBrowser::listsExactlyTheExecutables()

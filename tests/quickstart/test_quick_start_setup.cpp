@@ -44,6 +44,8 @@ private slots:
     void typedTextIsAskedAboutBeforeItGoes();
     void savesAreConfirmedAndTheNoteGoes();
     void commandThatWouldReadBackCutIsRefused();
+    void commandThatCannotBeSplitIsRefused_data();
+    void commandThatCannotBeSplitIsRefused();
 
 private:
     QStringList m_messages;
@@ -415,6 +417,40 @@ void TestQuickStartSetup::commandThatWouldReadBackCutIsRefused()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(readSlot(SlotField::Command, 1), longest);
     QCOMPARE(readSlot(SlotField::Command, 2), longest);
+}
+
+void TestQuickStartSetup::commandThatCannotBeSplitIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("open quote") << "xterm -title 'Hello there -e sleep 20"
+                                << "opens a quote that it never closes";
+    QTest::newRow("backslash at the end") << "echo done\\"
+                                          << "ends in a backslash that escapes nothing";
+}
+
+void TestQuickStartSetup::commandThatCannotBeSplitIsRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, why);
+    TempConfig config;
+    const QByteArray old = "[QS]\r\nQS1=/bin/a\r\n";
+    QVERIFY(config.writeSettings(old));
+    setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
+    setup->commandBox(3)->setText(command);
+    // Return in the box saves, as "Save" does.
+    QTest::keyClick(setup->commandBox(3), Qt::Key_Return);
+    QCOMPARE(config.settingsBytes(), old);
+    QCOMPARE(
+        m_messages,
+        QStringList{"Could not save the quick-start commands: the command in slot 3 " + why + "."});
+    // Nothing typed is lost: the box keeps it to be mended.
+    QVERIFY(setup->isVisible());
+    QCOMPARE(setup->commandBox(3)->text(), command);
+    QVERIFY(!setup->savedNote()->isVisible());
 }
 
 QTEST_MAIN(TestQuickStartSetup)
