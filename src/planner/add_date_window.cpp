@@ -47,7 +47,7 @@ AddDateWindow::AddDateWindow(WindowRegistry &registry)
     // Today's date, selected: a date of today is added as it is, any other
     // replaces it as it is typed.
     m_date = addTextBox(kDate, planner::dateText(today()), 960, 480, 1095, 285);
-    m_date->setMaxLength(8);
+    m_date->setMaxLength(planner::kDateChars);
     m_date->selectAll();
     ClickLabel *nameCaption =
         addFaceLabel(kNameCaption, QStringLiteral("Name:"), 2160, 480, 735, 255);

@@ -26,6 +26,9 @@ inline constexpr QStringView kSeparator = u"----------------";
 // A date as the add-date window offers it: MM/DD/YY, eight characters.
 QString dateText(QDate date);
 
+// The most characters the add-date window's date box takes.
+inline constexpr int kDateChars = 8;
+
 // "Delete #: " followed by the entry number.
 QString numberLine(qsizetype entryNumber);
 

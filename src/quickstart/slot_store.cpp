@@ -5,6 +5,10 @@
 #include "settings/setting_keys.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
 
 namespace venbrook {
 
@@ -52,23 +56,58 @@ WriteResult writeSlots(SlotField field, const SlotValues &values)
     return writeIniValues(keys::sectionQuickStart, keyValues, settingsFilePath());
 }
 
+QString commandLineOf(const QStringList &words)
+{
+    QString line;
+    for (const QString &word : words) {
+        if (!line.isEmpty())
+            line += u' ';
+        const bool needsQuotes =
+            std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSpace() || c == u'"'; });
+        if (!needsQuotes) {
+            line += word;
+            continue;
+        }
+        // The launcher splits the stored line into words; inside quotes a
+        // literal quote is written as three.
+        QString quoted = word;
+        quoted.replace(u'"', QStringLiteral("\"\"\""));
+        line += u'"' + quoted + u'"';
+    }
+    return line;
+}
+
+QString systemProgramsFolder()
+{
+#ifdef Q_OS_WIN
+    const QString programFiles = qEnvironmentVariable("ProgramFiles");
+    return QDir::cleanPath(programFiles.isEmpty() ? QStringLiteral("C:/Program Files")
+                                                  : programFiles);
+#else
+    return QStringLiteral("/usr/bin");
+#endif
+}
+
+QString browserStartFolder(const QString &command,
+                           const std::function<QString(const QString &name)> &findProgram)
+{
+    const QStringList words = QProcess::splitCommand(command);
+    QString program = words.value(0);
+    // A name alone is where the launcher finds it; a path is taken as written.
+    if (!program.isEmpty() && !program.contains(u'/') && !program.contains(u'\\'))
+        program = findProgram(program);
+    if (!program.isEmpty()) {
+        const QFileInfo info(QDir::fromNativeSeparators(program));
+        const QFileInfo folder(info.absolutePath());
+        if (info.isAbsolute() && folder.isDir())
+            return QDir::cleanPath(folder.absoluteFilePath());
+    }
+    return systemProgramsFolder();
+}
+
 QString programCommandLine(const QString &folder, const QString &fileName)
 {
-    const QString path = QDir::toNativeSeparators(folder) + QDir::separator() + fileName;
-    bool needsQuotes = false;
-    for (const QChar c : path) {
-        if (c.isSpace() || c == u'"') {
-            needsQuotes = true;
-            break;
-        }
-    }
-    if (!needsQuotes)
-        return path;
-    // The launcher splits the stored line into words; inside quotes a literal
-    // quote is written as three.
-    QString quoted = path;
-    quoted.replace(u'"', QStringLiteral("\"\"\""));
-    return u'"' + quoted + u'"';
+    return commandLineOf({QDir::toNativeSeparators(folder) + QDir::separator() + fileName});
 }
 
 } // namespace venbrook

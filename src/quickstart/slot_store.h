@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace venbrook {
 
@@ -28,6 +29,22 @@ SlotValues readSlots(SlotField field);
 // replacement of the settings file: all four are stored or none is. A command
 // longer than a read returns is refused (TooLong, the reason naming its slot).
 WriteResult writeSlots(SlotField field, const SlotValues &values);
+
+// words as one command line that the launcher splits back into exactly these
+// words: a word with a blank or a quote is quoted, and a quote inside quotes
+// is written as three. An empty word cannot be written (the launcher drops
+// it), and a word with a line break cannot be stored.
+QString commandLineOf(const QStringList &words);
+
+// The folder the program browser starts in for a slot whose command is
+// command: the folder of the program it starts (found on PATH through
+// findProgram when it is named alone), when that folder exists; otherwise
+// the system's folder of programs (/usr/bin; Program Files on Windows).
+QString browserStartFolder(const QString &command,
+                           const std::function<QString(const QString &name)> &findProgram);
+
+// The system's folder of programs.
+QString systemProgramsFolder();
 
 // What the program browser delivers for a picked file: the folder, the native
 // separator and the name, joined as they are (a root folder gives two
