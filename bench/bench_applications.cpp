@@ -30,9 +30,9 @@ namespace {
 
 QByteArray entryBytes(int i)
 {
-    static const char *const languages[] = {"ar", "bg", "ca", "cs", "da", "de", "el", "es",
-                                            "et", "fi", "fr", "he", "hr", "hu", "id", "it",
-                                            "ja", "ko", "lt", "nb", "nl", "pl", "pt", "pt_BR",
+    static const char *const languages[] = {"ar", "bg", "ca", "cs", "da", "de",   "el", "es",
+                                            "et", "fi", "fr", "he", "hr", "hu",   "id", "it",
+                                            "ja", "ko", "lt", "nb", "nl", "pl",   "pt", "pt_BR",
                                             "ro", "ru", "sk", "sv", "tr", "zh_CN"};
     const QByteArray n = QByteArray::number(i);
     QByteArray bytes = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Application " + n +
@@ -82,17 +82,20 @@ int main(int argc, char **argv)
 
     // The listing alone, as the window's thread runs it.
     std::vector<double> runs;
+    std::vector<double> cpu;
     qsizetype listed = 0;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu0 = bench::cpuSeconds();
         listed = apps::listApplications(search).applications.size();
+        cpu.push_back((bench::cpuSeconds() - cpu0) * 1000);
         runs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::printf("%d desktop entries (%.1f MiB): listed %lld in %.0f ms (median of 5; fastest "
-                "%.0f ms)\n",
+                "%.0f ms), %.0f ms of CPU\n",
                 entries, double(bytes) / (1 << 20), qlonglong(listed), median(runs),
-                *std::min_element(runs.begin(), runs.end()));
+                *std::min_element(runs.begin(), runs.end()), median(cpu));
 
     // The window: from its opening until the list shows every entry, how
     // late a 5 ms probe on the event loop turned at worst.
@@ -114,8 +117,7 @@ int main(int argc, char **argv)
     ApplicationChooserWindow *chooser = registry.show<ApplicationChooserWindow>();
     const double openMs = double(opened.nsecsElapsed()) / 1e6;
     const bool done = QTest::qWaitFor(
-        [&] { return chooser->listed() && chooser->list()->model()->rowCount() == listed; },
-        30000);
+        [&] { return chooser->listed() && chooser->list()->model()->rowCount() == listed; }, 30000);
     const double shownMs = double(opened.nsecsElapsed()) / 1e6;
     probe.stop();
     std::printf("chooser window: open %.0f ms, every entry %s after %.0f ms, longest event-loop "
@@ -123,10 +125,10 @@ int main(int argc, char **argv)
                 openMs, done ? "shown" : "NOT shown", shownMs, longestStall);
 
     // Typing into the filter, one key at a time, over every entry.
-    auto *filter = chooser->findChild<QLineEdit *>(
-        QLatin1StringView(ApplicationChooserWindow::kFilter));
+    auto *filter =
+        chooser->findChild<QLineEdit *>(QLatin1StringView(ApplicationChooserWindow::kFilter));
     std::vector<double> keys;
-    for (const char c : QByteArray("tion 1999")) {
+    for (const char c : QByteArray("dung 1999")) {
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(filter, c);

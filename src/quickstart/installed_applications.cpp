@@ -1,10 +1,10 @@
 #include "quickstart/installed_applications.h"
 
 #include "quickstart/slot_store.h"
-#include "settings/text_file.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -29,10 +29,13 @@ QStringList absoluteFolders(const QString &value)
     return folders;
 }
 
-// The entries under folder, by desktop file id (the path below "applications"
-// with "/" as "-"), each id once: the first one found keeps it.
-void collectEntries(const QString &root, const QString &folder, const QString &prefix, int depth,
-                    QSet<QString> &visited, QHash<QString, QStringList> &found, QStringList &order)
+// Each entry's files, best first, by desktop file id: the path below
+// "applications", with "/" as "-".
+using FoundEntries = QHash<QString, QList<QFileInfo>>;
+
+// The entries under folder, in the order found.
+void collectEntries(const QString &folder, const QString &prefix, int depth, QSet<QString> &visited,
+                    FoundEntries &found, QStringList &order)
 {
     // A folder reached twice (through a link that loops, or two links to
     // one) is read once.
@@ -57,12 +60,27 @@ void collectEntries(const QString &root, const QString &folder, const QString &p
             order << id;
             at = found.insert(id, {});
         }
-        at->append(info.filePath());
+        at->append(info);
     }
     subfolders.sort();
     for (const QString &sub : std::as_const(subfolders))
-        collectEntries(root, folder + u'/' + sub, prefix + sub + u'-', depth + 1, visited, found,
-                       order);
+        collectEntries(folder + u'/' + sub, prefix + sub + u'-', depth + 1, visited, found, order);
+}
+
+// An entry file's bytes, read only when it is an ordinary file of at most
+// kMaxEntryBytes: a link to a pipe would never answer, a device never end.
+// The listing's own look at the file decides, so that no file is looked at twice.
+std::optional<QByteArray> entryBytes(const QFileInfo &info)
+{
+    if (!info.isFile() || info.size() > kMaxEntryBytes)
+        return std::nullopt;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return std::nullopt;
+    QByteArray bytes = file.read(kMaxEntryBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxEntryBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 #ifdef Q_OS_WIN
@@ -152,13 +170,12 @@ ApplicationListing listApplications(const ApplicationSearch &search,
 #ifdef Q_OS_WIN
     ApplicationListing listing = listShortcuts(search.dataFolders, cancelled);
 #else
-    QHash<QString, QStringList> found;
+    FoundEntries found;
     QStringList order;
     QSet<QString> visited;
-    for (const QString &folder : search.dataFolders) {
-        const QString applications = folder + QStringLiteral("/applications");
-        collectEntries(applications, applications, QString(), 0, visited, found, order);
-    }
+    for (const QString &folder : search.dataFolders)
+        collectEntries(folder + QStringLiteral("/applications"), QString(), 0, visited, found,
+                       order);
 
     // Each program is looked for once, however many entries name it.
     QHash<QString, bool> programs;
@@ -178,11 +195,10 @@ ApplicationListing listApplications(const ApplicationSearch &search,
             break;
         // The first file of an id decides, unless it cannot be read at all:
         // then the next one does.
-        for (const QString &path : found.value(id)) {
-            const ReadResult file = readFileBounded(path, kMaxEntryBytes);
-            const Entry entry = file.readable() && file.exists
-                                    ? readDesktopEntry(file.bytes, context)
-                                    : Entry{EntryKind::Broken, {}, file.error};
+        for (const QFileInfo &file : found.value(id)) {
+            const std::optional<QByteArray> bytes = entryBytes(file);
+            const Entry entry = bytes ? readDesktopEntry(*bytes, context)
+                                      : Entry{EntryKind::Broken, {}, QStringLiteral("unreadable")};
             if (entry.kind == EntryKind::Broken) {
                 ++listing.broken;
                 continue;

@@ -210,8 +210,8 @@ void TestOutsideRequests::quickStartLaunchesTheSlot()
     const QString touched = dir.filePath(QStringLiteral("touched"));
     writeProgram(program, touched);
     const QString missing = dir.filePath(QStringLiteral("absent"));
-    QVERIFY(config.writeSettings("[QS]\r\nQS2=" + program.toUtf8() + "\r\nQS3=" +
-                                 missing.toUtf8() + "\r\n"));
+    QVERIFY(config.writeSettings("[QS]\r\nQS2=" + program.toUtf8() + "\r\nQS3=" + missing.toUtf8() +
+                                 "\r\n"));
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MainBar *bar = registry.show<MainBar>();

@@ -20,7 +20,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "journeys"))
 import journeys  # noqa: E402
-from journeys import BAR, NEWS, PLANNER, PLAYER, Venbrook, file_bytes, wait_for  # noqa: E402
+from journeys import (BAR, BROWSER, NEWS, PLANNER, PLAYER, QS_SETUP, Venbrook,  # noqa: E402
+                      file_bytes, press_keys, type_text, wait_for)
 
 DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
                              "venbrook.desktop")
@@ -133,6 +134,36 @@ class OutsideRequests(unittest.TestCase):
         self.assertEqual((code, out, err), (0, "The music player is open.\n", ""))
         app.window(PLAYER, "the player the next request asked for")
         self.assertIsNone(app.process.poll(), "the program ended")
+
+    def test_a_slot_filled_from_the_installed_applications_by_keys_alone(self):
+        data = os.path.join(self.root, "data")
+        os.makedirs(os.path.join(data, "applications"))
+        for name, words in [("Calculator", "sh -c true"), ("Text Editor", "sh --edit %F")]:
+            with open(os.path.join(data, "applications", name.split()[0] + ".desktop"), "w") as f:
+                f.write("[Desktop Entry]\nType=Application\nName=%s\nExec=%s\n" % (name, words))
+        app = self.start({"XDG_DATA_HOME": data, "XDG_DATA_DIRS": os.path.join(self.root, "none")})
+        bar = self.first_bar()
+        app.focus_in(bar, "the main bar as it opens")
+        # Alt+Q opens Quick Start with "Q.S. Setup" chosen.
+        before = set(app.visible_windows())
+        press_keys("alt+q")
+        wait_for(lambda: set(app.visible_windows()) - before, "the quick-start menu")
+        press_keys("Return")
+        setup = app.window(QS_SETUP, "the quick-start setup window")
+        app.focus_in(setup, "the setup window")
+        # From slot 1's box, Tab is its "Apps".
+        press_keys("Tab", "space")
+        chooser = app.window(BROWSER, "the installed applications")  # the browser's size
+        app.focus_in(chooser, "the installed applications")
+        type_text("edit")
+        press_keys("Return")
+        setup = app.window(QS_SETUP, "the setup window back")
+        app.focus_in(setup, "the setup window back")
+        # Shift+Tab back to slot 1's box, where Return saves.
+        press_keys("shift+Tab", "Return")
+        qs = wait_for(lambda: os.path.exists(app.settings_file) and app.settings().get("QS"),
+                      "the settings after Save")
+        self.assertEqual((qs.get("QS1"), qs.get("QS1N")), ("sh --edit", "Text Editor"))
 
     def test_help_lists_the_requests(self):
         code, out, err = self.request("--help")

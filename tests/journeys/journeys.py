@@ -542,7 +542,9 @@ class Journey(unittest.TestCase):
         self.assert_above(setup, "the quick-start setup window")
 
         app.type_into(setup, QS_COMMAND[0], typed_command)
-        # Slot 2 from the program browser, which lists the working folder's programs.
+        # Slot 2 from the program browser, which opens at the folder of the
+        # slot's program: here an older choice, in the working folder.
+        app.type_into(setup, QS_COMMAND[1], '"%s" --old' % os.path.join(self.work, "picked.sh"))
         app.click(setup, QS_SEARCH[1])
         browser = app.window(BROWSER, "the program browser")
         app.gone(QS_SETUP, "the setup window, hidden while the browser is open")

@@ -203,13 +203,15 @@ void TestInstalledApplications::listingSurvivesHostileFiles()
     const QString applications = dir.filePath(QStringLiteral("share/applications"));
     QVERIFY(writeFile(applications + QStringLiteral("/good.desktop"), app("Good")));
     // A folder link back to its parent, a link to itself, a pipe no one
-    // writes to, an endless device and a file past the size bound.
+    // writes to and a link to it, an endless device and a file past the size bound.
     QVERIFY(QFile::link(applications, applications + QStringLiteral("/loop")));
     QVERIFY(QFile::link(applications + QStringLiteral("/self.desktop"),
                         applications + QStringLiteral("/self.desktop")));
-    QCOMPARE(::mkfifo(QFile::encodeName(applications + QStringLiteral("/pipe.desktop")), 0600),
-             0);
-    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), applications + QStringLiteral("/zero.desktop")));
+    QCOMPARE(::mkfifo(QFile::encodeName(applications + QStringLiteral("/pipe.desktop")), 0600), 0);
+    QVERIFY(QFile::link(applications + QStringLiteral("/pipe.desktop"),
+                        applications + QStringLiteral("/to-pipe.desktop")));
+    QVERIFY(
+        QFile::link(QStringLiteral("/dev/zero"), applications + QStringLiteral("/zero.desktop")));
     QVERIFY(writeFile(applications + QStringLiteral("/huge.desktop"),
                       app("Huge", "X-Pad=" + QByteArray(kMaxEntryBytes, 'x') + "\n")));
 
@@ -218,9 +220,9 @@ void TestInstalledApplications::listingSurvivesHostileFiles()
     search.context = testContext();
     const ApplicationListing listing = listApplications(search);
     QCOMPARE(namesOf(listing), QStringList{"Good=good.desktop"});
-    // The huge one and the device are read no further than their size; the
-    // pipe and the looping link are no files to read.
-    QCOMPARE(listing.broken, 2);
+    // The huge one and the links to a device and to a pipe are looked at,
+    // never read; the pipe itself and the looping link are no files to list.
+    QCOMPARE(listing.broken, 3);
 }
 
 QTEST_GUILESS_MAIN(TestInstalledApplications)
