@@ -39,6 +39,8 @@ QIcon iconFor(const QString &icon, const QStringList &dataFolders)
     if (icon.isEmpty())
         return QIcon::fromTheme(QStringLiteral("application-x-executable"));
 #ifdef Q_OS_WIN
+    // The program a shortcut starts shows its own icon.
+    Q_UNUSED(dataFolders);
     return QFileIconProvider().icon(QFileInfo(icon));
 #else
     if (QFileInfo(icon).isAbsolute())

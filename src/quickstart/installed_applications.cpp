@@ -16,6 +16,46 @@ namespace venbrook::apps {
 
 namespace {
 
+#ifdef Q_OS_WIN
+// The Start menu's shortcuts to programs: each .lnk file whose target is an
+// .exe file that exists, by the shortcut's name.
+ApplicationListing listInstalled(const ApplicationSearch &search,
+                                 const std::function<bool()> &cancelled)
+{
+    ApplicationListing listing;
+    QSet<QString> seen;
+    for (const QString &folder : search.dataFolders) {
+        QDirIterator it(folder, {QStringLiteral("*.lnk")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext() && !(cancelled && cancelled())) {
+            it.next();
+            const QFileInfo shortcut = it.fileInfo();
+            const QString target = shortcut.symLinkTarget();
+            if (target.isEmpty() ||
+                !target.endsWith(QLatin1StringView(".exe"), Qt::CaseInsensitive) ||
+                !QFileInfo(target).isFile()) {
+                continue;
+            }
+            const QString id = QDir(folder).relativeFilePath(shortcut.filePath());
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            listing.applications.append(
+                Application{id, shortcut.completeBaseName(), target,
+                            commandLineOf({QDir::toNativeSeparators(target)})});
+        }
+    }
+    return listing;
+}
+
+ApplicationSearch searchFromEnvironment()
+{
+    ApplicationSearch search;
+    search.dataFolders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    return search;
+}
+
+#else
 // Folders nest no deeper than this under "applications"; deeper is a loop.
 constexpr int kMaxDepth = 8;
 
@@ -83,47 +123,9 @@ std::optional<QByteArray> entryBytes(const QFileInfo &info)
     return bytes;
 }
 
-#ifdef Q_OS_WIN
-// The Start menu's shortcuts to programs: each .lnk file whose target is an
-// .exe file that exists, by the shortcut's name.
-ApplicationListing listShortcuts(const QStringList &folders, const std::function<bool()> &cancelled)
-{
-    ApplicationListing listing;
-    QSet<QString> seen;
-    for (const QString &folder : folders) {
-        QDirIterator it(folder, {QStringLiteral("*.lnk")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext() && !(cancelled && cancelled())) {
-            it.next();
-            const QFileInfo shortcut = it.fileInfo();
-            const QString target = shortcut.symLinkTarget();
-            if (target.isEmpty() ||
-                !target.endsWith(QLatin1StringView(".exe"), Qt::CaseInsensitive) ||
-                !QFileInfo(target).isFile()) {
-                continue;
-            }
-            const QString id = QDir(folder).relativeFilePath(shortcut.filePath());
-            if (seen.contains(id))
-                continue;
-            seen.insert(id);
-            listing.applications.append(
-                Application{id, shortcut.completeBaseName(), target,
-                            commandLineOf({QDir::toNativeSeparators(target)})});
-        }
-    }
-    return listing;
-}
-#endif
-
-} // namespace
-
-ApplicationSearch ApplicationSearch::fromEnvironment()
+ApplicationSearch searchFromEnvironment()
 {
     ApplicationSearch search;
-#ifdef Q_OS_WIN
-    search.dataFolders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
-    return search;
-#else
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (!QDir::isAbsolutePath(dataHome))
         dataHome = QDir::homePath() + QStringLiteral("/.local/share");
@@ -161,15 +163,13 @@ ApplicationSearch ApplicationSearch::fromEnvironment()
     if (!QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty())
         context.terminal = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")};
     return search;
-#endif
 }
 
-ApplicationListing listApplications(const ApplicationSearch &search,
-                                    const std::function<bool()> &cancelled)
+// The applications the desktop entries of the data folders offer, as a
+// desktop's menu lists them.
+ApplicationListing listInstalled(const ApplicationSearch &search,
+                                 const std::function<bool()> &cancelled)
 {
-#ifdef Q_OS_WIN
-    ApplicationListing listing = listShortcuts(search.dataFolders, cancelled);
-#else
     FoundEntries found;
     QStringList order;
     QSet<QString> visited;
@@ -211,7 +211,21 @@ ApplicationListing listApplications(const ApplicationSearch &search,
             break;
         }
     }
+    return listing;
+}
 #endif
+
+} // namespace
+
+ApplicationSearch ApplicationSearch::fromEnvironment()
+{
+    return searchFromEnvironment();
+}
+
+ApplicationListing listApplications(const ApplicationSearch &search,
+                                    const std::function<bool()> &cancelled)
+{
+    ApplicationListing listing = listInstalled(search, cancelled);
     std::sort(listing.applications.begin(), listing.applications.end(),
               [](const Application &a, const Application &b) {
                   const int byName = a.name.compare(b.name, Qt::CaseInsensitive);
