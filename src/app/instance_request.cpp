@@ -83,7 +83,8 @@ std::optional<QString> unescaped(const QByteArray &field)
         else
             return std::nullopt;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a character cut off at the end is an error, not left for later.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -212,8 +213,10 @@ std::optional<Answer> parseAnswer(const QByteArray &line)
     const QList<QByteArray> parts = line.chopped(1).split('\t');
     if (parts.size() != 2 || (parts[0] != "done" && parts[0] != "refused"))
         return std::nullopt;
+    // The running program writes its text on one line; a carriage return is
+    // no part of an answer.
     const std::optional<QString> text = unescaped(parts[1]);
-    if (!text)
+    if (!text || text->contains(u'\r'))
         return std::nullopt;
     return Answer{parts[0] == "done", *text};
 }

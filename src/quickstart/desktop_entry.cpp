@@ -311,7 +311,8 @@ std::optional<QStringList> execWords(const QString &exec)
 
 Entry readDesktopEntry(const QByteArray &bytes, const EntryContext &context)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a character cut off at the end is an error, not left for later.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError())
         return broken(QStringLiteral("not UTF-8"));

@@ -133,6 +133,7 @@ void TestInstanceRequest::linesItRefuses_data()
     QTest::newRow("unknown escape") << QByteArray("add-entry\td\ta\\nb\n") << "malformed";
     QTest::newRow("escape at end") << QByteArray("add-entry\td\tab\\\n") << "malformed";
     QTest::newRow("not UTF-8") << QByteArray("add-entry\td\t\xff\xfe\n") << "malformed";
+    QTest::newRow("UTF-8 cut off in a field") << QByteArray("add-entry\td\xdb\tn\n") << "malformed";
     QTest::newRow("return in a field") << QByteArray("add-entry\td\ta\rb\n") << "line break";
     QTest::newRow("field for a plain command") << QByteArray("planner\tnow\n") << "takes no argument";
     QTest::newRow("slot out of range") << QByteArray("quick-start\t9\n") << "from 1 to 4";
@@ -168,7 +169,8 @@ void TestInstanceRequest::answersRoundTrip()
     QCOMPARE(parseAnswer(encodeAnswer(Command::News, {false, "one\ntwo"})),
              std::optional<Answer>(Answer{false, "one two"}));
     for (const QByteArray &bad : {QByteArray("shown"), QByteArray("ok\n"), QByteArray("done\n"),
-                                  QByteArray("done\ta\tb\n"), QByteArray("done\t\\q\n")})
+                                  QByteArray("done\ta\tb\n"), QByteArray("done\t\\q\n"),
+                                  QByteArray("refused\tone\rtwo\n")})
         QVERIFY2(!parseAnswer(bad), bad.constData());
 }
 

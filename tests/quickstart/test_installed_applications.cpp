@@ -125,6 +125,7 @@ Exec="/opt/app/run" "a b" "say \"hi\"" "\\$HOME" "x\\\\y" 'single "q"' back\ sla
     QTest::newRow("a line of prose") << entry("Name=X\nExec=firefox\nthis is not a key\n") << broken << "" << QStringList{} << "line 5";
     QTest::newRow("a bad key") << entry("Na me=X\nExec=firefox\n") << broken << "" << QStringList{} << "line 3";
     QTest::newRow("not UTF-8") << entry("Name=Caf\xe9\nExec=firefox\n") << broken << "" << QStringList{} << "UTF-8";
+    QTest::newRow("UTF-8 cut off at the end") << entry("Name=Fox\nExec=firefox\n#\xe2\x82") << broken << "" << QStringList{} << "UTF-8";
     QTest::newRow("empty file") << QByteArray() << broken << "" << QStringList{} << "no [Desktop Entry]";
     // clang-format on
 }
