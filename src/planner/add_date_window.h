@@ -28,8 +28,7 @@ public:
     static constexpr const char *kMinimize = "Label10";
     static constexpr const char *kClose = "Label11";
 
-    // The longest date box text: a date and a time, "12/24/2026 12:30 p.m.".
-    static constexpr int kDateLength = 21;
+    static constexpr int kDateLength = planner::kDateChars;
 
     explicit AddDateWindow(WindowRegistry &registry);
 

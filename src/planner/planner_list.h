@@ -26,6 +26,10 @@ inline constexpr QStringView kSeparator = u"----------------";
 // A date as the add-date window offers it: MM/DD/YY, eight characters.
 QString dateText(QDate date);
 
+// The most characters the add-date window's date box takes: a date and a
+// time, "12/24/2026 12:30 p.m.".
+inline constexpr int kDateChars = 21;
+
 // "Delete #: " followed by the entry number.
 QString numberLine(qsizetype entryNumber);
 

@@ -98,6 +98,16 @@ void PlannerWindow::refill(const QStringList &lines, qsizetype removedFirst, qsi
     m_list->setUpdatesEnabled(true);
 }
 
+void PlannerWindow::showSavedEntry(const QString &date, const QString &name,
+                                   const QString &description)
+{
+    QStringList lines = listLines(m_list);
+    const qsizetype number = planner::addEntry(lines, date, name, description);
+    m_list->addItems(lines.sliced(number));
+    // Changes not saved before stay unsaved; the new entry is saved already.
+    planner::addEntry(m_savedLines, date, name, description);
+}
+
 void PlannerWindow::openAddDate()
 {
     registry().show<AddDateWindow>();

@@ -34,6 +34,10 @@ public:
     // The planner list itself; the add-date window appends to it.
     QListWidget *list() const { return m_list; }
 
+    // Shows an entry that was added to the plan file itself (by a request
+    // from outside the program): at the end of the list, and not unsaved.
+    void showSavedEntry(const QString &date, const QString &name, const QString &description);
+
     void openAddDate();
     // Writes the list to the plan file.
     void save();

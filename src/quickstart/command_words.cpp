@@ -115,38 +115,68 @@ QString commandProgram(const QString &line)
     return words.isEmpty() ? QString() : words.first();
 }
 
-QString quotedProgram(const QString &program)
+QString quotedWord(const QString &word)
 {
 #if defined(Q_OS_WIN)
-    // A Windows file name holds no quote; inside the program's quotes a
+    // The system's rules: a quote is escaped by a backslash, and so are the
+    // backslashes right before a quote or before the closing one; any other
     // backslash is only a backslash.
-    const bool plain = !program.isEmpty() && !program.contains(u' ') && !program.contains(u'\t');
-    return plain ? program : u'"' + program + u'"';
+    const bool plain = !word.isEmpty() && !word.contains(u' ') && !word.contains(u'\t') &&
+                       !word.contains(u'"');
+    if (plain)
+        return word;
+    QString quoted = QStringLiteral("\"");
+    qsizetype backslashes = 0;
+    for (const QChar c : word) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted += QString(c == u'"' ? 2 * backslashes + 1 : backslashes, u'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted += QString(2 * backslashes, u'\\');
+    return quoted + u'"';
 #elif !defined(VENBROOK_HAVE_GLIB)
     // Qt's splitting: inside quotes a literal quote is written as three.
-    const bool plain = !program.isEmpty() && !program.contains(u' ') && !program.contains(u'\t') &&
-                       !program.contains(u'"');
+    const bool plain = !word.isEmpty() && !word.contains(u' ') && !word.contains(u'\t') &&
+                       !word.contains(u'"');
     if (plain)
-        return program;
-    QString quoted = program;
+        return word;
+    QString quoted = word;
     quoted.replace(u'"', QStringLiteral("\"\"\""));
     return u'"' + quoted + u'"';
 #else
-    bool plain = !program.isEmpty() && !program.startsWith(u'#');
-    for (const QChar c : program) {
+    bool plain = !word.isEmpty() && !word.startsWith(u'#');
+    for (const QChar c : word) {
         if (c.isSpace() || c == u'"' || c == u'\'' || c == u'\\') {
             plain = false;
             break;
         }
     }
     if (plain)
-        return program;
+        return word;
     // Inside double quotes only a quote and a backslash need one before them.
-    QString quoted = program;
+    QString quoted = word;
     quoted.replace(u'\\', QStringLiteral("\\\\"));
     quoted.replace(u'"', QStringLiteral("\\\""));
     return u'"' + quoted + u'"';
 #endif
+}
+
+QString quotedProgram(const QString &program)
+{
+    return quotedWord(program);
+}
+
+QString commandLineOf(const QStringList &words)
+{
+    QStringList quoted;
+    quoted.reserve(words.size());
+    for (const QString &word : words)
+        quoted << quotedWord(word);
+    return quoted.join(u' ');
 }
 
 } // namespace venbrook

@@ -32,9 +32,14 @@ CommandWords splitCommandLine(const QString &line);
 // when the line names none or cannot be split.
 QString commandProgram(const QString &line);
 
-// program (a path) as the first word of a command line that splitCommandLine
-// reads back whole: as it is where nothing in it needs quoting, else in
-// double quotes.
+// word as splitCommandLine reads it back whole: as it is where nothing in it
+// needs quoting, else in double quotes.
+QString quotedWord(const QString &word);
+// program (a path) as the first word of a command line.
 QString quotedProgram(const QString &program);
+
+// words as one command line that splitCommandLine splits back into exactly
+// these words. A word with a line break cannot be stored.
+QString commandLineOf(const QStringList &words);
 
 } // namespace venbrook

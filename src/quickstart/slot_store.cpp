@@ -6,6 +6,9 @@
 #include "settings/setting_keys.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace venbrook {
 
@@ -72,6 +75,34 @@ WriteResult writeSlots(SlotField field, const SlotValues &values)
     for (int slot = 1; slot <= kSlotCount; ++slot)
         keyValues.append({keyOf(field, slot), values[slot - 1]});
     return writeIniValues(keys::sectionQuickStart, keyValues, settingsFilePath());
+}
+
+QString systemProgramsFolder()
+{
+#ifdef Q_OS_WIN
+    const QString programFiles = qEnvironmentVariable("ProgramFiles");
+    return QDir::cleanPath(programFiles.isEmpty() ? QStringLiteral("C:/Program Files")
+                                                  : programFiles);
+#else
+    return QStringLiteral("/usr/bin");
+#endif
+}
+
+QString browserStartFolder(const QString &command,
+                           const std::function<QString(const QString &name)> &findProgram)
+{
+    const QStringList words = splitCommandLine(command).words;
+    QString program = words.value(0);
+    // A name alone is where the launcher finds it; a path is taken as written.
+    if (!program.isEmpty() && !program.contains(u'/') && !program.contains(u'\\'))
+        program = findProgram(program);
+    if (!program.isEmpty()) {
+        const QFileInfo info(QDir::fromNativeSeparators(program));
+        const QFileInfo folder(info.absolutePath());
+        if (info.isAbsolute() && folder.isDir())
+            return QDir::cleanPath(folder.absoluteFilePath());
+    }
+    return systemProgramsFolder();
 }
 
 QString programCommandLine(const QString &folder, const QString &fileName)

@@ -36,6 +36,7 @@ Rule ruleFor(int id, int barId)
         return {Rule::InPlaceOf, barId};
     case WindowId::ProgramBrowser:
     case WindowId::QuickStartNames:
+    case WindowId::ApplicationChooser:
         return {Rule::InPlaceOf, WindowId::QuickStartSetup};
     case WindowId::MusicSetup:
         return {Rule::InPlaceOf, WindowId::MusicPlayer};

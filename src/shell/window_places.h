@@ -74,7 +74,7 @@ public:
     static placement::Screens screens();
 
 private:
-    static constexpr int kSlots = WindowId::AddDate + 1;
+    static constexpr int kSlots = WindowId::ApplicationChooser + 1;
 
     // The last place of window id: where it is while it exists, else where it was.
     std::optional<QRect> lastPlace(int id) const;

@@ -89,6 +89,7 @@ bool WindowRegistry::closesWithMainBar(int id)
     case WindowId::QuickStartSetup:
     case WindowId::ProgramBrowser:
     case WindowId::QuickStartNames:
+    case WindowId::ApplicationChooser:
         return true;
     default:
         return false;

@@ -1,5 +1,5 @@
 #pragma once
-// The eleven windows as single instances addressed by name, and their lifetime:
+// The windows as single instances addressed by name, and their lifetime:
 // a reference creates and loads a missing window without showing it; showing
 // an existing window neither creates nor loads it; unloading destroys it; the
 // program ends when no window exists, hidden ones and the menu holder included,
@@ -27,7 +27,7 @@ class WindowRegistry : public QObject, private PlacedWindows
     Q_OBJECT
 public:
     static constexpr int kFirstId = WindowId::MainBar;
-    static constexpr int kLastId = WindowId::AddDate;
+    static constexpr int kLastId = WindowId::ApplicationChooser;
 
     explicit WindowRegistry(QObject *parent = nullptr);
     ~WindowRegistry() override;

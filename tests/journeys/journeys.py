@@ -55,7 +55,7 @@ BAR_QUICK_START = (120, 480, 975, 255)
 BAR_OPTIONS = (1200, 480, 975, 255)
 CLOCK = (3600, 480, 975, 255)
 
-QS_COMMAND = [(480, top, 3375, 285) for top in (480, 840, 1200, 1560)]
+QS_COMMAND = [(480, top, 2775, 285) for top in (480, 840, 1200, 1560)]
 QS_SEARCH = [(3960, top, 615, 255) for top in (480, 840, 1200, 1560)]
 QS_SET_NAMES = (1080, 1920, 975, 255)
 QS_SAVE = (2280, 1920, 975, 255)
@@ -271,7 +271,7 @@ class NewsServer:
 class Venbrook:
     """The built program, running with its own settings folder and working folder."""
 
-    def __init__(self, root, workdir, extra_env=None):
+    def __init__(self, root, workdir, extra_env=None, args=()):
         self.config = os.path.join(root, "config")
         os.makedirs(self.config, exist_ok=True)
         env = dict(os.environ)
@@ -284,8 +284,8 @@ class Venbrook:
         env["XDG_RUNTIME_DIR"] = runtime
         env.setdefault("SDL_AUDIODRIVER", "dummy")
         env.update(extra_env or {})
-        self.process = subprocess.Popen([os.path.join(build_dir(), "venbrook")], cwd=workdir,
-                                        env=env, stdin=subprocess.DEVNULL)
+        self.process = subprocess.Popen([os.path.join(build_dir(), "venbrook")] + list(args),
+                                        cwd=workdir, env=env, stdin=subprocess.DEVNULL)
         self.known = {}
 
     @property
@@ -542,7 +542,9 @@ class Journey(unittest.TestCase):
         self.assert_above(setup, "the quick-start setup window")
 
         app.type_into(setup, QS_COMMAND[0], typed_command)
-        # Slot 2 from the program browser, which lists the working folder's programs.
+        # Slot 2 from the program browser, which opens at the folder of the
+        # slot's program: here an older choice, in the working folder.
+        app.type_into(setup, QS_COMMAND[1], '"%s" --old' % os.path.join(self.work, "picked.sh"))
         app.click(setup, QS_SEARCH[1])
         browser = app.window(BROWSER, "the program browser")
         app.gone(QS_SETUP, "the setup window, hidden while the browser is open")

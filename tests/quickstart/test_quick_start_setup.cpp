@@ -224,10 +224,11 @@ void TestQuickStartSetup::focusRunsThroughSlotsInOrder()
     WindowRegistry registry;
     registry.setHome<MainBar>();
     QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
-    // Each slot's box, then its "Search"; the buttons below, then "-" and "X".
+    // Each slot's box, then its "Apps" and "Search"; the buttons below, then "-" and "X".
     QCOMPARE(tabOrder(setup),
-             (QStringList{"Text1", "Label2", "Text2", "Label7", "Text3", "Label8", "Text4",
-                          "Label9", "Label12", "Label13", "Label10", "Label11"}));
+             (QStringList{"Text1", "Label15", "Label2", "Text2", "Label16", "Label7", "Text3",
+                          "Label17", "Label8", "Text4", "Label18", "Label9", "Label12", "Label13",
+                          "Label10", "Label11"}));
 }
 
 void TestQuickStartSetup::failedSaveIsTold()

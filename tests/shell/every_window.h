@@ -9,6 +9,7 @@
 #include "music/music_setup_window.h"
 #include "planner/add_date_window.h"
 #include "planner/planner_window.h"
+#include "quickstart/application_chooser_window.h"
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
@@ -54,6 +55,7 @@ template<class T> FramedWindow *openWindow(WindowRegistry &registry)
 
 inline const std::vector<WindowCase> &everyWindow()
 {
+    static const QString appsHint = QStringLiteral("Choose one of the installed applications");
     static const QString quickStartHint =
         QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
     static const std::vector<WindowCase> windows{
@@ -70,10 +72,14 @@ inline const std::vector<WindowCase> &everyWindow()
         {"quick-start setup",
          openWindow<QuickStartSetupWindow>,
          "Venbrook - Quick Start Setup",
-         {"Text1", "Label2", "Text2", "Label7", "Text3", "Label8", "Text4", "Label9", "Label12",
-          "Label13", "Label10", "Label11"},
+         {"Text1", "Label15", "Label2", "Text2", "Label16", "Label7", "Text3", "Label17", "Label8",
+          "Text4", "Label18", "Label9", "Label12", "Label13", "Label10", "Label11"},
          {{"Label10", "Minimize", {}},
           {"Label11", "Close", {}},
+          {"Label15", "Apps", appsHint},
+          {"Label16", "Apps", appsHint},
+          {"Label17", "Apps", appsHint},
+          {"Label18", "Apps", appsHint},
           {"Label2", "Browse for command 1", {}},
           {"Label7", "Browse for command 2", {}},
           {"Label8", "Browse for command 3", {}},
@@ -91,6 +97,13 @@ inline const std::vector<WindowCase> &everyWindow()
          {"File1", "Label12", "Label2", "Label11", "Dir1"},
          {{"Label2", "Minimize", {}}, {"Label11", "Close", {}}, {"Label12", "Save", {}}},
          {{"Dir1", "Folders", nullptr}, {"File1", "Files", nullptr}},
+         nullptr},
+        {"installed applications",
+         openWindow<ApplicationChooserWindow>,
+         "Venbrook - Installed Applications",
+         {"Text1", "List1", "Label12", "Label2", "Label11"},
+         {{"Label2", "Minimize", {}}, {"Label11", "Close", {}}, {"Label12", "Choose", {}}},
+         {{"Text1", "Find", "Label3"}, {"List1", "Installed applications", nullptr}},
          nullptr},
         {"quick-start names",
          openWindow<QuickStartNamesWindow>,
