@@ -94,17 +94,6 @@ Answer playerState(const MusicPlayerWindow &player)
     return {true, QStringLiteral("Stopped")};
 }
 
-// The player's own Next and Previous handlers, which a request calls. A null
-// one means the player has no such handler yet: the request then answers
-// that it cannot, and nothing changes.
-using PlayerStep = void (MusicPlayerWindow::*)();
-struct PlayerSteps
-{
-    PlayerStep next = nullptr;
-    PlayerStep previous = nullptr;
-};
-constexpr PlayerSteps kPlayerSteps{};
-
 Answer playOrPause(WindowRegistry &registry)
 {
     MusicPlayerWindow *player = registry.find<MusicPlayerWindow>();
@@ -142,13 +131,10 @@ Answer driveMusicPlayer(WindowRegistry &registry, Command command)
             player->stop();
         return {true, QStringLiteral("Stopped")};
     }
-    const bool next = command == Command::Next;
-    const PlayerStep step = next ? kPlayerSteps.next : kPlayerSteps.previous;
-    const QString what = next ? QStringLiteral("next") : QStringLiteral("previous");
-    if (!step)
-        return {false, QStringLiteral("The music player cannot go to the %1 file.").arg(what)};
     if (!player)
         return {false, QStringLiteral("The music player is not open.")};
+    const auto step = command == Command::Next ? &MusicPlayerWindow::next
+                                               : &MusicPlayerWindow::previous;
     (player->*step)();
     return playerState(*player);
 }

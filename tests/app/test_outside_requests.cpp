@@ -300,6 +300,8 @@ void TestOutsideRequests::musicRequestsDriveThePlayer()
 
     // Nothing to stop yet, and no player to step through.
     QCOMPARE(carryOut(registry, {Command::Stop, {}}), (Answer{true, "Stopped"}));
+    QCOMPARE(carryOut(registry, {Command::Next, {}}),
+             (Answer{false, "The music player is not open."}));
     QVERIFY(!registry.isLoaded(MusicPlayerWindow::kId));
 
     // Play/Pause opens the player and plays the list from its start.
@@ -311,9 +313,9 @@ void TestOutsideRequests::musicRequestsDriveThePlayer()
     QVERIFY(player->mediaPlayer()->isPaused());
     QCOMPARE(carryOut(registry, {Command::PlayPause, {}}), (Answer{true, "Playing: a.wav"}));
 
-    // The player has no Next or Previous of its own: nothing changes.
-    const Answer next = carryOut(registry, {Command::Next, {}});
-    QCOMPARE(next, (Answer{false, "The music player cannot go to the next file."}));
+    // Next and Previous step through the list, playing on.
+    QCOMPARE(carryOut(registry, {Command::Next, {}}), (Answer{true, "Playing: b.wav"}));
+    QCOMPARE(carryOut(registry, {Command::Previous, {}}), (Answer{true, "Playing: a.wav"}));
     QVERIFY(player->mediaPlayer()->isPlaying());
 
     QCOMPARE(carryOut(registry, {Command::Stop, {}}), (Answer{true, "Stopped"}));
