@@ -20,6 +20,36 @@ namespace {
 // before its first item is chosen: long enough for the reader to say it.
 constexpr std::chrono::milliseconds kMenuHeardAlone{150};
 
+// Chooses menu's first item that can be chosen, unless one is chosen already.
+void chooseFirstItem(QMenu *menu)
+{
+    if (menu->activeAction())
+        return;
+    for (QAction *item : menu->actions()) {
+        if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+            menu->setActiveAction(item);
+            return;
+        }
+    }
+}
+
+// A key pressed in a menu before its first item is chosen: the item is
+// chosen first, so that Return starts it and Down goes on to the second.
+class FirstItemOnKey : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            if (auto *menu = qobject_cast<QMenu *>(watched))
+                chooseFirstItem(menu);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 const QString kQuickStartHint =
     QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
 } // namespace
@@ -178,8 +208,11 @@ void MainBar::popUp(QMenu *menu, const ClickLabel *button)
     // system tell the bar active again, which a reader told later would read
     // over the menu. The item follows a moment after, as a reader merges
     // focus changes that come together into the last one. A key pressed
-    // meanwhile chooses for itself.
+    // meanwhile finds the first item chosen, as it would without the wait.
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    auto *keys = new FirstItemOnKey(menu);
+    menu->installEventFilter(keys);
+    connect(menu, &QMenu::aboutToHide, keys, &QObject::deleteLater);
     QTimer::singleShot(0, menu, [menu] {
         if (!menu->isVisible() || menu->activeAction())
             return;
@@ -187,14 +220,8 @@ void MainBar::popUp(QMenu *menu, const ClickLabel *button)
         QAccessible::updateAccessibility(&heard);
     });
     QTimer::singleShot(kMenuHeardAlone, menu, [menu] {
-        if (!menu->isVisible() || menu->activeAction())
-            return;
-        for (QAction *item : menu->actions()) {
-            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
-                menu->setActiveAction(item);
-                break;
-            }
-        }
+        if (menu->isVisible())
+            chooseFirstItem(menu);
     });
 }
 

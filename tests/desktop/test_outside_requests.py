@@ -73,8 +73,8 @@ class OutsideRequests(unittest.TestCase):
             "planner": (0, PLANNER, "The planner is open.\n"),
             "music": (0, PLAYER, "The music player is open.\n"),
             "play-pause": (0, None, "Playing: tone.wav\n"),
-            # The player has no Next of its own yet: the action says so.
-            "next": (1, None, ""),
+            # One file: past the end of the list it plays on.
+            "next": (0, None, "Playing: tone.wav\n"),
             "news": (0, NEWS, "Web News is open.\n"),
         }
         for action in ["planner", "music", "play-pause", "next", "news"]:

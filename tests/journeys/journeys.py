@@ -490,7 +490,8 @@ class Journey(unittest.TestCase):
         grab = (wx + round(px(600)), wy + round(px(240)))
         steps = ["mousemove", "--sync", grab[0], grab[1], "mousedown", 1]
         for i in range(1, 7):
-            steps += ["sleep", str(step_pause), "mousemove", grab[0] + travel[0] * i // 6,
+            # "--": a place left of or above the screen is negative.
+            steps += ["sleep", str(step_pause), "mousemove", "--", grab[0] + travel[0] * i // 6,
                       grab[1] + travel[1] * i // 6]
         steps += ["sleep", str(max(step_pause, 0.1)), "mouseup", 1]
         hand = subprocess.Popen(["xdotool"] + [str(a) for a in steps])
@@ -754,19 +755,12 @@ class Journey(unittest.TestCase):
         self.assertLess(used, 0.02 * spent, "the idle program used %.0f ms of CPU in %.1f s"
                         % (used * 1000, spent))
 
-        # X on the bar leaves the player, so the program runs on: the player
-        # still answers a click after the bar is gone.
-        bar_place = geometry(bar)[:2]
+        # The docked player is part of the bar: the bar's X closes both, and
+        # with nothing else open the program ends.
         app.click(bar, BAR_CLOSE)
-        app.gone(BAR, "the main bar after its X")
-        app.click(player, PLAYER_MINI)
-        wait_for(lambda: geometry(player)[3] == PLAYER[1], "the player to answer Extend")
-        self.assertIsNone(app.process.poll(), "the program ended with the music player open")
-        app.click(player, PLAYER_CLOSE)
-        app.gone(PLAYER, "the player after its X")
-        bar = app.window(BAR, "the main bar, shown again by the player's X")
-        wait_for(lambda: geometry(bar)[:2] == bar_place, "the main bar back where it was dragged")
-        self.close_bar_and_see_program_end(bar)
+        app.gone(PLAYER, "the docked player after the bar's X")
+        self.assertEqual(app.wait_until_ended("the bar's X closed the bar and its player"), 0,
+                         "the program did not end cleanly")
 
     def add_entry(self, planner, date, name, description):
         app = self.app

@@ -238,12 +238,12 @@ void TestAccessibility::failureLinesDescribeTheControlThatFailed()
     QCOMPARE(descriptionOf(quickStart), hint);
     settleAfterPress();
 
-    // The player: nothing chosen to play.
+    // The player: nothing to play, and no folder chosen to play from.
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     ClickLabel *play = label(player, MusicPlayerWindow::kPlay);
     QWidget *files = player->findChild<QWidget *>(QLatin1StringView(MusicPlayerWindow::kFiles));
     click(play);
-    QVERIFY2(descriptionOf(play).startsWith(QStringLiteral("No file is chosen.")),
+    QVERIFY2(descriptionOf(play).startsWith(QStringLiteral("No music folder yet")),
              qPrintable(descriptionOf(play)));
     QCOMPARE(descriptionOf(files), descriptionOf(play));
     // Choosing another file puts the failure away.

@@ -401,6 +401,23 @@ void TestKeyboard::barMenusOpenFromKeysAtTheirLabel()
     QTest::keyClick(popup, Qt::Key_Escape);
     QTRY_VERIFY(!popup->isVisible());
     QTRY_COMPARE(focusName(), at);
+
+    // Keys typed at once, before the first item is chosen, count from it as
+    // they always have: Down goes to the second item.
+    QTest::keyClick(label(bar, at.toLatin1().constData()), Qt::Key(key),
+                    Qt::KeyboardModifiers(modifiers));
+    popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(popup);
+    QCOMPARE(popup->activeAction(), nullptr);
+    QList<QAction *> items;
+    for (QAction *item : popup->actions())
+        if (item->isVisible() && item->isEnabled() && !item->isSeparator())
+            items << item;
+    QVERIFY(items.size() >= 2);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QCOMPARE(popup->activeAction(), items.at(1));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_VERIFY(!popup->isVisible());
 }
 
 void TestKeyboard::barMenuFromTheMouseStaysAtThePointer()
