@@ -133,8 +133,8 @@ Answer driveMusicPlayer(WindowRegistry &registry, Command command)
     }
     if (!player)
         return {false, QStringLiteral("The music player is not open.")};
-    const auto step = command == Command::Next ? &MusicPlayerWindow::next
-                                               : &MusicPlayerWindow::previous;
+    const auto step =
+        command == Command::Next ? &MusicPlayerWindow::next : &MusicPlayerWindow::previous;
     (player->*step)();
     return playerState(*player);
 }

@@ -57,7 +57,7 @@ private:
     QLineEdit *m_description;
     QLineEdit *m_skinField;
     bool m_dateOffered = false; // today's date has been selected, for typing over
-    ClickLabel *m_number; // the new entry's number during an add
+    ClickLabel *m_number;       // the new entry's number during an add
 };
 
 } // namespace venbrook

@@ -121,8 +121,8 @@ QString quotedWord(const QString &word)
     // The system's rules: a quote is escaped by a backslash, and so are the
     // backslashes right before a quote or before the closing one; any other
     // backslash is only a backslash.
-    const bool plain = !word.isEmpty() && !word.contains(u' ') && !word.contains(u'\t') &&
-                       !word.contains(u'"');
+    const bool plain =
+        !word.isEmpty() && !word.contains(u' ') && !word.contains(u'\t') && !word.contains(u'"');
     if (plain)
         return word;
     QString quoted = QStringLiteral("\"");
@@ -140,8 +140,8 @@ QString quotedWord(const QString &word)
     return quoted + u'"';
 #elif !defined(VENBROOK_HAVE_GLIB)
     // Qt's splitting: inside quotes a literal quote is written as three.
-    const bool plain = !word.isEmpty() && !word.contains(u' ') && !word.contains(u'\t') &&
-                       !word.contains(u'"');
+    const bool plain =
+        !word.isEmpty() && !word.contains(u' ') && !word.contains(u'\t') && !word.contains(u'"');
     if (plain)
         return word;
     QString quoted = word;

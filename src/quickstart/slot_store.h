@@ -31,7 +31,6 @@ SlotValues readSlots(SlotField field);
 // and so is one with a quote it never closes (Refused, the reason saying so).
 WriteResult writeSlots(SlotField field, const SlotValues &values);
 
-
 // The folder the program browser starts in for a slot whose command is
 // command: the folder of the program it starts (found on PATH through
 // findProgram when it is named alone), when that folder exists; otherwise

@@ -23,8 +23,7 @@ public:
             return QAccessibleApplication::child(index);
         const QList<QMenu *> menus = openMenus();
         index -= windows;
-        return index < menus.size() ? QAccessible::queryAccessibleInterface(menus[index])
-                                    : nullptr;
+        return index < menus.size() ? QAccessible::queryAccessibleInterface(menus[index]) : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface *child) const override
@@ -49,8 +48,7 @@ private:
 
 QAccessibleInterface *applicationWithPopups(const QString &, QObject *object)
 {
-    return object && object == QCoreApplication::instance() ? new ApplicationWithPopups
-                                                            : nullptr;
+    return object && object == QCoreApplication::instance() ? new ApplicationWithPopups : nullptr;
 }
 
 } // namespace

@@ -168,9 +168,9 @@ void TestInstanceRequest::answersRoundTrip()
     // A line break in the text would end the answer early: it becomes a blank.
     QCOMPARE(parseAnswer(encodeAnswer(Command::News, {false, "one\ntwo"})),
              std::optional<Answer>(Answer{false, "one two"}));
-    for (const QByteArray &bad : {QByteArray("shown"), QByteArray("ok\n"), QByteArray("done\n"),
-                                  QByteArray("done\ta\tb\n"), QByteArray("done\t\\q\n"),
-                                  QByteArray("refused\tone\rtwo\n")})
+    for (const QByteArray &bad :
+         {QByteArray("shown"), QByteArray("ok\n"), QByteArray("done\n"), QByteArray("done\ta\tb\n"),
+          QByteArray("done\t\\q\n"), QByteArray("refused\tone\rtwo\n")})
         QVERIFY2(!parseAnswer(bad), bad.constData());
 }
 

@@ -3,8 +3,8 @@
 // name go with the setup window's "Save", and Escape changes nothing.
 
 #include "quick_start_helpers.h"
-#include "quickstart/command_words.h"
 #include "quickstart/application_chooser_window.h"
+#include "quickstart/command_words.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "settings/ini.h"
