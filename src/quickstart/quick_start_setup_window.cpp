@@ -37,11 +37,13 @@ QuickStartSetupWindow::QuickStartSetupWindow(WindowRegistry &registry)
         ClickLabel *applications =
             addButtonLabel(row.applications, QStringLiteral("Apps"), 3360, row.topTw, 555, 255);
         setHint(applications, QStringLiteral("Choose one of the installed applications"));
+        applications->setAccessibleName(QStringLiteral("Applications for command %1").arg(slot));
         connect(applications, &ClickLabel::clicked, this,
                 [this, slot] { chooseApplicationFor(slot); });
         ClickLabel *search =
             addButtonLabel(row.search, QStringLiteral("Search"), 3960, row.topTw, 615, 255);
-        // Four "Search" buttons sound alike: each says which box it fills.
+        // Four "Apps" and four "Search" buttons would sound alike: each says
+        // which box it fills.
         search->setAccessibleName(QStringLiteral("Browse for command %1").arg(slot));
         connect(search, &ClickLabel::clicked, this, [this, slot] { browseFor(slot); });
     }
