@@ -57,11 +57,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    bench::quietOffscreenWarnings();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const auto config = bench::offscreenWithFreshSettings();
     QApplication app(argc, argv);
     const int entries = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
 

@@ -57,11 +57,7 @@ template<typename Done> bool runUntil(Done done, int ms)
 
 int main(int argc, char **argv)
 {
-    bench::quietOffscreenWarnings();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const auto config = bench::offscreenWithFreshSettings();
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 6;
     const int files = argc > 2 ? QByteArray(argv[2]).toInt() : 100000;

@@ -147,11 +147,7 @@ void writeSkinBytes(const QString &folder, const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
-    bench::quietOffscreenWarnings();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const auto config = bench::offscreenWithFreshSettings();
     QApplication app(argc, argv);
 
     QTemporaryDir png;

@@ -37,6 +37,13 @@ double statusMiB(const QByteArray &field)
     return 0;
 }
 
+// Offscreen unless the caller names a platform (a desktop run under Xvfb).
+void useOffscreenUnlessNamed()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 double residentMiB()
@@ -80,11 +87,19 @@ void storeMusicFolder(const QString &folder)
     writeIniValue(keys::sectionOption, keys::musicDir, folder, settingsFilePath());
 }
 
+std::unique_ptr<QTemporaryDir> offscreenWithFreshSettings()
+{
+    quietOffscreenWarnings();
+    useOffscreenUnlessNamed();
+    auto config = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
+    return config;
+}
+
 int runBenchmarks(int argc, char **argv)
 {
     quietOffscreenWarnings();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessNamed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,9 @@
 // registered benchmarks, and the small steps around timing windows.
 
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace venbrook::bench {
 
@@ -11,6 +14,10 @@ void settle();
 
 // Keeps the offscreen platform's warning about every raise() out of the figures.
 void quietOffscreenWarnings();
+
+// Before the application is made: offscreen unless a platform is named, and
+// the settings in a fresh folder that lasts as long as what is returned.
+[[nodiscard]] std::unique_ptr<QTemporaryDir> offscreenWithFreshSettings();
 
 // Stores folder as the music folder in the settings file that XDG_CONFIG_HOME names.
 void storeMusicFolder(const QString &folder);
