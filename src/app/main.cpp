@@ -6,7 +6,7 @@
 #include "app/platform.h"
 #include "app/single_instance.h"
 #include "mainbar/main_bar.h"
-#include "mainbar/outside_requests.h"
+#include "app/outside_requests.h"
 #include "mainbar/reminders.h"
 #include "shell/accessible_popups.h"
 #include "shell/program_font.h"

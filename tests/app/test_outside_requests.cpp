@@ -5,7 +5,7 @@
 
 #include "app/single_instance.h"
 #include "mainbar/main_bar.h"
-#include "mainbar/outside_requests.h"
+#include "app/outside_requests.h"
 #include "music/media_player.h"
 #include "music/music_player_window.h"
 #include "music/sound_files.h"

@@ -1,4 +1,4 @@
-#include "mainbar/outside_requests.h"
+#include "app/outside_requests.h"
 
 #include "lists/file_list.h"
 #include "mainbar/launcher.h"
