@@ -3,10 +3,10 @@
 // the command line asked, and runs until no window is left.
 
 #include "app/command_line.h"
+#include "app/outside_requests.h"
 #include "app/platform.h"
 #include "app/single_instance.h"
 #include "mainbar/main_bar.h"
-#include "app/outside_requests.h"
 #include "mainbar/reminders.h"
 #include "shell/accessible_popups.h"
 #include "shell/program_font.h"
