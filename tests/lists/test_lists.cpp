@@ -25,6 +25,8 @@ private slots:
     void folderListJumpsToTypedName();
     void fileListMatchesPatternsWithoutCase();
     void fileListProgramsAreExecutables();
+    void programPatternFollowsPathext_data();
+    void programPatternFollowsPathext();
     void fileListMissingFolderIsEmpty();
     void namesShownAsPlainText();
     void listingChangesMoveOnlyWhatChanged_data();
@@ -181,7 +183,42 @@ void TestLists::fileListProgramsAreExecutables()
     FileList list;
     list.setProgramsOnly();
     list.setPath(tmp.path());
+#ifdef Q_OS_WIN
+    // Windows has no executable bit: programs are what PATHEXT names.
+    QCOMPARE(rowsOf(list), QStringList());
+    writeFile(tmp.filePath("tool.EXE"), "MZ");
+    writeFile(tmp.filePath("start.cmd"), "@echo off\r\n");
+    writeFile(tmp.filePath("Editor.lnk"), "L");
+    writeFile(tmp.filePath("notes.txt"), "x");
+    list.setPath(tmp.path());
+    QCOMPARE(rowsOf(list), (QStringList{"Editor.lnk", "start.cmd", "tool.EXE"}));
+#else
     QCOMPARE(rowsOf(list), QStringList{"tool"});
+#endif
+}
+
+void TestLists::programPatternFollowsPathext_data()
+{
+    QTest::addColumn<QString>("pathext");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("Windows' own") << ".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH;.MSC"
+                                  << "*.com;*.exe;*.bat;*.cmd;*.vbs;*.vbe;*.js;*.jse;*.wsf;*.wsh;"
+                                     "*.msc;*.lnk";
+    QTest::newRow("unset: the four always offered") << ""
+                                                    << "*.exe;*.bat;*.cmd;*.lnk";
+    QTest::newRow("blanks, no dot, doubles and empty parts")
+        << " .PY ;;ps1;.py;.EXE"
+        << "*.py;*.ps1;*.exe;*.bat;*.cmd;*.lnk";
+    // A wildcard or a separator would list far more than programs.
+    QTest::newRow("wildcards and separators dropped") << ".*;.e?e;.[a];.a/b;.a\\b;.ok"
+                                                      << "*.ok;*.exe;*.bat;*.cmd;*.lnk";
+}
+
+void TestLists::programPatternFollowsPathext()
+{
+    QFETCH(QString, pathext);
+    QFETCH(QString, pattern);
+    QCOMPARE(programFilePattern(pathext), pattern);
 }
 
 void TestLists::fileListMissingFolderIsEmpty()
