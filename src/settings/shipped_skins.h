@@ -18,6 +18,11 @@ QString defaultSkinFolder();
 // Whether folder is a skin: it holds at least the main bar's bitmap.
 bool isSkinFolder(const QString &folder);
 
+// The folder of fonts that ship beside the program (Windows has no DejaVu
+// Sans Condensed of its own); empty when there is none, as on Linux, where
+// the system's font package brings it.
+QString shippedFontsFolder();
+
 // Tests stand in a folder for the program's own; empty gives it back.
 void setProgramFolderForTesting(const QString &folder);
 

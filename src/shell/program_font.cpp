@@ -1,6 +1,10 @@
 #include "shell/program_font.h"
 
+#include "settings/shipped_skins.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 
 namespace venbrook {
 
@@ -14,8 +18,24 @@ QFont programFont()
     return font;
 }
 
+QStringList registerShippedFonts()
+{
+    const QString folder = shippedFontsFolder();
+    if (folder.isEmpty())
+        return {};
+    QStringList families;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.ttf")}, QDir::Files);
+    for (const QString &file : files) {
+        const int id = QFontDatabase::addApplicationFont(QDir(folder).filePath(file));
+        if (id >= 0)
+            families += QFontDatabase::applicationFontFamilies(id);
+    }
+    return families;
+}
+
 void useProgramFont()
 {
+    registerShippedFonts();
     QApplication::setFont(programFont());
 }
 
