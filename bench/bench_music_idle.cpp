@@ -1,7 +1,8 @@
 // CPU used while nothing happens, with the main bar, a docked compact music
 // player and the music folder setup window open: the docking follows the
 // bar's moves and the count follows the folder's changes, so both should cost
-// nothing while the bar stands still and the folder does not change.
+// nothing while the bar stands still and the folder does not change. Then the
+// same while a file plays: the decoding and mixing, and nothing more.
 // Prints figures; run it offscreen or on a desktop (tests/desktop/with-desktop.sh).
 
 #include "mainbar/main_bar.h"
@@ -20,6 +21,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QProcess>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace venbrook;
@@ -49,10 +54,12 @@ void click(QWidget *window, const char *name)
         emit label->clicked();
 }
 
-// A 16-bit stereo WAV of silence, long enough to stay paused in.
-QString writeSilentWav(const QString &path)
+// A 16-bit stereo WAV, long enough to stay paused or play in: silence, or a
+// 440 Hz tone (an MP3 of it too where sox can make one).
+QString writeWav(const QString &path, bool tone)
 {
-    const quint32 bytes = 44100 * 4 * 30;
+    const quint32 frames = 44100 * 30;
+    const quint32 bytes = frames * 4;
     QByteArray out("RIFF");
     auto le32 = [&out](quint32 v) {
         for (int i = 0; i < 4; ++i)
@@ -73,7 +80,15 @@ QString writeSilentWav(const QString &path)
     le16(16);
     out.append("data");
     le32(bytes);
-    out.append(QByteArray(bytes, '\0'));
+    QByteArray data(bytes, '\0');
+    for (quint32 i = 0; tone && i < frames; ++i) {
+        const auto v = quint16(qint16(8000 * std::sin(2 * 3.14159265 * 440 * i / 44100)));
+        for (int c = 0; c < 2; ++c) {
+            data[4 * i + 2 * c] = char(v);
+            data[4 * i + 2 * c + 1] = char(v >> 8);
+        }
+    }
+    out.append(data);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(out);
@@ -93,7 +108,10 @@ int main(int argc, char **argv)
     QTemporaryDir music;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     bench::storeMusicFolder(music.path());
-    const QString song = writeSilentWav(music.filePath(QStringLiteral("quiet.wav")));
+    const QString song = writeWav(music.filePath(QStringLiteral("quiet.wav")), false);
+    const QString toneWav = writeWav(music.filePath(QStringLiteral("tone.wav")), true);
+    const QString toneMp3 = music.filePath(QStringLiteral("tone.mp3"));
+    const bool haveMp3 = QProcess::execute(QStringLiteral("sox"), {toneWav, toneMp3}) == 0;
 
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 10;
@@ -120,5 +138,22 @@ int main(int argc, char **argv)
     player->mediaPlayer()->stop();
     std::printf("the same after \"Stop\" (audio output closed: %s): %.3f %% of a core\n",
                 MediaPlayer::audioIsOpen() ? "no" : "yes", idleCpuPercent(seconds));
+
+    // Playing: the decoder and the mixer at work. The files last 30 s, longer
+    // than a measurement, so nothing ends while it runs.
+    const auto playing = [&](const QString &file, const char *what) {
+        if (!player->mediaPlayer()->open(file)) {
+            std::printf("%s could not be played: %s\n", what,
+                        qPrintable(player->mediaPlayer()->errorString()));
+            return;
+        }
+        runFor(500);
+        std::printf("the same playing %s: %.3f %% of a core\n", what,
+                    idleCpuPercent(std::min(seconds, 25)));
+        player->mediaPlayer()->stop();
+    };
+    playing(toneWav, "a WAV tone");
+    if (haveMp3)
+        playing(toneMp3, "an MP3 tone");
     return 0;
 }

@@ -45,7 +45,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Venbrook is a slim borderless bar that stays above all other windows, with a
 clock, a hint line, a quick-start menu that launches four programs of your
 choice, and an options menu that opens a skin chooser, a music player for
-MP3, WAV and MIDI files, a planner of dated notes and a web news reader.
+MP3, FLAC, Ogg Vorbis, Opus, WAV and MIDI files, which the desktop's media
+keys control, a planner of dated notes and a web news reader.
 Every window is small, borderless and skinnable from a folder of bitmaps;
 two skins come with it.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

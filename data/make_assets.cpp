@@ -13,6 +13,7 @@
 #include "music/music_setup_window.h"
 #include "planner/add_date_window.h"
 #include "planner/planner_window.h"
+#include "quickstart/application_chooser_window.h"
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
@@ -83,6 +84,7 @@ const std::vector<WindowPicture> &windows()
         {"webnews.bmp", maker<WebNewsWindow>()},
         {"plan.bmp", maker<PlannerWindow>()},
         {"planadd.bmp", maker<AddDateWindow>()},
+        {"qsapps.bmp", maker<ApplicationChooserWindow>()},
     };
     return list;
 }

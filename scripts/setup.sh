@@ -25,18 +25,21 @@ shift || true
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-    libsdl2-mixer-dev libpng-dev libxml2-dev timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
+    libsdl2-mixer-dev libpng-dev libxml2-dev libglib2.0-dev timgm6mb-soundfont fonts-dejavu-core
+    fonts-dejavu-extra
 )
 # The tests and benchmarks: a private desktop to drive, tools to look at it,
-# sound files to play, the package checkers, a Wayland compositor with XWayland,
-# and the accessibility bus with its Python reader, which a screen reader uses.
+# sound files to play (sox, and opusenc for Opus), the package checkers, a
+# Wayland compositor with XWayland, the accessibility bus with its Python
+# reader, which a screen reader uses, and playerctl, which speaks to the
+# music player as the desktop's media keys do (MPRIS).
 test_packages=(
     libgtest-dev libbenchmark-dev python3
     xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils trayer xclip libxdamage1 imagemagick
-    sox libsox-fmt-mp3 openssl
+    sox libsox-fmt-mp3 opus-tools openssl
     desktop-file-utils appstream lintian file
     weston xwayland qt6-wayland libglib2.0-bin
-    at-spi2-core python3-pyatspi dbus-x11
+    at-spi2-core python3-pyatspi dbus-x11 dbus-daemon playerctl
 )
 # Fuzzing: clang, its libFuzzer and sanitizer runtimes, and the symbolizer
 # that turns a finding's stack into file and line.

@@ -1,6 +1,10 @@
 #pragma once
-// What the command line asks for. Only a plain start opens windows; the
-// other requests print their answer and end the program at once.
+// What the command line asks for. A plain start, and a request for the
+// running program (--planner, --add-entry, ...), start the program or hand
+// over to the one that runs; the other requests print their answer and end
+// the program at once.
+
+#include "app/instance_request.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,10 +17,14 @@ struct CommandLine
 {
     enum class Action { Run, Help, Version, Autostart, Error };
     Action action = Action::Run;
+    // With Run: what the running program is asked to do (Show for a plain start).
+    Request request;
     // With Autostart: "on", "off", or empty to ask whether it is on.
     QString autostart;
-    // With Error: one line saying what is wrong.
+    // With Error: one line saying what is wrong, and whether the usage follows
+    // it (not after a request whose options were right but whose text was not).
     QString error;
+    bool usage = true;
 };
 
 // arguments as main() received them, the program's name first.

@@ -1,12 +1,15 @@
 // Venbrook: reads the command line, hands over to a running Venbrook if there
-// is one, picks the window system, then starts the main bar and runs until no
-// window is left.
+// is one, picks the window system, then starts the main bar, carries out what
+// the command line asked, and runs until no window is left.
 
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/platform.h"
 #include "app/single_instance.h"
 #include "mainbar/main_bar.h"
+#include "mainbar/outside_requests.h"
+#include "mainbar/reminders.h"
+#include "shell/accessible_popups.h"
 #include "shell/program_font.h"
 #include "shell/window_registry.h"
 #include "windowing/program_icon.h"
@@ -23,6 +26,21 @@ void printLine(const QString &line)
 {
     const venbrook::start::ParentConsole console;
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+// What a request's answer says: on standard output when it was done, as an
+// error otherwise. Returns the exit code of a start that only handed it over.
+int tell(const venbrook::start::Answer &answer)
+{
+    if (!answer.done) {
+        printLine(QStringLiteral("venbrook: ") + answer.text);
+        return 1;
+    }
+    if (!answer.text.isEmpty()) {
+        std::fprintf(stdout, "%s\n", answer.text.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 } // namespace
@@ -43,12 +61,13 @@ int main(int argc, char *argv[])
         return runCommand(commandLine);
     }
 
+    const Request &request = commandLine.request;
     SingleInstance instance(instanceBasePath());
-    switch (instance.claimOrHandOver()) {
+    switch (instance.claimOrHandOver(request)) {
     case SingleInstance::Role::First:
         break;
     case SingleInstance::Role::Second:
-        return 0;
+        return tell(instance.answer());
     case SingleInstance::Role::NoAnswer:
         printLine(QStringLiteral("venbrook: ") + instance.error());
         return 1;
@@ -78,6 +97,7 @@ int main(int argc, char *argv[])
     int argCount = int(args.size());
     args.push_back(nullptr);
 
+    venbrook::listPopupMenusForScreenReaders();
     QApplication app(argCount, args.data());
     QApplication::setApplicationDisplayName(QStringLiteral("Venbrook"));
     QApplication::setWindowIcon(venbrook::programIcon());
@@ -91,6 +111,8 @@ int main(int argc, char *argv[])
     QObject::connect(&registry, &venbrook::WindowRegistry::lastWindowUnloaded, &app,
                      &QApplication::quit, Qt::QueuedConnection);
     registry.setHome<venbrook::MainBar>();
+    // Owned by the registry; the bar's clock ticks them.
+    new venbrook::Reminders(registry);
     registry.show<venbrook::MainBar>();
     // The desktop session ends: typed and added work is asked about, or saved
     // when the session manager allows no question.
@@ -104,8 +126,13 @@ int main(int argc, char *argv[])
     // A later start that comes before this waits for it.
     QObject::connect(&instance, &SingleInstance::activationRequested, &registry,
                      [&registry] { venbrook::MainBar::bringForward(registry); });
+    instance.setRequestHandler(
+        [&registry](const Request &asked) { return venbrook::carryOut(registry, asked); });
     if (instance.role() == SingleInstance::Role::First && !instance.listen())
         printLine(QStringLiteral("venbrook: ") + instance.error());
+    // Started by a request (a desktop action, a key): the bar is up, now do it.
+    if (request.command != Request::Command::Show)
+        tell(venbrook::carryOut(registry, request));
     const int code = app.exec();
     // Also catches a place the bar reached other than by a drag: pulled onto a
     // screen, or moved by the window manager.

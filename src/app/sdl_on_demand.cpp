@@ -69,3 +69,7 @@ VENBROOK_FORWARD(mixerLibrary, void, Mix_HookMusicFinished, (void(SDLCALL * musi
                  (musicFinished), void())
 VENBROOK_FORWARD(mixerLibrary, int, Mix_SetSoundFonts, (const char *paths), (paths), 0)
 VENBROOK_FORWARD(mixerLibrary, const char *, Mix_GetSoundFonts, (void), (), nullptr)
+VENBROOK_FORWARD(mixerLibrary, double, Mix_MusicDuration, (Mix_Music * music), (music), -1.0)
+VENBROOK_FORWARD(mixerLibrary, double, Mix_GetMusicPosition, (Mix_Music * music), (music), -1.0)
+VENBROOK_FORWARD(mixerLibrary, const char *, Mix_GetMusicTitleTag, (const Mix_Music *music),
+                 (music), "")

@@ -243,13 +243,18 @@ SingleInstance::Role SingleInstance::claimRole(int timeoutMs)
     }
 }
 
-SingleInstance::Role SingleInstance::claimOrHandOver()
+SingleInstance::Role SingleInstance::claimOrHandOver(const Request &request)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (claim() != Role::Second)
             return m_role;
-        if (handOver())
+        if (handOver(request))
             return m_role;
+        if (request.command != Request::Command::Show) {
+            m_error = QStringLiteral("the running Venbrook did not answer, so it may not have "
+                                     "done that");
+            break;
+        }
     }
     m_role = Role::NoAnswer;
     return m_role;
@@ -263,14 +268,17 @@ void SingleInstance::close()
     m_lock.reset();
 }
 
-bool SingleInstance::handOver(int timeoutMs)
+bool SingleInstance::handOver(const Request &request, int timeoutMs)
 {
+    m_answer = {};
     if (!m_client)
         return false;
     const QDeadlineTimer deadline(timeoutMs);
-    m_client->write(kRequest);
+    m_client->write(encodeRequest(request));
+    // An answer is one short line; a running program that says more is no Venbrook.
+    constexpr qsizetype kMaxAnswerBytes = 64 * 1024;
     QByteArray reply;
-    while (!reply.endsWith('\n') && !deadline.hasExpired()) {
+    while (!reply.endsWith('\n') && reply.size() < kMaxAnswerBytes && !deadline.hasExpired()) {
         if (m_client->bytesToWrite() > 0)
             m_client->waitForBytesWritten(int(deadline.remainingTime()));
         if (m_client->waitForReadyRead(int(deadline.remainingTime())))
@@ -278,10 +286,12 @@ bool SingleInstance::handOver(int timeoutMs)
         else if (m_client->state() != QLocalSocket::ConnectedState)
             break;
     }
-    if (reply != kAnswer) {
+    const std::optional<Answer> answer = parseAnswer(reply);
+    if (!answer) {
         m_error = QStringLiteral("the running Venbrook did not answer");
         return false;
     }
+    m_answer = *answer;
     return true;
 }
 
@@ -297,7 +307,7 @@ bool SingleInstance::listen()
 #ifdef Q_OS_WIN
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
 #endif
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::answer);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     if (m_server->listen(socketPath()))
         return true;
     // A socket left by a crashed program: ours now, since we hold the lock.
@@ -309,37 +319,58 @@ bool SingleInstance::listen()
     return false;
 }
 
-void SingleInstance::answer()
+void SingleInstance::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        // A later start says one short line at once. Whatever else a client
-        // does, it is dropped: one that says more, one that keeps silent,
-        // the oldest when too many are open. Otherwise a client could fill
-        // the memory, or use up the descriptors, after which the server
-        // could accept no one ever again.
+        // A later start says one line at once. Whatever else a client does,
+        // it is dropped: one that keeps silent, one that says more than a
+        // request holds (after it is told so), the oldest when too many are
+        // open. Otherwise a client could fill the memory, or use up the
+        // descriptors, after which the server could accept no one ever again.
         m_clients.removeAll(nullptr);
         m_clients.append(socket);
         if (m_clients.size() > kMaxClients)
             drop(m_clients.takeFirst());
         socket->setReadBufferSize(kMaxRequestBytes);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(kClientTimeoutMs, socket, [socket] { drop(socket); });
-        const auto readRequest = [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() >= kMaxRequestBytes)
-                    drop(socket);
-                return;
-            }
-            const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
-            if (line == kRequest) {
-                emit activationRequested();
-                socket->write(kAnswer);
-            }
-            socket->disconnectFromServer();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, readRequest);
-        readRequest();
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] { drop(socket); });
+        deadline->start(kClientTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        readRequest(socket);
     }
+}
+
+void SingleInstance::readRequest(QLocalSocket *socket)
+{
+    ParsedRequest parsed;
+    if (socket->canReadLine())
+        parsed = parseRequest(socket->readLine(kMaxRequestBytes + 1));
+    else if (socket->bytesAvailable() >= kMaxRequestBytes)
+        parsed.error = QStringLiteral("a request longer than %1 bytes").arg(kMaxRequestBytes);
+    else
+        return; // the rest of the line is still on its way
+    // One line per client: what follows it is never read.
+    disconnect(socket, nullptr, this, nullptr);
+    Answer answer;
+    if (!parsed.error.isEmpty()) {
+        answer.text = QStringLiteral("The running Venbrook refused %1.").arg(parsed.error);
+    } else if (parsed.request.command == Request::Command::Show) {
+        emit activationRequested();
+        answer.done = true;
+    } else if (m_handler) {
+        answer = m_handler(parsed.request);
+    } else {
+        answer.text = QStringLiteral("The running Venbrook cannot do that.");
+    }
+    socket->write(encodeAnswer(parsed.request.command, answer));
+    socket->flush();
+    // The client's time began before the request was carried out: it gets
+    // time again to take the answer.
+    if (auto *deadline = socket->findChild<QTimer *>())
+        deadline->start(kClientTimeoutMs);
+    socket->disconnectFromServer();
 }
 
 void SingleInstance::drop(QLocalSocket *socket)

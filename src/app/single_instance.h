@@ -2,9 +2,11 @@
 // One Venbrook per user and settings folder, so two programs never write the
 // same two files. The first start holds a lock file in the runtime folder and
 // listens on a local socket beside it; a later start finds the lock held,
-// asks the running program over the socket to bring its main bar forward, and
-// ends. A crashed program holds no lock: the system lets go of it with the
-// process.
+// hands its request to the running program over the socket (bring the main bar
+// forward, open the planner, add an entry, ...), shows the answer, and ends.
+// A crashed program holds no lock: the system lets go of it with the process.
+
+#include "app/instance_request.h"
 
 #include <QList>
 #include <QLocalServer>
@@ -13,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace venbrook::start {
@@ -48,42 +51,49 @@ public:
     // still starting is waited for up to timeoutMs to listen.
     Role claim(int timeoutMs = 5000);
 
-    // Second: asks the running program to bring its main bar forward; true
-    // once it has said so.
-    bool handOver(int timeoutMs = 5000);
+    // Second: hands request to the running program; true once it has
+    // answered (answer() says what), done or refused.
+    bool handOver(const Request &request = {}, int timeoutMs = kAnswerTimeoutMs);
 
     // claim() and, for Second, handOver(): Second once the running program
     // has answered. A program that ends meanwhile (it holds the lock but
-    // answers no more) is tried once more, and this start may become First.
-    Role claimOrHandOver();
+    // answers no more) is asked once more to show its bar, and this start
+    // may become First; any other request is never sent twice, since the
+    // program may have carried it out before it went.
+    Role claimOrHandOver(const Request &request = {});
+
+    // The running program's answer to the last handOver().
+    Answer answer() const { return m_answer; }
 
     // Stops listening and lets go of the lock, as the program ends.
     void close();
 
-    // First: listens for later starts (needs the application object), each of
-    // which emits activationRequested.
+    // First: listens for later starts (needs the application object). A
+    // request to show the bar emits activationRequested; any other goes to
+    // the handler, whose answer the later start shows.
     bool listen();
+    using RequestHandler = std::function<Answer(const Request &request)>;
+    void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
 
     Role role() const { return m_role; }
     QString error() const { return m_error; }
     QString lockPath() const;
     QString socketPath() const;
 
-    // The line a later start sends, and the running program's answer.
-    static constexpr char kRequest[] = "show\n";
-    static constexpr char kAnswer[] = "shown\n";
-    // What the running program allows a client: the bytes of its line, the
-    // time to send it, and how many may be connected at once.
-    static constexpr qint64 kMaxRequestBytes = 64;
+    // What the running program allows a client: the time to send its line
+    // (of at most kMaxRequestBytes), and how many may be connected at once.
     static constexpr int kClientTimeoutMs = 1500;
     static constexpr int kMaxClients = 16;
+    // How long a later start waits for the answer, which may follow a save.
+    static constexpr int kAnswerTimeoutMs = 10000;
 
 signals:
     void activationRequested();
 
 private:
     Role claimRole(int timeoutMs);
-    void answer();
+    void accept();
+    void readRequest(QLocalSocket *socket);
     static void drop(QLocalSocket *socket);
 
     QString m_basePath;
@@ -93,6 +103,8 @@ private:
     QLocalSocket *m_client = nullptr;
     QList<QPointer<QLocalSocket>> m_clients; // connected later starts, oldest first
     QString m_error;
+    Answer m_answer;
+    RequestHandler m_handler;
 };
 
 } // namespace venbrook::start

@@ -67,6 +67,12 @@ void FolderList::setPath(const QString &folder)
     emit changed(m_path);
 }
 
+QString FolderList::highlightedPath() const
+{
+    const QListWidgetItem *row = currentItem();
+    return row ? row->data(kPathRole).toString() : m_path;
+}
+
 int FolderList::rowOf(const QString &folder) const
 {
     const QString wanted = normalized(folder);

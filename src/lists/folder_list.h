@@ -21,6 +21,10 @@ public:
     // that does not exist (any more) is not opened.
     void setPath(const QString &folder);
 
+    // The highlighted row's folder: the open one, unless another row has
+    // been highlighted since (a click, the arrow keys, a typed name).
+    QString highlightedPath() const;
+
     // Index of the row that names folder, or -1.
     int rowOf(const QString &folder) const;
 

@@ -45,10 +45,15 @@ void LoadSkinWindow::load()
 
 void LoadSkinWindow::setSkin()
 {
+    // The folder the user points at, opened or only highlighted.
+    const QString chosen = m_folders->highlightedPath();
+    if (const QString question = plainSkinQuestion(chosen);
+        !question.isEmpty() && !askToGoOn(this, question, QStringLiteral("&Use It")))
+        return;
     // A failure leaves the window with the folder chosen (the user may pick
     // one whose name can be stored) rather than the old skin back.
     if (!savedOrTold(this, saveOutcome(QStringLiteral("the skin setting"), settingsFilePath(),
-                                       writeSkinFolder(m_folders->path()))))
+                                       writeSkinFolder(chosen))))
         return;
     WindowRegistry &reg = registry();
     reg.showHome();

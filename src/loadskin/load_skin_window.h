@@ -25,7 +25,8 @@ public:
 
     FolderList *folderList() const { return m_folders; }
 
-    // Stores the chosen folder as the skin and brings the bar back in it.
+    // Stores the highlighted folder as the skin and brings the bar back in it;
+    // one without the bar's picture only once the user has said so.
     void setSkin();
     void closeWindow();
 

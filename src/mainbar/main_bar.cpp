@@ -2,11 +2,13 @@
 
 #include "mainbar/clock.h"
 #include "mainbar/menu_holder.h"
+#include "mainbar/reminders.h"
 #include "shell/window_registry.h"
 #include "windowing/keep_above.h"
 #include "windowing/minimizer.h"
 #include "windowing/workspaces.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QMenu>
 #include <QShortcut>
@@ -14,6 +16,10 @@
 namespace venbrook {
 
 namespace {
+// How long a menu opened from the keys is alone a screen reader's focus,
+// before its first item is chosen: long enough for the reader to say it.
+constexpr std::chrono::milliseconds kMenuHeardAlone{150};
+
 const QString kQuickStartHint =
     QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
 } // namespace
@@ -65,6 +71,12 @@ MainBar::MainBar(WindowRegistry &registry)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MainBar::showTime);
+    // A child, so that a test can find it and need not wait as long.
+    m_failureTimer.setParent(this);
+    m_failureTimer.setObjectName(QLatin1StringView(kFailureTimer));
+    m_failureTimer.setSingleShot(true);
+    m_failureTimer.setInterval(kFailureShown);
+    connect(&m_failureTimer, &QTimer::timeout, this, &MainBar::clearFailure);
 }
 
 void MainBar::load()
@@ -78,6 +90,11 @@ void MainBar::load()
         registry().get<MenuHolder>();
     applySkin(m_skinField, QStringLiteral("/main.bmp"));
     m_clockFormat = clockFormat(QLocale::system());
+    // The hint line rests on today's next planner entry, as the plan file
+    // and the clock change it.
+    m_reminders = Reminders::of(registry());
+    if (m_reminders)
+        connect(m_reminders, &Reminders::nextEntryChanged, this, &MainBar::setRestingHint);
     showTime();
 }
 
@@ -87,6 +104,10 @@ void MainBar::showTime()
     if (m_clock->text() != text)
         m_clock->setText(text);
     scheduleClock();
+    if (m_reminders) {
+        m_reminders->tick();
+        setRestingHint(m_reminders->nextEntryText());
+    }
 }
 
 void MainBar::scheduleClock()
@@ -96,10 +117,38 @@ void MainBar::scheduleClock()
 
 void MainBar::reportLaunchFailure(const QString &command)
 {
-    const QString failure = QStringLiteral("Could not start: ") + command;
+    reportFailure(QStringLiteral("Could not start: ") + command);
+}
+
+void MainBar::reportFailure(const QString &failure)
+{
     holdHint(failure);
+    m_failure = failure;
+    m_failureTimer.start();
     // Heard when the focus comes back to the button from the closing menu.
     m_quickStart->setAccessibleDescription(failure);
+}
+
+void MainBar::showReminder(const QString &text)
+{
+    holdHint(text);
+}
+
+void MainBar::launchStarted()
+{
+    clearFailure();
+}
+
+void MainBar::clearFailure()
+{
+    m_failureTimer.stop();
+    if (m_failure.isEmpty())
+        return;
+    // Only the failure goes: a hint the mouse has put there since stays.
+    if (hintLine()->text() == m_failure)
+        restHint();
+    m_failure.clear();
+    m_quickStart->setAccessibleDescription(kQuickStartHint);
 }
 
 // The menus pop up without a nested event loop: an item that closes the main
@@ -107,7 +156,8 @@ void MainBar::reportLaunchFailure(const QString &command)
 // under it. Nothing is done after the popup either way.
 void MainBar::popUpQuickStart()
 {
-    m_quickStart->setAccessibleDescription(kQuickStartHint); // a launch failure is old news
+    // A launch failure is old news to a screen reader; the eye may still read it.
+    m_quickStart->setAccessibleDescription(kQuickStartHint);
     popUp(registry().get<MenuHolder>()->quickStartMenu(), m_quickStart);
 }
 
@@ -123,14 +173,29 @@ void MainBar::popUp(QMenu *menu, const ClickLabel *button)
         return;
     }
     // As a menu bar's menu: under its button, with the first item chosen so
-    // that a screen reader says where the user is.
+    // that a screen reader says where the user is. A reader first hears the
+    // menu ("Options popup menu") once it is up: showing it makes the window
+    // system tell the bar active again, which a reader told later would read
+    // over the menu. The item follows a moment after, as a reader merges
+    // focus changes that come together into the last one. A key pressed
+    // meanwhile chooses for itself.
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-    for (QAction *item : menu->actions()) {
-        if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
-            menu->setActiveAction(item);
-            break;
+    QTimer::singleShot(0, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction())
+            return;
+        QAccessibleEvent heard(menu, QAccessible::Focus);
+        QAccessible::updateAccessibility(&heard);
+    });
+    QTimer::singleShot(kMenuHeardAlone, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction())
+            return;
+        for (QAction *item : menu->actions()) {
+            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                menu->setActiveAction(item);
+                break;
+            }
         }
-    }
+    });
 }
 
 void MainBar::closeWindow()

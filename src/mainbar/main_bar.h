@@ -5,11 +5,16 @@
 #include "shell/twips.h"
 #include "shell/window_id.h"
 
+#include <QPointer>
 #include <QTimer>
+
+#include <chrono>
 
 class QMenu;
 
 namespace venbrook {
+
+class Reminders;
 
 class MainBar : public FramedWindow
 {
@@ -26,6 +31,7 @@ public:
     static constexpr const char *kMinimize = "Label10";
     static constexpr const char *kClose = "Label11";
     static constexpr const char *kClockTimer = "Timer1";
+    static constexpr const char *kFailureTimer = "FailureTimer";
 
     // The bar's design in twips: its size and the controls a person clicks.
     static constexpr int kWidthTw = 4680;
@@ -44,24 +50,39 @@ public:
     // user sees it, restoring it if minimized and loading it anew if closed.
     static MainBar *bringForward(WindowRegistry &registry);
 
-    // Shows a launch failure on the hint line until the mouse next moves over the bar.
+    // How long a failure stays on the hint line when nothing else replaces it.
+    static constexpr std::chrono::milliseconds kFailureShown{20000};
+
+    // Shows "Could not start: " and the command on the hint line.
     void reportLaunchFailure(const QString &command);
+    // Shows a reminder the desktop could not show, as a launch failure is shown.
+    void showReminder(const QString &text);
+    // Shows failure on the hint line, and gives it to a screen reader with
+    // "Quick Start", until the mouse next moves over the bar, a program
+    // starts, or kFailureShown has passed.
+    void reportFailure(const QString &failure);
+    // A quick-start program started: a failure shown is old news.
+    void launchStarted();
 
     void popUpQuickStart();
     void popUpOptions();
     // Closes the bar and the windows that go with it; the program ends when
     // nothing the user can reach is left.
     void closeWindow();
-    // Shows the time now, and aims the clock timer at its next change.
+    // Shows the time now, and aims the clock timer at its next change. The
+    // same tick lets planner reminders fall due.
     void showTime();
     // The clock timer: single-shot, aimed at the next moment the shown time changes.
     const QTimer &clockTimer() const { return m_timer; }
 
 protected:
     void closeRequested() override { closeWindow(); }
+    // The bar is the program: Escape, pressed to put something away, never ends it.
+    bool closesOnEscape() const override { return false; }
 
 private:
     void scheduleClock();
+    void clearFailure();
     // Pops a menu up at the pointer for a click, under its button for a key.
     static void popUp(QMenu *menu, const ClickLabel *button);
 
@@ -71,6 +92,9 @@ private:
     QLineEdit *m_skinField;
     QTimer m_timer;
     QString m_clockFormat;
+    QPointer<Reminders> m_reminders;
+    QTimer m_failureTimer;
+    QString m_failure; // the failure on the hint line, while it is there
 };
 
 } // namespace venbrook

@@ -3,11 +3,14 @@
 #include "loadskin/load_skin_window.h"
 #include "mainbar/launcher.h"
 #include "mainbar/main_bar.h"
+#include "mainbar/reminders.h"
 #include "mainbar/slot_caption.h"
 #include "music/music_player_window.h"
 #include "planner/planner_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
+#include "settings/paths.h"
+#include "shell/messages.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"
 #include "windowing/menu_text.h"
@@ -23,6 +26,8 @@ MenuHolder::MenuHolder(WindowRegistry &registry) : m_registry(registry)
 
     m_quickStart = new QMenu(QStringLiteral("quick start"), this);
     m_quickStart->setObjectName(QStringLiteral("quick_start"));
+    // A screen reader names a popup menu by this: as the button that opens it.
+    m_quickStart->setAccessibleName(QStringLiteral("Quick Start"));
     connect(addItem(m_quickStart, kQuickStartSetupItem, QStringLiteral("Q.S. Setup")),
             &QAction::triggered, this, &MenuHolder::openQuickStartSetup);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -36,6 +41,7 @@ MenuHolder::MenuHolder(WindowRegistry &registry) : m_registry(registry)
 
     m_option = new QMenu(QStringLiteral("option"), this);
     m_option->setObjectName(QStringLiteral("option"));
+    m_option->setAccessibleName(QStringLiteral("Options"));
     connect(addItem(m_option, kLoadSkinItem, QStringLiteral("Load Skin")), &QAction::triggered,
             this, &MenuHolder::openLoadSkin);
     connect(addItem(m_option, kMusicPlayerItem, QStringLiteral("Music Player")),
@@ -44,6 +50,15 @@ MenuHolder::MenuHolder(WindowRegistry &registry) : m_registry(registry)
             &MenuHolder::openPlanner);
     connect(addItem(m_option, kWebNewsItem, QStringLiteral("Web News")), &QAction::triggered, this,
             &MenuHolder::openWebNews);
+    m_reminders = addItem(m_option, kRemindersItem, QStringLiteral("Planner Reminders"));
+    m_reminders->setCheckable(true);
+    // Checked as they are each time the menu opens.
+    connect(m_option, &QMenu::aboutToShow, this, [this] {
+        const Reminders *reminders = Reminders::of(m_registry);
+        m_reminders->setEnabled(reminders != nullptr);
+        m_reminders->setChecked(reminders && reminders->enabled());
+    });
+    connect(m_reminders, &QAction::triggered, this, &MenuHolder::switchReminders);
 }
 
 QAction *MenuHolder::addItem(QMenu *menu, const char *name, const QString &caption)
@@ -80,10 +95,20 @@ void MenuHolder::launchSlot(int slot)
 {
     // Read at each choice: a command saved meanwhile takes effect at once.
     const QString command = readSlot(SlotField::Command, slot);
-    if (launchCommand(command) == LaunchResult::Failed) {
-        if (auto *bar = m_registry.find<MainBar>())
-            bar->reportLaunchFailure(command);
-    }
+    // Told on whichever bar there is by then; the registry lasts the whole run.
+    WindowRegistry *registry = &m_registry;
+    const LaunchResult result =
+        launchCommand(command, registry, [registry](const QString &endedAtOnce) {
+            if (auto *bar = registry->find<MainBar>())
+                bar->reportFailure(endedAtOnce);
+        });
+    MainBar *bar = m_registry.find<MainBar>();
+    if (!bar)
+        return;
+    if (result == LaunchResult::Failed)
+        bar->reportLaunchFailure(command);
+    else if (result == LaunchResult::Started)
+        bar->launchStarted();
 }
 
 void MenuHolder::openQuickStartSetup()
@@ -113,6 +138,17 @@ void MenuHolder::openPlanner()
     WindowRegistry &registry = m_registry;
     registry.unload<MenuHolder>();
     registry.show<PlannerWindow>();
+}
+
+void MenuHolder::switchReminders(bool on)
+{
+    Reminders *reminders = Reminders::of(m_registry);
+    if (!reminders)
+        return;
+    // On for this run either way; a choice that could not be stored is told.
+    savedOrTold(m_registry.window(WindowId::MainBar),
+                saveOutcome(QStringLiteral("the reminders setting"), settingsFilePath(),
+                            reminders->setEnabled(on)));
 }
 
 void MenuHolder::openWebNews()

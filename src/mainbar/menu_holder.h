@@ -29,6 +29,7 @@ public:
     static constexpr const char *kMusicPlayerItem = "musicplayer";
     static constexpr const char *kPlannerItem = "plan";
     static constexpr const char *kWebNewsItem = "webnews";
+    static constexpr const char *kRemindersItem = "reminders";
     explicit MenuHolder(WindowRegistry &registry);
 
     void load();
@@ -49,6 +50,8 @@ public:
     void openMusicPlayer();
     void openPlanner();
     void openWebNews();
+    // Turns planner reminders on or off, as the item's check mark says.
+    void switchReminders(bool on);
 
 private:
     QAction *addItem(QMenu *menu, const char *name, const QString &caption);
@@ -56,6 +59,7 @@ private:
     WindowRegistry &m_registry;
     QMenu *m_quickStart;
     QMenu *m_option;
+    QAction *m_reminders;
     std::array<QAction *, kSlotCount> m_slots{};
 };
 

@@ -1,6 +1,6 @@
 #include "mainbar/slot_caption.h"
 
-#include "mainbar/launcher.h"
+#include "quickstart/command_words.h"
 
 #include <QFileInfo>
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <atomic>
+
 // The SDL and SDL_mixer functions called here are link-time stand-ins that
 // load the audio libraries on demand, at the first call: see
 // src/app/sdl_on_demand.cpp.
@@ -25,6 +27,8 @@ namespace {
 // so an idle player costs nothing: no mixing thread, no sound server stream.
 const MediaPlayer *g_owner = nullptr;
 bool g_audioOpen = false;
+// When the music last finished, as the audio thread saw it.
+std::atomic<std::chrono::steady_clock::rep> g_finishedAt{0};
 
 // General MIDI soundfonts where Debian's packages put them. SDL_mixer looks
 // for a few of these itself, but not for the small one Venbrook installs.
@@ -98,12 +102,6 @@ bool midiIsWhole(QIODevice *file)
     return true;
 }
 
-bool isBrokenMidiFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && isBrokenMidi(&file);
-}
-
 } // namespace
 
 bool isBrokenMidi(QIODevice *file)
@@ -160,16 +158,23 @@ void MediaPlayer::closeAudioIfIdle()
 void MediaPlayer::musicFinished()
 {
     // Called on the audio thread (or inside a halt): let the user-interface
-    // thread free a file that has run out, which closes the idle output.
+    // thread free a file that has run out, which closes the idle output
+    // unless a handler opened the next file meanwhile.
+    g_finishedAt = std::chrono::steady_clock::now().time_since_epoch().count();
     if (QCoreApplication *app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
             app,
             [] {
-                if (g_owner && !Mix_PlayingMusic()) {
-                    auto *player = const_cast<MediaPlayer *>(g_owner);
-                    player->release();
-                    emit player->ranOut();
-                }
+                if (!g_owner || Mix_PlayingMusic())
+                    return;
+                auto *player = const_cast<MediaPlayer *>(g_owner);
+                const std::chrono::steady_clock::time_point finished{
+                    std::chrono::steady_clock::duration(g_finishedAt.load())};
+                const auto played = finished - player->m_started - player->m_pausedFor;
+                player->freeMusic();
+                emit player->ranOut(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(played).count());
+                closeAudioIfIdle();
             },
             Qt::QueuedConnection);
     }
@@ -192,6 +197,9 @@ void MediaPlayer::freeMusic()
     delete m_music;
     m_music = nullptr;
     m_path.clear();
+    m_title.clear();
+    m_length = -1;
+    m_pausedAt.reset();
 }
 
 void MediaPlayer::release()
@@ -200,60 +208,89 @@ void MediaPlayer::release()
     closeAudioIfIdle();
 }
 
+bool MediaPlayer::fail(player::PlayFailure failure, const QString &detail)
+{
+    m_failure = failure;
+    m_error = detail;
+    closeAudioIfIdle();
+    return false;
+}
+
 bool MediaPlayer::open(const QString &path)
 {
+    using player::PlayFailure;
     // Whatever played before stops, whether or not the new file plays. The
     // music stream is shared: another player's music gives way too. The
     // output stays open between two files and closes if the new one fails.
     freeMusic();
     if (g_owner)
         const_cast<MediaPlayer *>(g_owner)->freeMusic();
+    m_failure = PlayFailure::None;
     m_error.clear();
 
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        m_error = QStringLiteral("No such file");
-    else if (!info.isFile())
-        m_error = QStringLiteral("Not a file");
-    else if (isBrokenMidiFile(path))
-        m_error = QStringLiteral("Broken MIDI file");
-    if (!m_error.isEmpty()) {
-        closeAudioIfIdle();
-        return false;
-    }
+        return fail(PlayFailure::NotFound, QStringLiteral("No such file"));
+    if (!info.isFile())
+        return fail(PlayFailure::NotAFile, QStringLiteral("Not a file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(PlayFailure::Unreadable, file.errorString());
+    if (isBrokenMidi(&file))
+        return fail(PlayFailure::NotPlayable, QStringLiteral("Broken MIDI file"));
+    file.close();
     if (!openAudio())
-        return false;
+        return fail(PlayFailure::NoDevice, m_error);
 
     Mix_Music *handle = Mix_LoadMUS(sdlFileName(path).constData());
-    if (!handle) {
-        m_error = QString::fromUtf8(Mix_GetError());
-        closeAudioIfIdle();
-        return false;
+    if (!handle)
+        return fail(PlayFailure::NotPlayable, QString::fromUtf8(Mix_GetError()));
+    const double length = Mix_MusicDuration(handle);
+    if (length == 0) {
+        Mix_FreeMusic(handle);
+        return fail(PlayFailure::NoSound, QStringLiteral("The decoder found no samples"));
     }
     if (Mix_PlayMusic(handle, 0) != 0) {
-        m_error = QString::fromUtf8(Mix_GetError());
+        const QString reason = QString::fromUtf8(Mix_GetError());
         Mix_FreeMusic(handle);
-        closeAudioIfIdle();
-        return false;
+        return fail(PlayFailure::NotPlayable, reason);
     }
     // A pause pressed earlier leaves the stream paused; a new file starts sounding.
     Mix_ResumeMusic();
     m_music = new Music{handle};
     m_path = path;
+    m_title = QString::fromUtf8(Mix_GetMusicTitleTag(handle)).trimmed();
+    m_length = length;
+    m_started = std::chrono::steady_clock::now();
+    m_pausedFor = {};
+    m_pausedAt.reset();
     g_owner = this;
     return true;
 }
 
+double MediaPlayer::positionSeconds() const
+{
+    return ownsMusic() ? Mix_GetMusicPosition(m_music->handle) : -1;
+}
+
 void MediaPlayer::play()
 {
-    if (ownsMusic())
-        Mix_ResumeMusic();
+    if (!ownsMusic())
+        return;
+    Mix_ResumeMusic();
+    if (m_pausedAt) {
+        m_pausedFor += std::chrono::steady_clock::now() - *m_pausedAt;
+        m_pausedAt.reset();
+    }
 }
 
 void MediaPlayer::pause()
 {
-    if (ownsMusic())
-        Mix_PauseMusic();
+    if (!ownsMusic())
+        return;
+    Mix_PauseMusic();
+    if (!m_pausedAt)
+        m_pausedAt = std::chrono::steady_clock::now();
 }
 
 void MediaPlayer::stop()

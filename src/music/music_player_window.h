@@ -1,7 +1,11 @@
 #pragma once
-// The music player: lists the music folder, plays the chosen file, and
-// can shrink to its button row and dock under the main bar.
+// The music player: lists the music folder, plays the chosen file and plays
+// on through the list, answers the desktop's media controls, and can shrink
+// to its button row and dock under the main bar.
 
+#include "music/name_line.h"
+#include "music/player_remote.h"
+#include "music/player_state.h"
 #include "shell/framed_window.h"
 #include "shell/window_id.h"
 
@@ -10,6 +14,8 @@
 
 #include <optional>
 
+class QAction;
+
 namespace venbrook {
 
 class FileList;
@@ -17,7 +23,7 @@ class FolderWatch;
 class MediaPlayer;
 
 // The files the player lists and its setup window counts.
-inline constexpr QLatin1StringView kMusicFilePattern{"*.mp3;*.mid;*.wav"};
+inline constexpr QLatin1StringView kMusicFilePattern{"*.mp3;*.mid;*.wav;*.flac;*.ogg;*.opus"};
 
 class MusicPlayerWindow : public FramedWindow
 {
@@ -50,6 +56,15 @@ public:
     void play();
     void pause();
     void stop();
+    // Play when not playing, else pause: the media keys' play/pause.
+    void playPause();
+    // The next or the previous file of the list: played at once while a file
+    // plays (paused at its start while one is paused), else only chosen.
+    void next();
+    void previous();
+    // After its last file the list starts again; stored in the settings.
+    void setRepeat(bool repeat);
+    bool repeats() const { return m_repeat; }
     // "Mini" shrinks the player to its button row; "Extend" brings the list back.
     void toggleCompact();
     void openSetup();
@@ -61,8 +76,16 @@ public:
 
     bool isDocked() const;
     MediaPlayer *mediaPlayer() const { return m_player; }
+    // The player as the desktop's media controls see it.
+    PlayerRemote *remote() const { return m_remote; }
+    PlayerRemote::State remoteState() const;
+    // The tray menu's items for the player: previous, play/pause, next, repeat.
+    QList<QAction *> trayItems() const { return m_trayItems; }
     // The file "Play" plays: the one selected in the list, or none.
     QString chosenFile() const { return m_chosen; }
+
+    // Docked, the player is part of the bar and closes with it.
+    bool closesWithHome() const override { return isDocked(); }
 
 protected:
     void closeRequested() override { closeWindow(); }
@@ -74,6 +97,23 @@ private:
     void followBar(QWidget *bar);
     // The name line: what the player does, and why the last "Play" failed.
     void showNameLine();
+    player::NameLine nameLine() const;
+
+    // The row the list steps from: the file loaded, else the chosen one; -1
+    // for none.
+    int currentRow() const;
+    void chooseRow(int row);
+    void step(player::Step step);
+    // Plays on from row, going step, past the files that will not play
+    // (alreadySkipped among them: row itself, just refused).
+    void playOn(int row, player::Step step, const QList<player::Unplayed> &alreadySkipped = {});
+    // The loaded file played to its end.
+    void ranOut(qint64 playedMs);
+    // A person asked for something: earlier skips and failures are old news.
+    void forgetNotes();
+    void makeTrayItems();
+    // The player window is unloaded: it leaves the desktop's controls at once.
+    void leaveDesktopControls();
 
     ClickLabel *m_fileName;
     ClickLabel *m_state;
@@ -85,7 +125,18 @@ private:
     MediaPlayer *m_player;
     QString m_chosen;
     // Why the last "Play" failed, until the user moves on.
-    std::optional<QString> m_failure;
+    std::optional<player::NameLine> m_failure;
+    // Files skipped on the way to the one that plays now.
+    QList<player::Unplayed> m_skipped;
+    // The files that would not play, or ran out without a sound, one after
+    // another since a file last played: a whole list of them ends a round.
+    QList<player::Unplayed> m_silentRun;
+    // The file the player last opened, for where the list goes on from.
+    QString m_lastOpened;
+    bool m_repeat = false;
+    PlayerRemote *m_remote;
+    QObject *m_desktopControls = nullptr;
+    QList<QAction *> m_trayItems;
     // Keeps the list as the music folder is.
     FolderWatch *m_watch;
     // Runs a docking step once control is back in the event loop: after the

@@ -15,35 +15,42 @@ QString musicPath(const QString &folder, const QString &fileName)
     return folder + u'/' + fileName;
 }
 
-QString nameLine(Sounding state, const QString &name, const QString &alsoChosen)
+std::optional<int> stepFrom(int count, int from, Step step, bool repeat)
 {
-    QString line;
-    switch (state) {
-    case Sounding::Stopped:
-        line = QStringLiteral("Stopped");
-        break;
-    case Sounding::Playing:
-        line = QStringLiteral("Playing");
-        break;
-    case Sounding::Paused:
-        line = QStringLiteral("Paused");
-        break;
-    }
-    if (!name.isEmpty())
-        line += QStringLiteral(": ") + name;
-    if (!alsoChosen.isEmpty())
-        line += QStringLiteral(" \u00b7 chosen: ") + alsoChosen;
-    return line;
+    if (count <= 0)
+        return std::nullopt;
+    if (from < 0 || from >= count)
+        return step == Step::Next ? 0 : count - 1;
+    const int to = step == Step::Next ? from + 1 : from - 1;
+    if (to >= 0 && to < count)
+        return to;
+    if (!repeat)
+        return std::nullopt;
+    return step == Step::Next ? 0 : count - 1;
 }
 
-QString failureLine(const QString &chosenName, const QString &reason)
+PlayOn playOn(int count, int from, Step step, bool repeat, int silentBefore,
+              const std::function<bool(int row)> &tryPlay)
 {
-    if (chosenName.isEmpty())
-        return QStringLiteral("No file is chosen.");
-    QString line = QStringLiteral("Could not play ") + chosenName;
-    if (!reason.isEmpty())
-        line += QStringLiteral(": ") + reason;
-    return line;
+    PlayOn result;
+    int silent = silentBefore;
+    for (std::optional<int> row = stepFrom(count, from, step, repeat); row;
+         row = stepFrom(count, *row, step, repeat)) {
+        if (silent >= count) {
+            result.roundDone = true;
+            break;
+        }
+        if (tryPlay(*row)) {
+            result.played = row;
+            break;
+        }
+        result.skipped.append(*row);
+        ++silent;
+    }
+    // Without repeat the list may end just as the last file failed.
+    if (!result.played && silent >= count)
+        result.roundDone = true;
+    return result;
 }
 
 } // namespace venbrook::player

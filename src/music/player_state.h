@@ -1,8 +1,13 @@
 #pragma once
 // The music player's decisions, apart from its window: what "Play" does in
-// each player state, and how the played file's path is formed.
+// each player state, which file plays next, and how the played file's path
+// is formed.
 
+#include <QList>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace venbrook::player {
 
@@ -21,21 +26,33 @@ enum class PlayAction {
 // its beginning, so "Play" always plays the chosen file.
 PlayAction playAction(const QString &state, const QString &chosenPath, const QString &pausedPath);
 
-// What the player is doing, as its name line tells it.
-enum class Sounding { Stopped, Playing, Paused };
-
-// The name line: what the player is doing, with the file it has (or, when
-// stopped, the chosen one), then the chosen file when "Play" would play
-// another one. "Stopped", "Stopped: a.mp3", "Playing: a.mp3",
-// "Paused: a.mp3 · chosen: b.wav".
-QString nameLine(Sounding state, const QString &name, const QString &alsoChosen = {});
-
-// The name line after "Play" could not play chosenName: "Could not play
-// a.mp3: <reason>", or, with nothing chosen, "No file is chosen."
-QString failureLine(const QString &chosenName, const QString &reason);
-
 // The full path of fileName in folder: the two joined by one separator, as
 // they are (a root folder that already ends in one gives two in a row).
 QString musicPath(const QString &folder, const QString &fileName);
+
+enum class Step { Next, Previous };
+
+// The row after (or before) row `from` in a list of `count` files: at either
+// end nothing, or with repeat the other end. From no row (-1), Next is the
+// first file and Previous the last.
+std::optional<int> stepFrom(int count, int from, Step step, bool repeat);
+
+// How playing on went: the row that plays, if any, and the rows tried on the
+// way that would not play, in the order they were tried.
+struct PlayOn
+{
+    std::optional<int> played;
+    QList<int> skipped;
+    // Nothing played and every file was tried: the list holds nothing playable.
+    bool roundDone = false;
+};
+
+// Plays on from row `from` of `count`: tries the files one after another
+// going `step`, skipping each that tryPlay(row) cannot play, until one plays,
+// the list ends (without repeat) or every file has been tried once.
+// silentBefore files have already failed in a row (a file that failed, or
+// ran out without a sound, just before), and count towards that round.
+PlayOn playOn(int count, int from, Step step, bool repeat, int silentBefore,
+              const std::function<bool(int row)> &tryPlay);
 
 } // namespace venbrook::player

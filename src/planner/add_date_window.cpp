@@ -6,8 +6,9 @@
 #include "shell/window_registry.h"
 #include "windowing/keep_above.h"
 
-#include <QKeyEvent>
+#include <QEvent>
 #include <QListWidget>
+#include <QTimer>
 
 #include <limits>
 
@@ -44,11 +45,12 @@ AddDateWindow::AddDateWindow(WindowRegistry &registry)
     setObjectName(QStringLiteral("Form11"));
     ClickLabel *dateCaption =
         addFaceLabel(kDateCaption, QStringLiteral("Date:"), 120, 480, 735, 255);
-    // Today's date, selected: a date of today is added as it is, any other
-    // replaces it as it is typed.
+    // Today's date, selected once the window is active: a date of today is
+    // added as it is, any other replaces it as it is typed.
     m_date = addTextBox(kDate, planner::dateText(today()), 960, 480, 1095, 285);
-    m_date->setMaxLength(8);
-    m_date->selectAll();
+    // Room for a time after the date: "12/24/26 9:30 AM".
+    m_date->setMaxLength(kDateLength);
+    m_date->installEventFilter(this);
     ClickLabel *nameCaption =
         addFaceLabel(kNameCaption, QStringLiteral("Name:"), 2160, 480, 735, 255);
     m_name = addTextBox(kName, QString(), 3000, 480, 1455, 285);
@@ -59,6 +61,10 @@ AddDateWindow::AddDateWindow(WindowRegistry &registry)
     m_skinField = addScratchField(kSkinField, 480, 1560, 375, 285);
     ClickLabel *add = addButtonLabel(kAdd, QStringLiteral("Add"), 1800, 1680, 735, 255);
     nameControl(m_date, QStringLiteral("Date"), dateCaption);
+    // What a reminder can come from, said where the box has no room for it.
+    const QString dateForm = QStringLiteral("MM/DD/YY, then a time if you like: 09:30 or 9:30 AM");
+    m_date->setToolTip(dateForm);
+    m_date->setAccessibleDescription(dateForm);
     nameControl(m_name, QStringLiteral("Name"), nameCaption);
     nameControl(m_description, QStringLiteral("Description"), descriptionCaption);
 
@@ -95,6 +101,7 @@ void AddDateWindow::add()
         planner::addEntry(lines, m_date->text(), m_name->text(), m_description->text());
     m_number->setText(QString::number(number));
     list->addItems(lines.sliced(number));
+    planner->entryAdded(m_date->text(), m_name->text());
 
     stopKeepingAbove(this);
     keepAbove(planner);
@@ -106,14 +113,28 @@ void AddDateWindow::add()
         reg.show<PlannerWindow>();
 }
 
-void AddDateWindow::keyPressEvent(QKeyEvent *event)
+bool AddDateWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Escape leaves, as "X" does: nothing is added.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        closeWindow();
-        return;
+    if (watched == m_date && !m_dateOffered) {
+        // Selected after the window and its box have been announced: a
+        // screen reader reads a selection made sooner ("12/13/26 selected")
+        // before the window it is in. A key typed first selects it at once,
+        // so that the key replaces the date instead of being refused.
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, &AddDateWindow::offerDate);
+        else if (event->type() == QEvent::KeyPress)
+            offerDate();
     }
-    FramedWindow::keyPressEvent(event);
+    return FramedWindow::eventFilter(watched, event);
+}
+
+void AddDateWindow::offerDate()
+{
+    if (m_dateOffered)
+        return;
+    m_dateOffered = true;
+    if (!m_date->isModified())
+        m_date->selectAll();
 }
 
 void AddDateWindow::closeWindow()

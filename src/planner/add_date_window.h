@@ -28,6 +28,8 @@ public:
     static constexpr const char *kMinimize = "Label10";
     static constexpr const char *kClose = "Label11";
 
+    static constexpr int kDateLength = planner::kDateChars;
+
     explicit AddDateWindow(WindowRegistry &registry);
 
     // The day the date box starts with; tests stand in a fixed one, and a
@@ -43,13 +45,17 @@ public:
 
 protected:
     void closeRequested() override { closeWindow(); }
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Selects today's date for typing over, once.
+    void offerDate();
+
     QLineEdit *m_date;
     QLineEdit *m_name;
     QLineEdit *m_description;
     QLineEdit *m_skinField;
+    bool m_dateOffered = false; // today's date has been selected, for typing over
     ClickLabel *m_number; // the new entry's number during an add
 };
 

@@ -125,10 +125,37 @@ qsizetype entryCount(const QStringList &lines)
     return n;
 }
 
+QList<qsizetype> entryDateLines(const QStringList &lines)
+{
+    QList<qsizetype> out;
+    forEachNumberLine(lines, lines.size(), [&out](qsizetype i) { out.append(i - 1); });
+    return out;
+}
+
 QString savedText(const QStringList &lines)
 {
     const qsizetype n = entryCount(lines);
     return n == 1 ? QStringLiteral("Saved 1 entry.") : QStringLiteral("Saved %1 entries.").arg(n);
+}
+
+namespace {
+
+QString changedText(const QString &what, const QString &date, const QString &name)
+{
+    const QString entry = name.trimmed().isEmpty() ? date : date + u' ' + name;
+    return QStringLiteral("%1 %2; unsaved until Save.").arg(what, entry);
+}
+
+} // namespace
+
+QString deletedText(const QString &date, const QString &name)
+{
+    return changedText(QStringLiteral("Deleted"), date, name);
+}
+
+QString addedText(const QString &date, const QString &name)
+{
+    return changedText(QStringLiteral("Added"), date, name);
 }
 
 } // namespace venbrook::planner

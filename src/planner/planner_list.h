@@ -26,6 +26,10 @@ inline constexpr QStringView kSeparator = u"----------------";
 // A date as the add-date window offers it: MM/DD/YY, eight characters.
 QString dateText(QDate date);
 
+// The most characters the add-date window's date box takes: a date and a
+// time, "12/24/2026 12:30 p.m.".
+inline constexpr int kDateChars = 21;
+
 // "Delete #: " followed by the entry number.
 QString numberLine(qsizetype entryNumber);
 
@@ -73,7 +77,17 @@ qsizetype renumber(QStringList &lines);
 // How many entries lines hold: its number lines, recognised as renumber() does.
 qsizetype entryCount(const QStringList &lines);
 
+// The index of each entry's date line (the line before its number line), in
+// order, for the number lines renumber() recognises.
+QList<qsizetype> entryDateLines(const QStringList &lines);
+
 // What the planner's hint line says after a save of lines: "Saved 3 entries."
 QString savedText(const QStringList &lines);
+
+// What it says after the entry of date and name was deleted, or added: what
+// changed, and that the file does not have it yet ("Deleted 12/13/26
+// Dentist; unsaved until Save.").
+QString deletedText(const QString &date, const QString &name);
+QString addedText(const QString &date, const QString &name);
 
 } // namespace venbrook::planner

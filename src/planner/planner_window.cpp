@@ -9,9 +9,11 @@
 #include "shell/window_registry.h"
 #include "windowing/keep_above.h"
 
+#include <QDir>
 #include <QListWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace venbrook {
 
@@ -21,7 +23,8 @@ PlannerWindow::PlannerWindow(WindowRegistry &registry)
                                        .title = QStringLiteral("Venbrook - Planner"),
                                        .titleWidthTw = 4335,
                                        .minimizeName = kMinimize,
-                                       .closeName = kClose})
+                                       .closeName = kClose}),
+      m_planWatch(planFilePath())
 {
     setObjectName(QStringLiteral("Form10"));
     m_skinField = addScratchField(kSkinField, 120, 120, 495, 285);
@@ -51,6 +54,7 @@ PlannerWindow::PlannerWindow(WindowRegistry &registry)
     connect(remove, &ClickLabel::clicked, this, &PlannerWindow::deleteEntry);
     connect(m_deleteBox, &QLineEdit::returnPressed, this, &PlannerWindow::deleteEntry);
     connect(closeLabel(), &ClickLabel::clicked, this, &PlannerWindow::closeWindow);
+    connect(&m_planWatch, &FileWatch::changed, this, &PlannerWindow::planFileChanged);
 }
 
 void PlannerWindow::load()
@@ -60,7 +64,8 @@ void PlannerWindow::load()
     if (fileExists(planFile)) {
         // A file saved with stale entry numbers gets numbers that name their
         // own entries before the lines go into the list.
-        QStringList lines = readListFile(planFile);
+        m_diskLines = readListFile(planFile);
+        QStringList lines = m_diskLines;
         planner::renumber(lines);
         m_list->addItems(lines);
         m_savedLines = std::move(lines);
@@ -93,6 +98,16 @@ void PlannerWindow::refill(const QStringList &lines, qsizetype removedFirst, qsi
     m_list->setUpdatesEnabled(true);
 }
 
+void PlannerWindow::showSavedEntry(const QString &date, const QString &name,
+                                   const QString &description)
+{
+    QStringList lines = listLines(m_list);
+    const qsizetype number = planner::addEntry(lines, date, name, description);
+    m_list->addItems(lines.sliced(number));
+    // Changes not saved before stay unsaved; the new entry is saved already.
+    planner::addEntry(m_savedLines, date, name, description);
+}
+
 void PlannerWindow::openAddDate()
 {
     registry().show<AddDateWindow>();
@@ -106,33 +121,154 @@ QString PlannerWindow::unsavedWork() const
     return listLines(m_list) != m_savedLines ? QStringLiteral("the planner's changes") : QString();
 }
 
-SaveOutcome PlannerWindow::saveWork()
+QString PlannerWindow::changedOnDiskQuestion()
+{
+    return QStringLiteral(
+        "Another program changed the plan file. Take the file's entries, dropping the "
+        "planner's changes, or keep the planner's, to save them over the file's?");
+}
+
+QString PlannerWindow::saveOverChangesQuestion()
+{
+    return QStringLiteral("Another program changed the plan file since the planner read it. "
+                          "Save the planner's entries over the file's?");
+}
+
+bool PlannerWindow::changedOnDisk() const
+{
+    return readListFile(planFilePath()) != m_diskLines;
+}
+
+SaveOutcome PlannerWindow::writePlan()
 {
     const QString planFile = planFilePath();
     QStringList lines = listLines(m_list);
     if (SaveOutcome failed =
             saveOutcome(QStringLiteral("the planner"), planFile, writeListFile(planFile, lines)))
         return failed;
+    // As the file now reads back (a line break in a line was written as a blank).
+    m_diskLines = listFileLines(listFileBytes(lines));
     m_savedLines = std::move(lines);
     return {};
 }
 
+SaveOutcome PlannerWindow::saveWork()
+{
+    if (!changedOnDisk())
+        return writePlan();
+    const QString copy = planCopyFilePath(QDateTime::currentDateTime());
+    const WriteResult copied = writeListFile(copy, listLines(m_list));
+    const QString why = QStringLiteral("another program changed it since the planner read it");
+    return saveOutcome(
+        QStringLiteral("the planner"), planFilePath(),
+        WriteResult::failed(WriteResult::Failure::System,
+                            copied ? QStringLiteral("%1; the planner's entries went to %2 instead")
+                                         .arg(why, QDir::toNativeSeparators(copy))
+                                   : QStringLiteral("%1, and a copy at %2 failed too: %3")
+                                         .arg(why, QDir::toNativeSeparators(copy), copied.reason)));
+}
+
+bool PlannerWindow::saveAskingFirst(QWidget *asker)
+{
+    if (changedOnDisk() && !askTwoWays(asker, saveOverChangesQuestion(),
+                                       QStringLiteral("&Save over it"), QStringLiteral("&Cancel")))
+        return false;
+    return savedOrTold(asker, writePlan());
+}
+
 void PlannerWindow::save()
 {
-    if (!savedOrTold(this, saveWork()))
+    if (!saveAskingFirst(this))
         return;
     // Held until the pointer moves on, as it rests over "Save" meanwhile.
     holdHint(planner::savedText(m_savedLines));
 }
 
+void PlannerWindow::takeFile(const QStringList &diskLines)
+{
+    m_diskLines = diskLines;
+    QStringList lines = diskLines;
+    planner::renumber(lines);
+    const int current = m_list->currentRow();
+    const int top = m_list->indexAt(QPoint(0, 0)).row();
+    m_list->setUpdatesEnabled(false);
+    m_list->clear();
+    m_list->addItems(lines);
+    // The same place in the list, as far as the new one reaches.
+    const int last = int(lines.size()) - 1;
+    if (current >= 0 && last >= 0)
+        m_list->setCurrentRow(std::min(current, last));
+    if (top >= 0 && last >= 0)
+        m_list->scrollToItem(m_list->item(std::min(top, last)), QAbstractItemView::PositionAtTop);
+    m_list->setUpdatesEnabled(true);
+    m_savedLines = std::move(lines);
+}
+
+void PlannerWindow::planFileChanged()
+{
+    // A change while the question about the one before is open is looked at
+    // once it is answered.
+    if (m_askingAboutFile) {
+        m_fileChangedAgain = true;
+        return;
+    }
+    QStringList disk = readListFile(planFilePath());
+    if (disk == m_diskLines)
+        return; // this planner's own save, or a write of the same lines
+    if (unsavedWork().isEmpty()) {
+        takeFile(disk);
+        holdHint(QStringLiteral("The plan file changed on disk; shown as it is now."));
+        return;
+    }
+    m_askingAboutFile = true;
+    const bool take = askTwoWays(this, changedOnDiskQuestion(), QStringLiteral("&Take the file's"),
+                                 QStringLiteral("&Keep the planner's"));
+    m_askingAboutFile = false;
+    if (take) {
+        takeFile(disk);
+    } else {
+        // The file's content is known now, and a save may replace it unasked;
+        // the list stays, unsaved where it differs from the file.
+        m_diskLines = disk;
+        planner::renumber(disk);
+        m_savedLines = std::move(disk);
+    }
+    if (std::exchange(m_fileChangedAgain, false))
+        planFileChanged();
+}
+
+void PlannerWindow::selectEntry(const planner::Reminder &reminder)
+{
+    const std::optional<qsizetype> first = planner::findReminderEntry(listLines(m_list), reminder);
+    if (!first)
+        return;
+    m_list->setCurrentRow(int(*first));
+    m_list->scrollToItem(m_list->item(int(*first)), QAbstractItemView::PositionAtTop);
+    m_list->setFocus();
+}
+
 void PlannerWindow::deleteEntry()
 {
     QStringList lines = listLines(m_list);
+    const QStringList before = lines;
     const std::optional<planner::Removal> removal =
         planner::deleteEntry(lines, m_deleteBox->text());
     if (!removal)
         return;
     refill(lines, removal->first, removal->count);
+    // The numbers below have moved up: the same number again (a second
+    // Return) would delete the next entry, so it has to be typed anew.
+    m_deleteBox->clear();
+    holdHint(planner::deletedText(before.at(removal->first), before.value(removal->first + 2)));
+}
+
+void PlannerWindow::entryAdded(const QString &date, const QString &name)
+{
+    // A date line that names no real date is kept as typed, and never reminded of.
+    if (!planner::parseDateLine(date))
+        holdHint(QStringLiteral("Not a date Venbrook can remind of: ") + date);
+    else
+        holdHint(planner::addedText(date, name));
 }
 
 void PlannerWindow::closeWindow()

@@ -18,13 +18,14 @@ ProgramBrowserWindow::ProgramBrowserWindow(WindowRegistry &registry)
                                        .closeName = kClose})
 {
     setObjectName(QStringLiteral("Form4"));
-    // Both lists start at the working folder, which the program never changes.
     m_folders = new FolderList(this);
     place(m_folders, kFolders, 120, 480, 4455, 1665);
     m_files = new FileList(this);
     place(m_files, kFiles, 120, 2160, 4455, 1455);
     m_files->setProgramsOnly();
-    m_files->setPath(m_folders->path());
+    // Where programs are, whatever folder Venbrook was started from; the
+    // setup window then opens the folder of the slot's own program.
+    startAt(systemProgramsFolder());
     nameControl(m_folders, QStringLiteral("Folders"));
     nameControl(m_files, QStringLiteral("Files"));
     ClickLabel *save = addButtonLabel(kSave, QStringLiteral("Save"), 1920, 3720, 855, 255);
@@ -42,6 +43,13 @@ void ProgramBrowserWindow::load()
 {
     keepAbove(this);
     applySkin(m_skinField, QStringLiteral("/qsbrowser.bmp"));
+}
+
+void ProgramBrowserWindow::startAt(const QString &folder)
+{
+    m_folders->setPath(folder); // lists the files too, when that is another folder
+    if (m_files->path() != m_folders->path())
+        m_files->setPath(m_folders->path());
 }
 
 void ProgramBrowserWindow::folderChanged(const QString &path)

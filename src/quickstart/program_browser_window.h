@@ -32,6 +32,8 @@ public:
     FolderList *folderList() const { return m_folders; }
     FileList *fileList() const { return m_files; }
 
+    // Opens folder in both lists, as the place to start from.
+    void startAt(const QString &folder);
     void folderChanged(const QString &path);
     // Puts the chosen program into the slot's command box.
     void save();

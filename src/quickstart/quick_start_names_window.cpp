@@ -1,10 +1,13 @@
 #include "quickstart/quick_start_names_window.h"
 
+#include "quickstart/command_words.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
 #include "shell/messages.h"
 #include "shell/window_registry.h"
 #include "windowing/keep_above.h"
+
+#include <QFileInfo>
 
 namespace venbrook {
 
@@ -23,7 +26,8 @@ QuickStartNamesWindow::QuickStartNamesWindow(WindowRegistry &registry)
             addFaceLabel(row.number, QString::number(slot), 120, row.topTw, 255, 255);
         QLineEdit *name =
             m_names.set(slot, addTextBox(row.name, QString(), 480, row.topTw, 4095, 285));
-        nameControl(name, QStringLiteral("Name %1").arg(slot), number);
+        m_numbers[slot - 1] = number;
+        nameControl(name, QStringLiteral("Name for command %1").arg(slot), number);
     }
     ClickLabel *save = addButtonLabel(kSave, QStringLiteral("Save Names"), 1800, 2040, 1095, 255);
     m_skinField = addScratchField(kSkinField, 960, 2160, 255, 285);
@@ -36,7 +40,25 @@ void QuickStartNamesWindow::load()
 {
     keepAbove(this);
     m_names.load();
+    nameBoxesByCommand();
     applySkin(m_skinField, QStringLiteral("/qsnames.bmp"));
+}
+
+void QuickStartNamesWindow::nameBoxesByCommand()
+{
+    // The commands as the setup window holds them, typed and not yet saved
+    // included; the stored ones when it is not open.
+    SlotValues commands = readSlots(SlotField::Command);
+    if (const auto *setup = registry().find<QuickStartSetupWindow>())
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            commands[slot - 1] = setup->commandBox(slot)->text();
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const QString program = QFileInfo(commandProgram(commands[slot - 1])).fileName();
+        QString name = QStringLiteral("Name for command %1").arg(slot);
+        if (!program.isEmpty())
+            name += QStringLiteral(" (%1)").arg(program);
+        nameControl(m_names.box(slot), name, m_numbers[slot - 1]);
+    }
 }
 
 QString QuickStartNamesWindow::unsavedWork() const

@@ -49,7 +49,11 @@ protected:
     void closeRequested() override { closeWindow(); }
 
 private:
+    // Names each box for the command it names: "Name for command 1 (xterm)".
+    void nameBoxesByCommand();
+
     SlotBoxes m_names{SlotField::Name, QStringLiteral("the quick-start names")};
+    std::array<ClickLabel *, kSlotCount> m_numbers{}; // the slot numbers beside the boxes
     QLineEdit *m_skinField;
 };
 

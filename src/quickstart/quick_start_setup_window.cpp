@@ -1,11 +1,17 @@
 #include "quickstart/quick_start_setup_window.h"
 
+#include "quickstart/application_chooser_window.h"
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/slot_store.h"
+#include "settings/paths.h"
 #include "shell/messages.h"
 #include "shell/window_registry.h"
 #include "windowing/keep_above.h"
+
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace venbrook {
 
@@ -24,12 +30,19 @@ QuickStartSetupWindow::QuickStartSetupWindow(WindowRegistry &registry)
         ClickLabel *number =
             addFaceLabel(row.number, QString::number(slot), 120, row.topTw, 255, 255);
         QLineEdit *command =
-            m_commands.set(slot, addTextBox(row.command, QString(), 480, row.topTw, 3375, 285));
+            m_commands.set(slot, addTextBox(row.command, QString(), 480, row.topTw, 2775, 285));
         nameControl(command, QStringLiteral("Command %1").arg(slot), number);
         // Return in a command box saves, as "Save" does.
         connect(command, &QLineEdit::returnPressed, this, &QuickStartSetupWindow::save);
+        ClickLabel *applications =
+            addButtonLabel(row.applications, QStringLiteral("Apps"), 3360, row.topTw, 555, 255);
+        setHint(applications, QStringLiteral("Choose one of the installed applications"));
+        connect(applications, &ClickLabel::clicked, this,
+                [this, slot] { chooseApplicationFor(slot); });
         ClickLabel *search =
             addButtonLabel(row.search, QStringLiteral("Search"), 3960, row.topTw, 615, 255);
+        // Four "Search" buttons sound alike: each says which box it fills.
+        search->setAccessibleName(QStringLiteral("Browse for command %1").arg(slot));
         connect(search, &ClickLabel::clicked, this, [this, slot] { browseFor(slot); });
     }
     m_setNames = addButtonLabel(kSetNames, QStringLiteral("Set Names"), 1080, 1920, 975, 255);
@@ -77,22 +90,63 @@ void QuickStartSetupWindow::browseFor(int slot)
     hide();
     // The browser has loaded and appeared before it learns its slot.
     browser->slotMarker()->setText(QString::number(slot));
+    browser->startAt(browserStartFolder(commandBox(slot)->text(), [](const QString &name) {
+        return QStandardPaths::findExecutable(name);
+    }));
+}
+
+void QuickStartSetupWindow::chooseApplicationFor(int slot)
+{
+    ApplicationChooserWindow *chooser = registry().show<ApplicationChooserWindow>();
+    hide();
+    chooser->slotMarker()->setText(QString::number(slot));
+}
+
+void QuickStartSetupWindow::applicationChosen(int slot, const QString &command, const QString &name)
+{
+    commandBox(slot)->setText(command);
+    m_chosenNames.at(slot - 1) = name;
 }
 
 void QuickStartSetupWindow::setNames()
 {
     hide();
-    registry().show<QuickStartNamesWindow>();
+    QuickStartNamesWindow *names = registry().show<QuickStartNamesWindow>();
+    // A name that came with a chosen application is there to be edited.
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        if (!chosenName(slot).isEmpty())
+            names->nameBox(slot)->setText(chosenName(slot));
 }
 
 QString QuickStartSetupWindow::unsavedWork() const
 {
-    return m_commands.unsavedWork();
+    if (QString commands = m_commands.unsavedWork(); !commands.isEmpty())
+        return commands;
+    const bool named = std::any_of(m_chosenNames.begin(), m_chosenNames.end(),
+                                   [](const QString &name) { return !name.isEmpty(); });
+    return named ? QStringLiteral("the quick-start names you chose") : QString();
 }
 
 SaveOutcome QuickStartSetupWindow::saveWork()
 {
-    return m_commands.save();
+    if (SaveOutcome failed = m_commands.save())
+        return failed;
+    // The names of chosen applications go with their commands.
+    SlotValues names = readSlots(SlotField::Name);
+    bool named = false;
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (!m_chosenNames[i].isEmpty()) {
+            names[i] = m_chosenNames[i];
+            named = true;
+        }
+    }
+    if (!named)
+        return {};
+    if (SaveOutcome failed = saveOutcome(QStringLiteral("the quick-start names"),
+                                         settingsFilePath(), writeSlots(SlotField::Name, names)))
+        return failed;
+    m_chosenNames = {};
+    return {};
 }
 
 void QuickStartSetupWindow::save()
@@ -104,6 +158,8 @@ void QuickStartSetupWindow::save()
 
 void QuickStartSetupWindow::namesSaved()
 {
+    // The names window stored the names as the user settled them.
+    m_chosenNames = {};
     confirmSaved(m_setNames, kSetNamesNoteTw, QStringLiteral("The quick-start names were saved."));
 }
 

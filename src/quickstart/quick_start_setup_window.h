@@ -23,16 +23,17 @@ public:
     // Its controls' names, for building them and for finding them.
     struct SlotRow
     {
-        const char *number;  // the slot's number
-        const char *command; // its command box
-        const char *search;  // its "Search"
+        const char *number;       // the slot's number
+        const char *command;      // its command box
+        const char *search;       // its "Search"
+        const char *applications; // its "Apps": the installed applications
         int topTw;
     };
     static constexpr std::array<SlotRow, kSlotCount> kSlotRows{{
-        {"Label3", "Text1", "Label2", 480},
-        {"Label4", "Text2", "Label7", 840},
-        {"Label5", "Text3", "Label8", 1200},
-        {"Label6", "Text4", "Label9", 1560},
+        {"Label3", "Text1", "Label2", "Label15", 480},
+        {"Label4", "Text2", "Label7", "Label16", 840},
+        {"Label5", "Text3", "Label8", "Label17", 1200},
+        {"Label6", "Text4", "Label9", "Label18", 1560},
     }};
     static constexpr const char *kSetNames = "Label12";
     static constexpr const char *kSave = "Label13";
@@ -62,8 +63,16 @@ public:
     QLineEdit *commandBox(int slot) const { return m_commands.box(slot); }
 
     void closeWindow();
-    // Opens the program browser for slot.
+    // Opens the program browser for slot, at the folder of its program.
     void browseFor(int slot);
+    // Opens the choice of installed applications for slot.
+    void chooseApplicationFor(int slot);
+    // An installed application was chosen for slot: its command goes into
+    // the slot's box and its name is kept to be saved with it, both unsaved.
+    void applicationChosen(int slot, const QString &command, const QString &name);
+    // The names chosen with applications and not saved yet; empty for a slot
+    // without one.
+    QString chosenName(int slot) const { return m_chosenNames.at(slot - 1); }
     void setNames();
     void save();
     // The names window saved the names: says so here, where it returns.
@@ -85,6 +94,7 @@ private:
     void clearConfirmation();
 
     SlotBoxes m_commands{SlotField::Command, QStringLiteral("the quick-start commands")};
+    SlotValues m_chosenNames;
     QLineEdit *m_skinField;
     ClickLabel *m_setNames;
     ClickLabel *m_save;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace venbrook {
 
@@ -26,13 +27,25 @@ SlotValues readSlots(SlotField field);
 
 // Writes all four keys of field, in slot order, changed or not, in one
 // replacement of the settings file: all four are stored or none is. A command
-// longer than a read returns is refused (TooLong, the reason naming its slot).
+// longer than a read returns is refused (TooLong, the reason naming its slot),
+// and so is one with a quote it never closes (Refused, the reason saying so).
 WriteResult writeSlots(SlotField field, const SlotValues &values);
+
+
+// The folder the program browser starts in for a slot whose command is
+// command: the folder of the program it starts (found on PATH through
+// findProgram when it is named alone), when that folder exists; otherwise
+// the system's folder of programs (/usr/bin; Program Files on Windows).
+QString browserStartFolder(const QString &command,
+                           const std::function<QString(const QString &name)> &findProgram);
+
+// The system's folder of programs.
+QString systemProgramsFolder();
 
 // What the program browser delivers for a picked file: the folder, the native
 // separator and the name, joined as they are (a root folder gives two
 // separators in a row, no selection gives a trailing separator). A path with
-// blanks or quotes is quoted, so the launcher reads it as one program.
+// blanks, quotes or backslashes is quoted, so the launcher reads it as one program.
 QString programCommandLine(const QString &folder, const QString &fileName);
 
 } // namespace venbrook

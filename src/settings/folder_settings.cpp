@@ -32,4 +32,21 @@ WriteResult writeMusicFolder(const QString &folder)
     return writeFolderSetting(keys::sectionOption, keys::musicDir, folder, settingsFilePath());
 }
 
+bool readMusicRepeat()
+{
+    // Written "1"; "yes", "true" and "on" typed by hand mean it too.
+    const QString value =
+        readIniValue(keys::sectionOption, keys::musicRepeat, settingsFilePath()).trimmed();
+    for (const char *on : {"1", "yes", "true", "on"})
+        if (value.compare(QLatin1StringView(on), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+WriteResult writeMusicRepeat(bool repeat)
+{
+    return writeIniValue(keys::sectionOption, keys::musicRepeat,
+                         repeat ? QStringLiteral("1") : QStringLiteral("0"), settingsFilePath());
+}
+
 } // namespace venbrook

@@ -1,6 +1,7 @@
 #pragma once
-// The two folder options of the settings file by meaning: the skin folder and
-// the music folder. Windows ask for these; none spells their section or key.
+// The folder options of the settings file by meaning: the skin folder, the
+// music folder and how the player goes through it. Windows ask for these;
+// none spells their section or key.
 
 #include "settings/text_file.h"
 
@@ -20,5 +21,10 @@ WriteResult writeSkinFolder(const QString &folder);
 QString readMusicFolder();
 // Stores folder as the music folder, as writeSkinFolder.
 WriteResult writeMusicFolder(const QString &folder);
+
+// Whether the music player starts the list again after its last file; off
+// when nothing is stored.
+bool readMusicRepeat();
+WriteResult writeMusicRepeat(bool repeat);
 
 } // namespace venbrook

@@ -58,4 +58,11 @@ QString planFilePath()
     return QDir(configFolderPath()).filePath(QStringLiteral("venbrookplan.ini"));
 }
 
+QString planCopyFilePath(const QDateTime &when)
+{
+    return QDir(configFolderPath())
+        .filePath(QStringLiteral("venbrookplan-%1.ini")
+                      .arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
+}
+
 } // namespace venbrook

@@ -58,6 +58,25 @@ bool isSkinFolder(const QString &folder)
            QFileInfo(QDir(folder).filePath(QStringLiteral("main.bmp"))).isFile();
 }
 
+QString plainSkinQuestion(const QString &folder)
+{
+    if (isSkinFolder(folder))
+        return {};
+    // Every window's picture, as each window names it.
+    static const char *const pictures[] = {
+        "quicksetup.bmp", "qsbrowser.bmp", "qsnames.bmp", "loadskin.bmp", "musicplayer.bmp",
+        "musicsetup.bmp", "webnews.bmp",   "plan.bmp",    "planadd.bmp",
+    };
+    const QDir dir(folder);
+    for (const char *picture : pictures) {
+        if (QFileInfo(dir.filePath(QLatin1StringView(picture))).isFile())
+            return QStringLiteral("This folder has no picture for the main bar (main.bmp); the "
+                                  "bar will be plain. Use it anyway?");
+    }
+    return QStringLiteral("This folder has no skin pictures; windows will be plain. Use it "
+                          "anyway?");
+}
+
 void setProgramFolderForTesting(const QString &folder)
 {
     programFolderForTesting() = folder;

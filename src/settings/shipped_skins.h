@@ -23,6 +23,10 @@ bool isSkinFolder(const QString &folder);
 // the system's font package brings it.
 QString shippedFontsFolder();
 
+// What to ask before folder is worn as the skin when it would leave the
+// bar plain, without its picture; empty for a skin.
+QString plainSkinQuestion(const QString &folder);
+
 // Tests stand in a folder for the program's own; empty gives it back.
 void setProgramFolderForTesting(const QString &folder);
 

@@ -24,6 +24,7 @@ struct WriteResult
         None,
         Unstorable, // a line break in the value would add lines to the file
         TooLong,    // the value would read back cut (reason: which one, when not a path)
+        Refused,    // the value would not do what it says (reason: why)
         Unreadable, // the existing file could not be read, so it was left alone
         System,     // the system refused a step of the write
     };

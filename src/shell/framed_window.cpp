@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -147,7 +148,7 @@ bool FramedWindow::mayDropUnsaved(QWidget *over)
     case UnsavedAnswer::Save:
         break;
     }
-    return savedOrTold(asker, saveWork());
+    return saveAskingFirst(asker);
 }
 
 void FramedWindow::place(QWidget *control, const char *name, int x, int y, int w, int h)
@@ -181,8 +182,12 @@ ClickLabel *FramedWindow::addFaceLabel(ClickLabel::Kind kind, const char *name, 
 void FramedWindow::nameControl(QWidget *control, const QString &name, QLabel *caption)
 {
     control->setAccessibleName(name);
-    if (caption)
-        caption->setBuddy(control);
+    if (!caption)
+        return;
+    caption->setBuddy(control);
+    // A screen reader speaks a labelled box by its label's name: the caption
+    // ("1", "Date:") is named for the box, so both say the same.
+    caption->setAccessibleName(name);
 }
 
 ClickLabel *FramedWindow::addHiddenLabel(const char *name, const QString &text, int x, int y, int w,
@@ -217,7 +222,7 @@ HintLine *FramedWindow::addHintLine(const char *name, int x, int y, int w, int h
     m_hintLine = new HintLine(this);
     place(m_hintLine, name, x, y, w, h);
     styleFaceLabel(m_hintLine, Qt::AlignLeft | Qt::AlignVCenter);
-    m_hintLine->showText(creditLine());
+    restHint();
     setMouseTracking(true);
     return m_hintLine;
 }
@@ -230,9 +235,30 @@ void FramedWindow::setHint(ClickLabel *control, const QString &hint)
     connect(control, &ClickLabel::mouseMoved, this, [this, hint] { hintFromPointer(hint); });
 }
 
+QString FramedWindow::restingHint() const
+{
+    return m_restingHint.isEmpty() ? creditLine() : m_restingHint;
+}
+
+void FramedWindow::setRestingHint(const QString &text)
+{
+    if (text == m_restingHint)
+        return;
+    m_restingHint = text;
+    if (m_hintResting)
+        restHint();
+}
+
+void FramedWindow::restHint()
+{
+    showHint(restingHint());
+    m_hintResting = true;
+}
+
 void FramedWindow::showHint(const QString &text)
 {
     m_hintHeld = false;
+    m_hintResting = false;
     if (m_hintLine)
         m_hintLine->showText(text);
 }
@@ -246,11 +272,20 @@ void FramedWindow::holdHint(const QString &text)
     m_hintHeldAt = QCursor::pos();
 }
 
+void FramedWindow::showRestingHint(const QString &text)
+{
+    m_restingHint = text;
+    restHint();
+}
+
 void FramedWindow::hintFromPointer(const QString &text)
 {
     if (m_hintHeld && QCursor::pos() == m_hintHeldAt)
         return;
-    showHint(text);
+    if (text.isEmpty())
+        restHint();
+    else
+        showHint(text);
 }
 
 void FramedWindow::readSkinInto(QLineEdit *scratch)
@@ -321,8 +356,20 @@ void FramedWindow::mouseMoveEvent(QMouseEvent *event)
 {
     // Over the bare background (not over a control) the hint line rests.
     if (m_hintLine && !childAt(event->position().toPoint()))
-        hintFromPointer(creditLine());
+        hintFromPointer(QString());
     QWidget::mouseMoveEvent(event);
+}
+
+void FramedWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A key no control took: Escape leaves the window as "X" does, asking
+    // about unsaved work where the window holds any.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        closesOnEscape()) {
+        closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FramedWindow::closeEvent(QCloseEvent *event)

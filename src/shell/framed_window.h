@@ -84,16 +84,25 @@ protected:
     QLineEdit *addScratchField(const char *name, int x, int y, int w, int h);
     void place(QWidget *control, const char *name, int x, int y, int w, int h);
     // Gives a box or list the name a screen reader says; the caption beside
-    // it, where there is one, becomes its label.
+    // it, where there is one, becomes its label and is given the same name.
     static void nameControl(QWidget *control, const QString &name, QLabel *caption = nullptr);
 
-    // The hint line, showing the credit line until a control's hint replaces it.
+    // The hint line, showing its resting text until a control's hint replaces it.
     HintLine *addHintLine(const char *name, int x, int y, int w, int h);
+    // What the hint line shows at rest (over the bare background, and at
+    // first): text, or the credit line when text is empty. Shown at once
+    // when the line rests now.
+    void setRestingHint(const QString &text);
+    QString restingHint() const;
     void setHint(ClickLabel *control, const QString &hint);
     void showHint(const QString &text);
     // Shows text on the hint line until the pointer next moves over this
     // window: a move over a control or the background then sets the hint as usual.
     void holdHint(const QString &text);
+    // As setRestingHint, and shown at once whatever the line shows now.
+    void showRestingHint(const QString &text);
+    // Shows the resting text now.
+    void restHint();
 
     // The skin rule, split where the planner windows do other work between:
     // step 1 reads the folder into the scratch field; steps 2 to 5 load the picture.
@@ -103,20 +112,27 @@ protected:
 
     // "-" (minimize) and the title strip's drag are the same for every window.
     void minimizeWindow();
+    // The save that "Save" in the unsaved-work question makes, over asker:
+    // true when the work was saved. A failure is told.
+    virtual bool saveAskingFirst(QWidget *asker) { return savedOrTold(asker, saveWork()); }
     // What the window system's close request does: the window's "X".
     virtual void closeRequested() = 0;
+    // Whether Escape does what "X" does: in every window but the one that
+    // is the program itself.
+    virtual bool closesOnEscape() const { return true; }
     // A drag by the title strip has ended (the button is up).
     virtual void dragEnded() {}
 
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     ClickLabel *addFaceLabel(ClickLabel::Kind kind, const char *name, const QString &text, int x,
                              int y, int w, int h);
-    // A mouse move over a control with a hint or over the background.
+    // A mouse move over a control with a hint, or over the background (an empty text).
     void hintFromPointer(const QString &text);
     // Tab order in reading order, and a first focus below the title row
     // unless the window chose its own.
@@ -128,6 +144,8 @@ private:
     ClickLabel *m_close = nullptr;
     HintLine *m_hintLine = nullptr;
     bool m_hintHeld = false;
+    bool m_hintResting = false;
+    QString m_restingHint;
     QPoint m_hintHeldAt;
     QPixmap m_skin;
 };

@@ -20,7 +20,24 @@ QuestionHook &questionHook()
     static QuestionHook h;
     return h;
 }
+
+TwoWayHook &twoWayHook()
+{
+    static TwoWayHook h;
+    return h;
+}
+
+GoOnHook &goOnHook()
+{
+    static GoOnHook h;
+    return h;
+}
 } // namespace
+
+void setGoOnHookForTesting(GoOnHook h)
+{
+    goOnHook() = std::move(h);
+}
 
 void setMessageHookForTesting(MessageHook h)
 {
@@ -32,6 +49,11 @@ void setQuestionHookForTesting(QuestionHook h)
     questionHook() = std::move(h);
 }
 
+void setTwoWayHookForTesting(TwoWayHook h)
+{
+    twoWayHook() = std::move(h);
+}
+
 QString saveFailedText(const QString &what, const QString &path, const WriteResult &result)
 {
     using Failure = WriteResult::Failure;
@@ -40,6 +62,8 @@ QString saveFailedText(const QString &what, const QString &path, const WriteResu
         return QStringLiteral("Could not save %1: that name cannot be stored, because it holds "
                               "a line break.")
             .arg(what);
+    case Failure::Refused:
+        return QStringLiteral("Could not save %1: %2.").arg(what, result.reason);
     case Failure::TooLong:
         if (!result.reason.isEmpty())
             return QStringLiteral("Could not save %1: %2.").arg(what, result.reason);
@@ -89,6 +113,24 @@ void tellSaveFailed(QWidget *window, const QString &what, const QString &path,
     box.exec();
 }
 
+bool askToGoOn(QWidget *window, const QString &question, const QString &yes)
+{
+    if (goOnHook())
+        return goOnHook()(question);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Venbrook"), question,
+                    QMessageBox::NoButton, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QPushButton *goOn = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(QStringLiteral("&Cancel"));
+    // Nothing changes unless the user says so.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == goOn;
+}
+
 QString unsavedQuestionText(const QString &what)
 {
     QString text = QStringLiteral("%1 are not saved. Save them before closing?").arg(what);
@@ -119,6 +161,22 @@ UnsavedAnswer askToSaveUnsaved(QWidget *window, const QString &what)
     default:
         return UnsavedAnswer::Cancel;
     }
+}
+
+bool askTwoWays(QWidget *window, const QString &text, const QString &accept, const QString &reject)
+{
+    if (twoWayHook())
+        return twoWayHook()(text);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Venbrook"), text, QMessageBox::NoButton,
+                    window);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QPushButton *yes = box.addButton(accept, QMessageBox::AcceptRole);
+    QPushButton *no = box.addButton(reject, QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 } // namespace venbrook

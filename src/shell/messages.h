@@ -38,12 +38,21 @@ SaveOutcome saveOutcome(const QString &what, const QString &path, const WriteRes
 // nothing typed or chosen is lost.
 bool savedOrTold(QWidget *window, const SaveOutcome &outcome);
 
+// Asks, in a message box over window, question; true when the user answers
+// with yes (the button's caption, "&" marking its key). Return, Escape and
+// closing the box answer no, which leaves things as they are.
+bool askToGoOn(QWidget *window, const QString &question, const QString &yes);
+
 // What the user answers when work they typed or added would be dropped.
 enum class UnsavedAnswer { Save, Discard, Cancel };
 
 // Asks, in a message box over window, whether to save what (for example "the
 // planner's entries") before it is dropped. Escape and closing the box answer Cancel.
 UnsavedAnswer askToSaveUnsaved(QWidget *window, const QString &what);
+
+// Asks text in a message box over window, with two answers: accept (the
+// default, Return) and reject (Escape, or closing the box). True for accept.
+bool askTwoWays(QWidget *window, const QString &text, const QString &accept, const QString &reject);
 
 // The question's text for what.
 QString unsavedQuestionText(const QString &what);
@@ -52,8 +61,17 @@ QString unsavedQuestionText(const QString &what);
 using MessageHook = std::function<void(const QString &text)>;
 void setMessageHookForTesting(MessageHook hook);
 
+// Tests answer askToGoOn: the hook receives the question and gives the answer.
+using GoOnHook = std::function<bool(const QString &question)>;
+void setGoOnHookForTesting(GoOnHook hook);
+
 // Tests answer the question: the hook receives its text and gives the answer.
 using QuestionHook = std::function<UnsavedAnswer(const QString &text)>;
 void setQuestionHookForTesting(QuestionHook hook);
+
+// Tests answer a two-way question: the hook receives its text and gives
+// true for its first answer.
+using TwoWayHook = std::function<bool(const QString &text)>;
+void setTwoWayHookForTesting(TwoWayHook hook);
 
 } // namespace venbrook

@@ -25,6 +25,9 @@ public:
     // was unsaved, or it was saved or discarded. A failed save is told, and
     // the window stays, as it does on Cancel.
     virtual bool mayDropUnsaved(QWidget *over = nullptr) = 0;
+    // Whether the window is, for now, part of the home window, and so
+    // closes with it (a player docked under the bar).
+    virtual bool closesWithHome() const { return false; }
     // The title strip, in the window's own coordinates.
     virtual QRect titleStripRect() const = 0;
 

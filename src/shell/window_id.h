@@ -1,5 +1,5 @@
 #pragma once
-// The eleven windows by name. Each is a single instance, and its number is its
+// The windows by name. Each is a single instance, and its number is its
 // slot in the window registry.
 
 namespace venbrook::WindowId {
@@ -16,6 +16,7 @@ enum : int {
     WebNews = 9,
     Planner = 10,
     AddDate = 11,
+    ApplicationChooser = 12,
 };
 
 } // namespace venbrook::WindowId

@@ -36,6 +36,7 @@ Rule ruleFor(int id, int barId)
         return {Rule::InPlaceOf, barId};
     case WindowId::ProgramBrowser:
     case WindowId::QuickStartNames:
+    case WindowId::ApplicationChooser:
         return {Rule::InPlaceOf, WindowId::QuickStartSetup};
     case WindowId::MusicSetup:
         return {Rule::InPlaceOf, WindowId::MusicPlayer};
@@ -192,10 +193,15 @@ void WindowPlaces::unloading(int id)
     m_lastSeen[id].reset();
 }
 
-void WindowPlaces::dragged(int id)
+void WindowPlaces::dragged(int id, QWidget *window)
 {
     if (!validId(id, kSlots) || !m_placedAt[id])
         return;
+    if (const std::optional<QRect> dropped = whereIs(id)) {
+        const QRect whole = placement::onScreen(screens(), *dropped);
+        if (whole != *dropped)
+            moveTo(id, window, whole.topLeft());
+    }
     noteUserPlace(id);
     if (id == m_windows.barId())
         storeBarPlace();

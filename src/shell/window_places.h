@@ -53,9 +53,10 @@ public:
     // Window id is about to be unloaded: its place is kept for the rest of
     // the run, and noted as the user's when it is not where it was put.
     void unloading(int id);
-    // The user dragged window id by its title strip. The bar's new place is
-    // stored at once.
-    void dragged(int id);
+    // The user dragged window id by its title strip: one left partly off its
+    // screen is pulled back whole onto the screen that holds most of it, by
+    // the rule that places it at start. The bar's new place is stored at once.
+    void dragged(int id, QWidget *window);
     // Writes the bar's place to the settings file when the user moved it
     // since it was read or last written; nothing to write counts as success.
     WriteResult storeBarPlace();
@@ -73,7 +74,7 @@ public:
     static placement::Screens screens();
 
 private:
-    static constexpr int kSlots = WindowId::AddDate + 1;
+    static constexpr int kSlots = WindowId::ApplicationChooser + 1;
 
     // The last place of window id: where it is while it exists, else where it was.
     std::optional<QRect> lastPlace(int id) const;

@@ -89,6 +89,7 @@ bool WindowRegistry::closesWithMainBar(int id)
     case WindowId::QuickStartSetup:
     case WindowId::ProgramBrowser:
     case WindowId::QuickStartNames:
+    case WindowId::ApplicationChooser:
         return true;
     default:
         return false;
@@ -100,7 +101,8 @@ void WindowRegistry::closeMainBar()
     QList<int> closing;
     bool othersReachable = false;
     for (int id = kFirstId; id <= kLastId; ++id) {
-        if (closesWithMainBar(id))
+        const RegisteredWindow *form = registered(id);
+        if (closesWithMainBar(id) || (form && form->closesWithHome()))
             closing.append(id);
         else if (isReachable(id))
             othersReachable = true;
@@ -185,7 +187,7 @@ void WindowRegistry::windowDragged(QWidget *window)
 {
     for (int id = kFirstId; id <= kLastId; ++id)
         if (window && m_windows[id] == window)
-            m_places.dragged(id);
+            m_places.dragged(id, window);
 }
 
 std::optional<PlacedWindows::Report> WindowRegistry::report(int id) const

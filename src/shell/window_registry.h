@@ -1,5 +1,5 @@
 #pragma once
-// The eleven windows as single instances addressed by name, and their lifetime:
+// The windows as single instances addressed by name, and their lifetime:
 // a reference creates and loads a missing window without showing it; showing
 // an existing window neither creates nor loads it; unloading destroys it; the
 // program ends when no window exists, hidden ones and the menu holder included,
@@ -27,7 +27,7 @@ class WindowRegistry : public QObject, private PlacedWindows
     Q_OBJECT
 public:
     static constexpr int kFirstId = WindowId::MainBar;
-    static constexpr int kLastId = WindowId::AddDate;
+    static constexpr int kLastId = WindowId::ApplicationChooser;
 
     explicit WindowRegistry(QObject *parent = nullptr);
     ~WindowRegistry() override;
@@ -99,7 +99,8 @@ public:
     // holder and the quick-start windows.
     static bool closesWithMainBar(int id);
     // The main bar's "X": unloads the windows that close with it (one that is
-    // not open is not created just to be closed), and the hidden ones too when
+    // not open is not created just to be closed, and one that is part of the
+    // bar for now, a docked player, goes too), and the hidden ones too when
     // no other window can be seen or got back, so the program ends instead of
     // running with nothing the user could see. Any of them holding unsaved
     // work asks first; a Cancel or a failed save leaves every window as it was.

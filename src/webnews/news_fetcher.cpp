@@ -77,14 +77,35 @@ QString errorReason(const QNetworkReply *reply)
     }
 }
 
+// Errors where https never got as far as a page: nothing answered on its
+// port, or what answered spoke no TLS (a plain http server) or TLS it could
+// not agree on.
+bool httpsDidNotConnect(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+bool newsTextHasScheme(const QString &typed)
+{
+    // A scheme is a name and a colon; "localhost:8080" is a host and a port.
+    static const QRegularExpression hasScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
+    return hasScheme.match(typed.trimmed()).hasMatch();
+}
 
 QUrl newsUrlFromText(const QString &typed)
 {
     QString text = typed.trimmed();
-    // A scheme is a name and a colon; "localhost:8080" is a host and a port.
-    static const QRegularExpression hasScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
-    if (!text.isEmpty() && !hasScheme.match(text).hasMatch())
+    if (!text.isEmpty() && !newsTextHasScheme(text))
         text.prepend(QStringLiteral("https://"));
     const QUrl url(text, QUrl::StrictMode);
     return isWebAddress(url) ? url : QUrl();
@@ -111,10 +132,40 @@ void NewsFetcher::addCaCertificates(const QList<QSslCertificate> &certificates)
     m_manager->clearConnectionCache();
 }
 
-bool NewsFetcher::start(const QUrl &url)
+bool NewsFetcher::start(const QUrl &url, HttpFallback fallback)
 {
     if (isRunning() || !url.isValid())
         return false;
+    m_fallback = url.scheme() == QStringLiteral("https") ? fallback : HttpFallback::No;
+    m_httpsFailure.clear();
+    request(url);
+    m_deadlineTimer.start(m_totalDeadline);
+    return true;
+}
+
+bool NewsFetcher::fellBackToHttp(const QString &reason)
+{
+    if (m_fallback != HttpFallback::WhenHttpsFails)
+        return false;
+    m_fallback = HttpFallback::No;
+    m_httpsFailure = reason;
+    // The deadline goes on: it bounds the whole fetch, both tries.
+    const int left = std::max(0, m_deadlineTimer.remainingTime());
+    if (QNetworkReply *reply = takeReply()) {
+        reply->abort();
+        reply->deleteLater();
+    }
+    QUrl plain = m_current;
+    plain.setScheme(QStringLiteral("http"));
+    request(plain);
+    m_deadlineTimer.start(left);
+    return true;
+}
+
+void NewsFetcher::request(const QUrl &url)
+{
+    m_current = url;
+    m_answered = false;
     QNetworkRequest request(url);
     if (!m_extraCaCertificates.isEmpty()) {
         QSslConfiguration tls = request.sslConfiguration();
@@ -132,8 +183,6 @@ bool NewsFetcher::start(const QUrl &url)
     connect(m_reply, &QNetworkReply::redirected, this, [this] { m_stallTimer.start(); });
     connect(m_reply, &QNetworkReply::finished, this, &NewsFetcher::onFinished);
     m_stallTimer.start(m_stallTimeout);
-    m_deadlineTimer.start(m_totalDeadline);
-    return true;
 }
 
 void NewsFetcher::cancel()
@@ -159,12 +208,18 @@ QNetworkReply *NewsFetcher::takeReply()
 void NewsFetcher::fail(const QString &reason)
 {
     cancel();
-    emit failed(reason);
+    // Both tries failed: each for its own reason.
+    if (!m_httpsFailure.isEmpty())
+        emit failed(QStringLiteral("over https, %1; over plain http, %2")
+                        .arg(std::exchange(m_httpsFailure, {}), reason));
+    else
+        emit failed(reason);
 }
 
 void NewsFetcher::onMetaDataChanged()
 {
     m_stallTimer.start();
+    m_answered = true;
     const int status = statusOf(m_reply);
     // A redirect is followed by the network layer; its headers say nothing
     // about the page.
@@ -216,15 +271,18 @@ void NewsFetcher::onFinished()
     const bool ok = m_reply->error() == QNetworkReply::NoError;
     if (ok && !appendBody())
         return;
+    if (!ok && !m_answered && httpsDidNotConnect(m_reply->error()) &&
+        fellBackToHttp(errorReason(m_reply)))
+        return;
     QNetworkReply *reply = takeReply();
     reply->deleteLater();
     const int status = statusOf(reply);
     if (!ok) {
-        emit failed(status >= 400 ? statusReason(reply) : errorReason(reply));
+        fail(status >= 400 ? statusReason(reply) : errorReason(reply));
         return;
     }
     if (!isSuccess(status)) {
-        emit failed(statusReason(reply));
+        fail(statusReason(reply));
         return;
     }
     const QByteArray body = std::exchange(m_body, {});
@@ -233,6 +291,9 @@ void NewsFetcher::onFinished()
 
 void NewsFetcher::onStalled()
 {
+    // Nothing answered on the https port at all: as a refused connection.
+    if (!m_answered && fellBackToHttp(QStringLiteral("the connection could not be made")))
+        return;
     fail(QStringLiteral("the server sent nothing for ") + secondsText(m_stallTimeout));
 }
 

@@ -22,6 +22,10 @@ namespace venbrook {
 // "example.org/news", is taken as an https address.
 QUrl newsUrlFromText(const QString &typed);
 
+// Whether typed names its scheme ("http://...", "https://..."), as opposed to
+// an address such as "example.org/news" that leaves it to the program.
+bool newsTextHasScheme(const QString &typed);
+
 class NewsFetcher : public QObject
 {
     Q_OBJECT
@@ -50,12 +54,20 @@ public:
 
     bool isRunning() const { return !m_reply.isNull(); }
 
+    // Whether an https address is tried again over plain http when https
+    // fails to connect or to agree on TLS: only for an address whose scheme
+    // the user left to the program, never for one typed with https://.
+    enum class HttpFallback { No, WhenHttpsFails };
+
     // Starts a fetch of url(); false (and nothing happens) while one runs or
     // when url() is not a valid address. Ends later with exactly one of
     // finished() or failed().
     bool start() { return start(m_url); }
     // The same for another address, once; url() stays as it is.
-    bool start(const QUrl &url);
+    bool start(const QUrl &url, HttpFallback fallback = HttpFallback::No);
+    // The address the last page came from: the one started, or its plain
+    // http twin when the fetch fell back to that.
+    QUrl fetchedUrl() const { return m_current; }
     // Drops a running fetch; neither finished() nor failed() follows.
     void cancel();
 
@@ -71,6 +83,9 @@ private:
     void onFinished();
     void onStalled();
     void onDeadline();
+    void request(const QUrl &url);
+    // Starts the plain http try after https failed for reason, when allowed.
+    bool fellBackToHttp(const QString &reason);
     QNetworkReply *takeReply();
     void fail(const QString &reason);
     bool appendBody();
@@ -78,6 +93,10 @@ private:
     QNetworkAccessManager *m_manager; // a child, so its replies end with this object
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
+    QUrl m_current; // the address being fetched now, or fetched last
+    HttpFallback m_fallback = HttpFallback::No;
+    QString m_httpsFailure;  // why https failed, while plain http is tried
+    bool m_answered = false; // the server has sent its headers
     QByteArray m_body;
     quint64 m_fetchNumber = 0;
     QTimer m_stallTimer;

@@ -26,7 +26,7 @@ namespace venbrook {
 
 WebNewsWindow::WebNewsWindow(WindowRegistry &registry)
     : FramedWindow(registry, FrameSpec{.widthTw = 4680,
-                                       .heightTw = 3915,
+                                       .heightTw = 4275,
                                        .title = QStringLiteral("Venbrook - Web News"),
                                        .titleWidthTw = 4455,
                                        .minimizeName = kMinimize,
@@ -63,6 +63,8 @@ WebNewsWindow::WebNewsWindow(WindowRegistry &registry)
     ClickLabel *getNews =
         addButtonLabel(kGetNews, QStringLiteral("Get Web News"), 1320, 3600, 2055, 255);
     m_skinField = addScratchField(kSkinField, 3720, 3720, 255, 285);
+    // Says how a page came and what could not be done with it.
+    addHintLine(kStatusLine, 120, 3960, 4455, 255);
 
     m_fetcher = new NewsFetcher(this);
     m_fetcher->setObjectName(QLatin1StringView(kFetcher));
@@ -118,7 +120,10 @@ void WebNewsWindow::getNews()
     }
     remember(url.toString());
     m_fetching = url;
-    m_fetcher->start(url);
+    // An address typed without its scheme may come over plain http when
+    // https does not answer; one typed with https:// never does.
+    m_fetcher->start(url, newsTextHasScheme(typed) ? NewsFetcher::HttpFallback::No
+                                                   : NewsFetcher::HttpFallback::WhenHttpsFails);
 }
 
 void WebNewsWindow::remember(const QString &address)
@@ -146,6 +151,17 @@ void WebNewsWindow::closeWindow()
 
 void WebNewsWindow::convert(const QByteArray &body, const QByteArray &contentType)
 {
+    if (m_fetcher->fetchedUrl() != m_fetching) {
+        // It came over plain http: that is the address it has, and the
+        // one to remember, and the reader is told.
+        m_recent.removeAll(m_fetching.toString());
+        m_fetching = m_fetcher->fetchedUrl();
+        remember(m_fetching.toString());
+        showRestingHint(
+            QStringLiteral("This came over plain http, unencrypted: https did not answer."));
+    } else {
+        showRestingHint(QString());
+    }
     // Off the user-interface thread, so the clock and the windows keep
     // answering while a large page is read.
     auto promise = std::make_shared<QPromise<QString>>();
@@ -162,6 +178,7 @@ void WebNewsWindow::convert(const QByteArray &body, const QByteArray &contentTyp
 void WebNewsWindow::showNews(const QString &text)
 {
     stopShowing();
+    m_text->setAccessibleDescription(QString());
     m_page = text;
     m_shown = nextPieceEnd(m_page, 0, kPieceChars, kPieceLines);
     m_text->setPlainText(m_page.left(m_shown));
@@ -197,6 +214,8 @@ void WebNewsWindow::stopShowing()
 void WebNewsWindow::showFailure(const QString &reason)
 {
     stopShowing();
+    showRestingHint(QString());
+    m_text->setAccessibleDescription(QString());
     m_text->setPlainText(QStringLiteral("Could not fetch the news: ") + reason);
 }
 
@@ -205,7 +224,12 @@ bool WebNewsWindow::openLinkAt(const QTextCursor &cursor)
     const QUrl url = linkOnLine(cursor.block().text(), cursor.positionInBlock());
     if (!url.isValid())
         return false;
-    QDesktopServices::openUrl(url);
+    if (!QDesktopServices::openUrl(url)) {
+        // Said where the eye is and with the text a screen reader is on.
+        const QString told = QStringLiteral("No web browser could open ") + url.toString();
+        holdHint(told);
+        m_text->setAccessibleDescription(told);
+    }
     return true;
 }
 

@@ -30,6 +30,7 @@ public:
     static constexpr const char *kGetNews = "Label2";
     static constexpr const char *kSkinField = "Text2";
     static constexpr const char *kFetcher = "Inet1";
+    static constexpr const char *kStatusLine = "Label3";
     static constexpr const char *kMinimize = "Label10";
     static constexpr const char *kClose = "Label11";
     // Longer lines are shown in pieces: the text box lays out each line whole.

@@ -186,9 +186,28 @@ void Minimizer::ensureTray()
     m_tray->setContextMenu(m_menu.get());
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+                    m_messageWaiting = false;
                     restoreAll();
+                    updateTray();
+                }
             });
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] {
+        m_messageWaiting = false;
+        updateTray();
+        emit messageClicked();
+    });
+}
+
+bool Minimizer::showMessage(const QString &title, const QString &body)
+{
+    if (!trayWanted())
+        return false;
+    ensureTray();
+    m_messageWaiting = true;
+    updateTray();
+    m_tray->showMessage(title, body, programIcon());
+    return true;
 }
 
 void Minimizer::rebuildMenu()
@@ -199,7 +218,8 @@ void Minimizer::rebuildMenu()
     const QList<QAction *> old = m_menu->actions();
     for (QAction *a : old) {
         m_menu->removeAction(a);
-        a->deleteLater();
+        if (!m_extras.contains(a))
+            a->deleteLater();
     }
     const QList<QWidget *> windows = minimizedWindows();
     for (QWidget *w : windows) {
@@ -209,6 +229,19 @@ void Minimizer::rebuildMenu()
                 restore(p);
         });
     }
+    m_extras.removeAll(nullptr);
+    if (!m_extras.isEmpty())
+        m_menu->addSeparator();
+    for (QAction *extra : std::as_const(m_extras))
+        m_menu->addAction(extra);
+}
+
+void Minimizer::setMenuExtras(const QList<QAction *> &actions)
+{
+    m_extras.clear();
+    for (QAction *a : actions)
+        m_extras.append(a);
+    rebuildMenu();
 }
 
 void Minimizer::listChanged()
@@ -225,7 +258,7 @@ void Minimizer::updateTray()
     bool inTray = false;
     for (const Entry &e : m_minimized)
         inTray = inTray || (e.window && e.window->isVisible() && !e.taskbarEntry);
-    m_tray->setVisible(inTray);
+    m_tray->setVisible(inTray || m_messageWaiting);
 }
 
 } // namespace venbrook

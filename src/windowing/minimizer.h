@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -38,6 +39,17 @@ public:
 
     QList<QWidget *> minimizedWindows() const;
 
+    // Shows a message from the tray icon, which stays in the tray until the
+    // message or the icon is clicked. False, showing nothing, where the
+    // desktop has no tray.
+    bool showMessage(const QString &title, const QString &body);
+    bool messageWaiting() const { return m_messageWaiting; }
+
+    // Items the tray menu offers below the minimized windows, such as the
+    // music player's controls, for as long as each exists. The menu does not
+    // take them over.
+    void setMenuExtras(const QList<QAction *> &actions);
+
     // The tray icon and its menu; null until a window is minimized to the tray.
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QMenu *trayMenu() const { return m_menu.get(); }
@@ -50,6 +62,8 @@ public:
 
 signals:
     void minimizedChanged();
+    // The message last shown was clicked.
+    void messageClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,8 +89,10 @@ private:
 
     Mode m_mode;
     std::vector<Entry> m_minimized;
+    QList<QPointer<QAction>> m_extras;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
+    bool m_messageWaiting = false;
 };
 
 } // namespace venbrook

@@ -820,7 +820,7 @@ void TestStartAndEnd::secondStartHandsOver()
     QThread *second = QThread::create([&] {
         SingleInstance instance(base);
         role = instance.claim(2000);
-        handedOver = role == SingleInstance::Role::Second && instance.handOver(5000);
+        handedOver = role == SingleInstance::Role::Second && instance.handOver({}, 5000);
     });
     second->start();
     QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), 10000);

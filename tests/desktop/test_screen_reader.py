@@ -18,10 +18,11 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "journeys"))
 import journeys  # noqa: E402
-from journeys import ADD_DATE, BAR, PLANNER, press_keys, type_text, wait_for  # noqa: E402
+from journeys import ADD_DATE, BAR, PLANNER, PLAYER, press_keys, type_text, wait_for  # noqa: E402
 
 try:
     import pyatspi
+    from gi.repository import GLib
 except ImportError:
     sys.exit("pyatspi is missing: install python3-pyatspi and run this with the system's python3")
 
@@ -146,6 +147,64 @@ class KeyboardAndScreenReader(unittest.TestCase):
         press_keys("Escape")
         wait_for(lambda: not (set(app.visible_windows()) & opened), "the menu to close")
         self.assertIsNone(app.process.poll(), "the program ended")
+
+    def test_what_the_music_player_says_reaches_the_reader(self):
+        """The player's name line is read out as it changes, whatever has the
+        focus: a change of its name, whole, reaches the reader once."""
+        folder = os.path.join(self.work, "music")
+        os.makedirs(folder)
+        # Far longer than the line: drawn shortened, read whole.
+        long_name = "b, a rather long name for a piece of music, live at the brook.wav"
+        for name in ("a.wav", long_name):
+            journeys.run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16",
+                         os.path.join(folder, name), "synth", "20", "sine", "440", "vol", "0.5")
+        config = os.path.join(self.root, "config", "venbrook")
+        os.makedirs(config)
+        with open(os.path.join(config, "venbrook.ini"), "wb") as f:
+            f.write(b"[OPTION]\r\nMUSICDIR=" + folder.encode() + b"\r\n")
+
+        app = self.start({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        bar = app.window(BAR, "the main bar")
+        reader = self.reader_app(app)
+        heard = []
+
+        def name_changed(event):
+            try:
+                if event.source.get_process_id() == app.process.pid:
+                    heard.append(event.source.name)
+            except Exception:
+                pass
+        pyatspi.Registry.registerEventListener(name_changed, "object:property-change:accessible-name")
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, name_changed,
+                        "object:property-change:accessible-name")
+
+        def pumped(condition):
+            def check():
+                while GLib.MainContext.default().iteration(False):
+                    pass
+                return condition()
+            return check
+
+        app.focus_in(bar, "the main bar as it opens")
+        before = set(app.visible_windows())
+        press_keys("alt+o")
+        wait_for(lambda: set(app.visible_windows()) - before, "the options menu")
+        press_keys("Down", "Return")  # "Music Player"
+        player = app.window(PLAYER, "the music player")
+        self.reader_window(reader, "Venbrook - Music Player")
+        app.focus_in(player, "the music player")
+        del heard[:]
+
+        # The list has the focus: Down chooses the first file, Return plays
+        # it, Alt+Right goes on to the next.
+        press_keys("Down")
+        wait_for(pumped(lambda: "Stopped: a.wav" in heard), "the chosen file to be said")
+        press_keys("Return")
+        wait_for(pumped(lambda: "Playing: a.wav" in heard), "the playing file to be said")
+        press_keys("alt+Right")
+        wait_for(pumped(lambda: "Playing: " + long_name in heard), "the next file to be said")
+        wait_for(pumped(lambda: True), "the events to settle", timeout=1)
+        self.assertEqual(heard, ["Stopped: a.wav", "Playing: a.wav", "Playing: " + long_name])
 
 
 if __name__ == "__main__":

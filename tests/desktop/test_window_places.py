@@ -186,6 +186,32 @@ class WindowPlaces(unittest.TestCase):
         app.click(add, ADD_DATE_ADD)
         app.gone(ADD_DATE, "the add-date window after Add")
 
+    def test_drags_past_the_edges_are_pulled_back(self):
+        """A drag that leaves the bar partly off its monitor, or across both,
+        ends with the bar whole on one: the one that holds most of it."""
+        self.store_bar_place(700, 400)
+        self.start()
+        bar = self.first_bar()
+        self.assert_at(bar, (700, 400), "the bar")
+        right, bottom = 1280 - BAR[0], 1024 - BAR[1]
+        # The pointer stops at the X screen's edges; the bar goes on past them
+        # by where it was grabbed.
+        drags = [
+            ((600, 0), (right, 400), "past the right edge of the right monitor"),
+            ((0, -600), (right, 0), "past the top edge"),
+            ((-1200, 0), (0, 0), "past the left edge of the left monitor"),
+            ((0, 1100), (0, bottom), "past the bottom edge"),
+            ((500, -400), (640, 545), "across both monitors, more on the right"),
+            ((-240, 0), (640 - BAR[0], 545), "across both monitors, more on the left"),
+        ]
+        for travel, place, what in drags:
+            self.drag(bar, travel, lands=False)
+            self.assert_at(bar, place, "the bar dragged %s" % what)
+            g = geometry(bar)
+            self.assertTrue(on(LEFT, g) or on(RIGHT, g), "the bar is not whole on a monitor: %s" % (g,))
+        wait_for(lambda: self.stored_bar_place() == (str(640 - BAR[0]), "545"),
+                 "the place it was pulled back to in the settings file")
+
     def choose_scaled(self, window, button, item, what, scale=2):
         """Chooses a menu item with a button of a window shown at scale times its size."""
         left, top, width, height = button

@@ -42,7 +42,7 @@ LOAD_SKIN = size_of(4680, 2145)
 PLAYER = size_of(4680, 3045)
 PLAYER_COMPACT = size_of(4680, 1140)
 MUSIC_SETUP = size_of(4680, 2415)
-NEWS = size_of(4680, 3915)
+NEWS = size_of(4680, 4275)
 PLANNER = size_of(4560, 2940)
 ADD_DATE = size_of(4575, 2010)
 WINDOW_SIZES = {BAR, QS_SETUP, BROWSER, NAMES, LOAD_SKIN, PLAYER, PLAYER_COMPACT, MUSIC_SETUP, NEWS,
@@ -55,7 +55,7 @@ BAR_QUICK_START = (120, 480, 975, 255)
 BAR_OPTIONS = (1200, 480, 975, 255)
 CLOCK = (3600, 480, 975, 255)
 
-QS_COMMAND = [(480, top, 3375, 285) for top in (480, 840, 1200, 1560)]
+QS_COMMAND = [(480, top, 2775, 285) for top in (480, 840, 1200, 1560)]
 QS_SEARCH = [(3960, top, 615, 255) for top in (480, 840, 1200, 1560)]
 QS_SET_NAMES = (1080, 1920, 975, 255)
 QS_SAVE = (2280, 1920, 975, 255)
@@ -271,7 +271,7 @@ class NewsServer:
 class Venbrook:
     """The built program, running with its own settings folder and working folder."""
 
-    def __init__(self, root, workdir, extra_env=None):
+    def __init__(self, root, workdir, extra_env=None, args=()):
         self.config = os.path.join(root, "config")
         os.makedirs(self.config, exist_ok=True)
         env = dict(os.environ)
@@ -284,8 +284,8 @@ class Venbrook:
         env["XDG_RUNTIME_DIR"] = runtime
         env.setdefault("SDL_AUDIODRIVER", "dummy")
         env.update(extra_env or {})
-        self.process = subprocess.Popen([os.path.join(build_dir(), "venbrook")], cwd=workdir,
-                                        env=env, stdin=subprocess.DEVNULL)
+        self.process = subprocess.Popen([os.path.join(build_dir(), "venbrook")] + list(args),
+                                        cwd=workdir, env=env, stdin=subprocess.DEVNULL)
         self.known = {}
 
     @property
@@ -542,7 +542,9 @@ class Journey(unittest.TestCase):
         self.assert_above(setup, "the quick-start setup window")
 
         app.type_into(setup, QS_COMMAND[0], typed_command)
-        # Slot 2 from the program browser, which lists the working folder's programs.
+        # Slot 2 from the program browser, which opens at the folder of the
+        # slot's program: here an older choice, in the working folder.
+        app.type_into(setup, QS_COMMAND[1], '"%s" --old' % os.path.join(self.work, "picked.sh"))
         app.click(setup, QS_SEARCH[1])
         browser = app.window(BROWSER, "the program browser")
         app.gone(QS_SETUP, "the setup window, hidden while the browser is open")
@@ -799,19 +801,19 @@ class Journey(unittest.TestCase):
         self.assert_above(planner, "the planner")
 
         self.add_entry(planner, "12/24/26", "Eve", "Bake, then wrap")
-        # A date longer than the box takes is cut at eight characters.
-        self.add_entry(planner, "01/02/2027", "Dentist", "")
+        # A four-digit year, and a time after the date, fit the box.
+        self.add_entry(planner, "01/02/2027 9:30 AM", "Dentist", "")
         app.click(planner, PLANNER_SAVE)
         wait_for(lambda: file_bytes(app.plan_file) is not None, "the plan file after Save")
         self.assertEqual(self.plan_lines(), self.entry(0, "12/24/26", "Eve", "Bake, then wrap")
-                         + self.entry(5, "01/02/20", "Dentist", ""))
+                         + self.entry(5, "01/02/2027 9:30 AM", "Dentist", ""))
 
         app.type_into(planner, PLANNER_DELETE_BOX, "0")
         app.click(planner, PLANNER_DELETE)
         app.click(planner, PLANNER_SAVE)
         wait_for(lambda: len(self.plan_lines()) == 5, "the plan file to hold one entry")
         # The entry left moves up to the top and shows its new number.
-        self.assertEqual(self.plan_lines(), self.entry(0, "01/02/20", "Dentist", ""),
+        self.assertEqual(self.plan_lines(), self.entry(0, "01/02/2027 9:30 AM", "Dentist", ""),
                          "the delete removed the wrong lines")
         return planner
 

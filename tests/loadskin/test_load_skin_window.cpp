@@ -51,6 +51,8 @@ private slots:
     void setSkinWritesFolderAndReopensBarWithIt();
     void setSkinOnHiddenBarOnlyShowsIt();
     void setSkinThatCannotBeSavedIsTold();
+    void setSkinTakesTheHighlightedFolder_data();
+    void setSkinTakesTheHighlightedFolder();
     void closeKeepsSettingAndReopensBar();
     void loadSkinStartsWhereSkinsAre_data();
     void loadSkinStartsWhereSkinsAre();
@@ -60,6 +62,7 @@ private slots:
 void TestLoadSkinWindow::cleanup()
 {
     setMessageHookForTesting({});
+    setGoOnHookForTesting({});
     setProgramFolderForTesting({});
 }
 
@@ -143,6 +146,7 @@ void TestLoadSkinWindow::setSkinThatCannotBeSavedIsTold()
 {
     TempConfig config;
     QTemporaryDir skins;
+    writeFile(skins.filePath("main.bmp"), pictureBytes({4, 4}, "BMP"));
     const QByteArray old = "[QS]\r\nQS1=/bin/a\r\n";
     QVERIFY(config.writeSettings(old));
     QStringList told;
@@ -174,6 +178,84 @@ void TestLoadSkinWindow::setSkinThatCannotBeSavedIsTold()
     click(label(loadSkin, LoadSkinWindow::kSetSkin));
     QCOMPARE(told.size(), 1);
     QVERIFY(config.settingsBytes().contains(skins.path().toUtf8()));
+    QVERIFY(!registry.isLoaded(LoadSkinWindow::kId));
+    QVERIFY(registry.find<MainBar>() && registry.find<MainBar>()->isVisible());
+}
+
+void TestLoadSkinWindow::setSkinTakesTheHighlightedFolder_data()
+{
+    QTest::addColumn<QString>("open");        // the folder opened in the list
+    QTest::addColumn<QString>("highlighted"); // the row highlighted after, or empty
+    QTest::addColumn<QString>("asked");       // the question asked first, or empty
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("stored"); // empty: nothing stored, the window stays
+    const QString noPictures =
+        QStringLiteral("This folder has no skin pictures; windows will be plain. Use it anyway?");
+    const QString noBar = QStringLiteral("This folder has no picture for the main bar "
+                                         "(main.bmp); the bar will be plain. Use it anyway?");
+    QTest::newRow("a skin highlighted in the open folder")
+        << "skins"
+        << "skins/ember" << QString() << true << "skins/ember";
+    QTest::newRow("the open skin")
+        << "skins/ember" << QString() << QString() << true << "skins/ember";
+    QTest::newRow("the open skin, highlighted again after another row")
+        << "skins/ember"
+        << "skins/ember" << QString() << true << "skins/ember";
+    QTest::newRow("a folder without pictures, used anyway")
+        << "skins/ember"
+        << "skins" << noPictures << true << "skins";
+    QTest::newRow("a folder without pictures, not used")
+        << "skins/ember"
+        << "skins" << noPictures << false << QString();
+    QTest::newRow("a folder with pictures but not the bar's")
+        << "skins"
+        << "skins/half" << noBar << false << QString();
+}
+
+void TestLoadSkinWindow::setSkinTakesTheHighlightedFolder()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, highlighted);
+    QFETCH(QString, asked);
+    QFETCH(bool, answer);
+    QFETCH(QString, stored);
+    TempConfig config;
+    QTemporaryDir base;
+    QVERIFY(writeFile(base.filePath("skins/ember/main.bmp"), pictureBytes({4, 4}, "BMP")));
+    QVERIFY(writeFile(base.filePath("skins/brook/main.bmp"), pictureBytes({4, 4}, "BMP")));
+    QVERIFY(writeFile(base.filePath("skins/half/plan.bmp"), pictureBytes({4, 4}, "BMP")));
+    const QByteArray old = "[QS]\r\nQS1=/bin/a\r\n";
+    QVERIFY(config.writeSettings(old));
+    QStringList questions;
+    setGoOnHookForTesting([&](const QString &question) {
+        questions << question;
+        return answer;
+    });
+
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    LoadSkinWindow *loadSkin = registry.show<LoadSkinWindow>();
+    FolderList *folders = loadSkin->folderList();
+    folders->setPath(base.filePath(open));
+    if (!highlighted.isEmpty()) {
+        // Another row first, then the one wanted, as the arrow keys would.
+        folders->setCurrentRow(0);
+        const int row = folders->rowOf(base.filePath(highlighted));
+        QVERIFY(row >= 0);
+        folders->setCurrentRow(row);
+    }
+    click(label(loadSkin, LoadSkinWindow::kSetSkin));
+
+    QCOMPARE(questions, asked.isEmpty() ? QStringList() : QStringList{asked});
+    if (stored.isEmpty()) {
+        QCOMPARE(config.settingsBytes(), old);
+        QVERIFY(loadSkin->isVisible());
+        QVERIFY(!registry.isLoaded(MainBar::kId));
+        return;
+    }
+    // Stored as the folder list names it, in the key's own form.
+    QCOMPARE(config.settingsBytes(),
+             old + "[Option]\r\nSKIN=" + base.filePath(stored).toUtf8() + "\r\n");
     QVERIFY(!registry.isLoaded(LoadSkinWindow::kId));
     QVERIFY(registry.find<MainBar>() && registry.find<MainBar>()->isVisible());
 }

@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace venbrook;
 using venbrook::test::box;
@@ -112,6 +114,9 @@ private slots:
     void launchStartsCommandEachTime();
     void launchFailure_data();
     void launchFailure();
+    void commandRunsAsQuoted();
+    void failureLineGoesAfterNextStartOrAWhile();
+    void programEndingAtOnceIsTold();
     void menuItemClosingBarFromItsPopupIsSafe();
 };
 
@@ -420,7 +425,8 @@ void TestMainBar::popupsBelongToMenuHolder()
     items.clear();
     for (QAction *a : holder->optionMenu()->actions())
         items << a->text();
-    QCOMPARE(items, (QStringList{"Load Skin", "Music Player", "Planner", "Web News"}));
+    QCOMPARE(items, (QStringList{"Load Skin", "Music Player", "Planner", "Web News",
+                                 "Planner Reminders"}));
     holder->optionMenu()->close();
 }
 
@@ -493,6 +499,73 @@ void TestMainBar::launchFailure()
     // The mouse moving over the bar again brings back the usual hints.
     pointAt(bar, MainBar::kOptions);
     QCOMPARE(hintOf(bar), QStringLiteral("Click to see options"));
+}
+
+void TestMainBar::commandRunsAsQuoted()
+{
+    TempConfig config;
+    QTemporaryDir work;
+    const QString out = work.filePath("words");
+    // Single quotes hold a blank as double quotes do; what the shell gets as
+    // its arguments is what the person wrote between the quotes.
+    config.writeSettings("[QS]\r\nQS1=sh -c 'printf \"%s|\" \"$@\" > \"$0\"' '" + out.toUtf8() +
+                         "' 'Hello there' \"a 'b'\" c\\ d\r\n");
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
+    QVERIFY(bar);
+    registry.find<MenuHolder>()->slotItem(1)->trigger();
+    QTRY_COMPARE(test::readFile(out), QByteArray("Hello there|a 'b'|c d|"));
+    QCOMPARE(hintOf(bar), FramedWindow::creditLine());
+}
+
+void TestMainBar::failureLineGoesAfterNextStartOrAWhile()
+{
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1=nosuchprog-venbrook --flag\r\nQS2=true\r\n");
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
+    QVERIFY(bar);
+    MenuHolder *holder = registry.find<MenuHolder>();
+    ClickLabel *quickStart = label(bar, MainBar::kQuickStart);
+    const QString failure = QStringLiteral("Could not start: nosuchprog-venbrook --flag");
+
+    // From the keyboard, with no mouse move to put it away: the next
+    // program that starts does.
+    holder->slotItem(1)->trigger();
+    QCOMPARE(hintOf(bar), failure);
+    QCOMPARE(quickStart->accessibleDescription(), failure);
+    holder->slotItem(2)->trigger();
+    QCOMPARE(hintOf(bar), FramedWindow::creditLine());
+    QCOMPARE(quickStart->accessibleDescription(), kQuickStartHint);
+
+    // Left alone, it goes after a while.
+    auto *timer = bar->findChild<QTimer *>(QStringLiteral("FailureTimer"));
+    QVERIFY(timer);
+    // Long enough to read a long command at leisure.
+    QVERIFY(timer->interval() >= 10000);
+    timer->setInterval(50);
+    holder->slotItem(1)->trigger();
+    QCOMPARE(hintOf(bar), failure);
+    QTRY_COMPARE(hintOf(bar), FramedWindow::creditLine());
+    QCOMPARE(quickStart->accessibleDescription(), kQuickStartHint);
+}
+
+void TestMainBar::programEndingAtOnceIsTold()
+{
+    TempConfig config;
+    config.writeSettings("[QS]\r\nQS1=sh -c 'exit 1'\r\n");
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    MainBar *bar = showBar(registry);
+    QVERIFY(bar);
+    registry.find<MenuHolder>()->slotItem(1)->trigger();
+    // It did start, so nothing is told at first.
+    QCOMPARE(hintOf(bar), FramedWindow::creditLine());
+    const QString told = QStringLiteral("sh ended at once (exit status 1)");
+    QTRY_COMPARE_WITH_TIMEOUT(hintOf(bar), told, 10000);
+    QCOMPARE(label(bar, MainBar::kQuickStart)->accessibleDescription(), told);
 }
 
 void TestMainBar::menuItemClosingBarFromItsPopupIsSafe()

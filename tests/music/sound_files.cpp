@@ -93,6 +93,46 @@ QString writeToneMp3(const QString &path, double toneSeconds)
     return QFileInfo(path).size() > 0 ? path : QString();
 }
 
+namespace {
+
+bool runTool(const QString &program, const QStringList &args)
+{
+    QProcess tool;
+    tool.start(program, args);
+    return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
+} // namespace
+
+QString writeToneEncoded(const QString &path, double toneSeconds, const QString &title)
+{
+    const bool opus = path.endsWith(QStringLiteral(".opus"), Qt::CaseInsensitive);
+    // opusenc reads WAV; sox writes FLAC and Ogg Vorbis itself.
+    const QString soxOut = opus ? path + QStringLiteral(".wav") : path;
+    QStringList soxArgs{QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                        QStringLiteral("-c"), QStringLiteral("2"),  QStringLiteral("-b"),
+                        QStringLiteral("16")};
+    if (!title.isEmpty() && !opus)
+        soxArgs << QStringLiteral("--comment") << QStringLiteral("TITLE=") + title;
+    soxArgs << soxOut << QStringLiteral("synth") << QString::number(toneSeconds)
+            << QStringLiteral("sine") << QStringLiteral("440") << QStringLiteral("vol")
+            << QStringLiteral("0.5");
+    if (!runTool(QStringLiteral("sox"), soxArgs))
+        return {};
+    if (opus) {
+        QStringList encArgs{QStringLiteral("--quiet")};
+        if (!title.isEmpty())
+            encArgs << QStringLiteral("--title") << title;
+        encArgs << soxOut << path;
+        const bool made = runTool(QStringLiteral("opusenc"), encArgs);
+        QFile::remove(soxOut);
+        if (!made)
+            return {};
+    }
+    return QFileInfo(path).size() > 0 ? path : QString();
+}
+
 QString writeMidi(const QString &path, double seconds)
 {
     // Format 0, 480 ticks per quarter note at the default 120 bpm: 960 ticks a second.

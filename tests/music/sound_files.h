@@ -16,6 +16,10 @@ inline constexpr int kFramesPerSecond = 44100;
 QString writeToneWav(const QString &path, double toneSeconds, double silenceSeconds = 0);
 // The same as MP3, made with sox; the empty text when sox cannot make it.
 QString writeToneMp3(const QString &path, double toneSeconds);
+// A tone as FLAC, Ogg Vorbis (.ogg) or Opus (.opus) by path's extension, with
+// title in its tags when given: made with sox, and Opus with opusenc. The
+// empty text when the tool is missing or fails.
+QString writeToneEncoded(const QString &path, double toneSeconds, const QString &title = {});
 // A General MIDI file of a few piano notes lasting about `seconds`.
 QString writeMidi(const QString &path, double seconds);
 

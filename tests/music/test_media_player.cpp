@@ -1,19 +1,26 @@
 // The media player over SDL_mixer, heard through SDL's disk audio driver:
-// audio opens only when first needed, bad files are refused without sound,
-// and pause, resume, stop and destruction do what they say.
+// audio opens only when first needed, bad files are refused without sound and
+// with the kind of failure, FLAC, Ogg and Opus play with their tags, a file
+// opened as the last one ends goes on the same output, and pause, resume,
+// stop and destruction do what they say.
 
 #include "music/media_player.h"
 #include "sound_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using venbrook::MediaPlayer;
+using venbrook::player::PlayFailure;
 using namespace venbrook::test;
+
+Q_DECLARE_METATYPE(venbrook::player::PlayFailure)
 
 class TestMediaPlayer : public QObject
 {
@@ -24,6 +31,10 @@ private slots:
     void unplayableFilesAreRefused_data();
     void unplayableFilesAreRefused();
     void midiOfManyEmptyChunksIsRefused();
+    void noSoundDeviceIsTold();
+    void encodedFormatsPlayWithTheirTags_data();
+    void encodedFormatsPlayWithTheirTags();
+    void fileOpenedAsTheLastEndsPlaysOnTheSameOutput();
     void failedOpenStopsWhatPlayedBefore();
     void pauseHoldsResumeContinuesStopEnds();
     void openAfterPauseStartsTheNewFile();
@@ -71,32 +82,51 @@ void TestMediaPlayer::unplayableFilesAreRefused_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes"); // written to file unless null
+    QTest::addColumn<PlayFailure>("failure");
 
-    QTest::newRow("empty path") << QString() << QByteArray();
-    QTest::newRow("missing file") << path("nothing.mp3") << QByteArray();
-    QTest::newRow("folder") << m_dir.path() << QByteArray();
-    QTest::newRow("folder and separator") << m_dir.path() + u'/' << QByteArray();
-    QTest::newRow("empty wav") << path("empty.wav") << QByteArray("");
-    QTest::newRow("text as wav") << path("text.wav") << QByteArray("this is not a sound\n");
+    const PlayFailure notPlayable = PlayFailure::NotPlayable;
+    QTest::newRow("empty path") << QString() << QByteArray() << PlayFailure::NotFound;
+    QTest::newRow("missing file") << path("nothing.mp3") << QByteArray() << PlayFailure::NotFound;
+    QTest::newRow("folder") << m_dir.path() << QByteArray() << PlayFailure::NotAFile;
+    QTest::newRow("folder and separator")
+        << m_dir.path() + u'/' << QByteArray() << PlayFailure::NotAFile;
+    QTest::newRow("empty wav") << path("empty.wav") << QByteArray("") << notPlayable;
+    QTest::newRow("text as wav") << path("text.wav") << QByteArray("this is not a sound\n")
+                                 << notPlayable;
     QTest::newRow("broken wav header")
-        << path("broken.wav") << QByteArray("RIFF\x10\0\0\0WAVEfmt \x02\0\0\0", 20);
-    QTest::newRow("text as mid") << path("text.mid") << QByteArray("MThd but nothing after");
+        << path("broken.wav") << QByteArray("RIFF\x10\0\0\0WAVEfmt \x02\0\0\0", 20) << notPlayable;
+    QTest::newRow("text as mid") << path("text.mid") << QByteArray("MThd but nothing after")
+                                 << notPlayable;
     QTest::newRow("cut-short mid")
         << path("short.mid")
-        << QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk\0\0\x10\0\0\x90\x3c\x70", 26);
-    QTest::newRow("text as mp3") << path("text.mp3") << QByteArray(4000, 'x');
+        << QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk\0\0\x10\0\0\x90\x3c\x70", 26)
+        << notPlayable;
+    QTest::newRow("text as mp3") << path("text.mp3") << QByteArray(4000, 'x') << notPlayable;
+    QTest::newRow("text as flac") << path("text.flac") << QByteArray(4000, 'x') << notPlayable;
+    QTest::newRow("text as ogg") << path("text.ogg") << QByteArray("OggS and nothing more")
+                                 << notPlayable;
+    QTest::newRow("text as opus") << path("text.opus") << QByteArray(4000, 'x') << notPlayable;
+    // A FLAC file of no samples at all (sox writes one), made below.
+    QTest::newRow("flac of no samples")
+        << path("nothing.flac") << QByteArray() << PlayFailure::NoSound;
 }
 
 void TestMediaPlayer::unplayableFilesAreRefused()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
+    QFETCH(PlayFailure, failure);
     if (!bytes.isNull())
         writeFile(file, bytes);
+    if (file.endsWith("nothing.flac"))
+        QCOMPARE(QProcess::execute(
+                     "sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", file, "trim", "0", "0"}),
+                 0);
 
     DiskAudio audio;
     MediaPlayer player;
     QVERIFY(!player.open(file));
+    QCOMPARE(player.failure(), failure);
     QVERIFY(!player.errorString().isEmpty());
     QVERIFY(!player.isPlaying());
     QVERIFY(!player.isPaused());
@@ -128,6 +158,80 @@ void TestMediaPlayer::midiOfManyEmptyChunksIsRefused()
     QVERIFY(!player.open(path("padded.mid")));
     QCOMPARE(player.errorString(), QStringLiteral("Broken MIDI file"));
     QVERIFY(!player.isPlaying());
+}
+
+void TestMediaPlayer::noSoundDeviceIsTold()
+{
+    // No sound device: a driver of a name SDL does not know.
+    const QByteArray old = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    MediaPlayer player;
+    const bool opened = player.open(writeToneWav(path("device.wav"), 0.2));
+    qputenv("SDL_AUDIODRIVER", old);
+    QVERIFY(!opened);
+    QCOMPARE(player.failure(), PlayFailure::NoDevice);
+    QVERIFY(!player.errorString().isEmpty());
+    QVERIFY(!MediaPlayer::audioIsOpen());
+}
+
+void TestMediaPlayer::encodedFormatsPlayWithTheirTags_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title"); // written into the file's tags
+    QTest::newRow("flac") << "tone.flac"
+                          << "Brook in Spring";
+    QTest::newRow("ogg vorbis") << "tone.ogg"
+                                << "R\u00e9veil & <Co>";
+    QTest::newRow("opus") << "tone.opus"
+                          << "Evening";
+    QTest::newRow("flac without a title") << "untitled.flac"
+                                          << "";
+}
+
+void TestMediaPlayer::encodedFormatsPlayWithTheirTags()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    const QString file = writeToneEncoded(m_dir.filePath(name), 2, title);
+    QVERIFY2(!file.isEmpty(), "sox or opusenc could not make the test sound");
+
+    DiskAudio audio;
+    MediaPlayer player;
+    QVERIFY2(player.open(file), qPrintable(player.errorString()));
+    QCOMPARE(player.title(), title);
+    QVERIFY2(qAbs(player.lengthSeconds() - 2) < 0.1,
+             qPrintable(QString::number(player.lengthSeconds())));
+    QTRY_VERIFY(audio.loudFrames() > kFramesPerSecond / 4);
+    QTRY_VERIFY(player.positionSeconds() > 0.1);
+    player.stop();
+    QCOMPARE(player.positionSeconds(), -1.0);
+    QVERIFY(player.title().isEmpty());
+}
+
+void TestMediaPlayer::fileOpenedAsTheLastEndsPlaysOnTheSameOutput()
+{
+    DiskAudio audio;
+    MediaPlayer player;
+    const QString first = writeToneWav(path("first.wav"), 0.5);
+    const QString second = writeToneWav(path("second.wav"), 0.5);
+    QSignalSpy ends(&player, &MediaPlayer::ranOut);
+    bool openedSecond = false;
+    connect(&player, &MediaPlayer::ranOut, this, [&] {
+        if (!openedSecond)
+            openedSecond = player.open(second);
+    });
+    QVERIFY(player.open(first));
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 10000);
+    QVERIFY(openedSecond);
+    // Each sounded for about its length.
+    for (const QList<QVariant> &end : ends) {
+        const qint64 playedMs = end.at(0).toLongLong();
+        QVERIFY2(playedMs >= 400 && playedMs < 3000, qPrintable(QString::number(playedMs)));
+    }
+    // One output, never closed between the two (the disk driver would have
+    // started its file again): both tones are in it, one after the other.
+    QVERIFY(audio.loudFrames() > kFramesPerSecond * 9 / 10);
+    QVERIFY(!MediaPlayer::audioIsOpen()); // and closed once nothing followed
 }
 
 void TestMediaPlayer::failedOpenStopsWhatPlayedBefore()

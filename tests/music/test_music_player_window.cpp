@@ -1,6 +1,7 @@
 // The music player window: its music list, playing through the buttons (heard
-// through SDL's disk audio driver), telling a file that cannot be played,
-// shrinking, docking under the main bar, and its ways out.
+// through SDL's disk audio driver), playing on through the list, next and
+// previous from the keyboard and the tray, telling a file that cannot be
+// played, shrinking, docking under the main bar, and its ways out.
 
 #include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
@@ -8,14 +9,18 @@
 #include "music/music_player_window.h"
 #include "music/music_setup_window.h"
 #include "music_test_helpers.h"
+#include "planner/planner_window.h"
+#include "shell/program_font.h"
 #include "shell/twips.h"
 #include "shell/window_registry.h"
 #include "sound_files.h"
 #include "support/catch_up.h"
+#include "windowing/minimizer.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
@@ -48,7 +53,7 @@ bool showsLine(const ClickLabel *line, const QString &full)
 {
     const QFontMetrics fm = line->fontMetrics();
     const int width = line->contentsRect().width();
-    bool ok = line->accessibleDescription() == full && fm.horizontalAdvance(line->text()) <= width;
+    bool ok = line->accessibleName() == full && fm.horizontalAdvance(line->text()) <= width;
     if (line->text() != full)
         ok = ok && line->text().contains(QChar(0x2026)) &&
              fm.horizontalAdvance(full) > width - 2 * fm.horizontalAdvance(u' ');
@@ -56,6 +61,57 @@ bool showsLine(const ClickLabel *line, const QString &full)
         qWarning("the name line shows \"%s\" for \"%s\"", qPrintable(line->text()),
                  qPrintable(full));
     return ok;
+}
+
+// The files the player starts, in order, as they start: a file loaded after
+// another one, or after nothing.
+class StartedFiles : public QObject
+{
+public:
+    // line gives what the name line says, recorded as each file starts.
+    StartedFiles(const MediaPlayer *player, std::function<QString()> line)
+    {
+        m_poll.setInterval(5);
+        connect(&m_poll, &QTimer::timeout, this, [this, player, line] {
+            const QString now = QFileInfo(player->loadedPath()).fileName();
+            if (now != m_last && !now.isEmpty()) {
+                names.append(now);
+                lines.append(line());
+            }
+            m_last = now;
+        });
+        m_poll.start();
+    }
+    QStringList names;
+    QStringList lines;
+
+private:
+    QTimer m_poll;
+    QString m_last;
+};
+
+// The name line's text, whole, as a screen reader and the tooltip have it.
+QString wholeLine(const MusicPlayerWindow *player)
+{
+    return label(player, MusicPlayerWindow::kFileName)->toolTip().section(u'\n', 0, 0);
+}
+
+// Makes the files of a music folder: names starting "bad" hold no sound at
+// all, the rest a tone of `seconds`.
+void makeFiles(const MusicSetup &setup, const QStringList &names, double seconds)
+{
+    for (const QString &name : names) {
+        if (name.startsWith("bad"))
+            QVERIFY(writeFile(setup.file(name), QByteArray(4000, 'x')));
+        else
+            QVERIFY(!writeToneWav(setup.file(name), seconds).isEmpty());
+    }
+}
+
+void storeRepeat(const MusicSetup &setup, bool repeat)
+{
+    setup.config.writeSettings("[OPTION]\r\nMUSICDIR=" + setup.music.path().toUtf8() +
+                               "\r\nMUSICREPEAT=" + (repeat ? "1" : "0") + "\r\n");
 }
 
 int loadsOf(const QSignalSpy &loads, int id)
@@ -73,6 +129,8 @@ class TestMusicPlayerWindow : public QObject
     Q_OBJECT
 
 private slots:
+    // The font the program draws in, which the name line is fitted to.
+    void initTestCase() { useProgramFont(); }
     void loadListsTheMusicFolder_data();
     void loadListsTheMusicFolder();
     void namesAreShownAsPlainText();
@@ -84,14 +142,23 @@ private slots:
     void playPlaysTheChosenFile();
     void keyboardChoosesTheFile_data();
     void keyboardChoosesTheFile();
+    void playsOnThroughTheList_data();
+    void playsOnThroughTheList();
+    void fileWithoutSoundDoesNotGoRoundForever();
+    void nextAndPrevious_data();
+    void nextAndPrevious();
+    void repeatFromTheTrayIsStored();
     void unplayableFileIsTold_data();
     void unplayableFileIsTold();
+    void emptyListSaysWhereToChooseMusic();
     void nameLineTellsWhatThePlayerDoes();
     void highlightedIsChosen();
     void listFollowsTheFolder();
     void miniShrinksToTheButtonRowAndBack();
     void attachFollowsTheBarDetachStaysPut();
     void dockingBringsBackAClosedBarHidden();
+    void dockedPlayerClosesWithTheBar_data();
+    void dockedPlayerClosesWithTheBar();
     void setupEndsPlaybackAndOpensTheSetup();
     void closeReturnsToTheMainBar();
     void menuItemShowsOnePlayerBesideTheBar();
@@ -102,7 +169,8 @@ void TestMusicPlayerWindow::loadListsTheMusicFolder_data()
 {
     QTest::addColumn<QString>("setting"); // "<music>" stands for the test's music folder
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("music folder") << "<music>" << QStringList{"a.mp3", "B.MID", "c.wav"};
+    QTest::newRow("music folder") << "<music>" << QStringList{"a.mp3", "B.MID",  "c.wav",
+                                                              "e.ogg", "f.FLAC", "g.opus"};
     QTest::newRow("empty setting") << "" << QStringList{};
     QTest::newRow("missing folder") << "<music>/gone" << QStringList{};
 }
@@ -112,7 +180,8 @@ void TestMusicPlayerWindow::loadListsTheMusicFolder()
     QFETCH(QString, setting);
     QFETCH(QStringList, listed);
     MusicSetup setup;
-    for (const char *name : {"a.mp3", "B.MID", "c.wav", "d.txt", "e.ogg", ".hidden.wav"})
+    for (const char *name :
+         {"a.mp3", "B.MID", "c.wav", "d.txt", "e.ogg", "f.FLAC", "g.opus", "h.m4a", ".hidden.wav"})
         writeFile(setup.file(name), "x");
     QDir(setup.music.path()).mkdir("folder.mp3");
     setup.storeMusicFolder(setting.replace("<music>", setup.music.path()));
@@ -152,6 +221,9 @@ void TestMusicPlayerWindow::playSoundsEachFormat_data()
     QTest::newRow("wav") << "tone.wav";
     QTest::newRow("mp3") << "tone.mp3";
     QTest::newRow("midi") << "tune.mid";
+    QTest::newRow("flac") << "tone.flac";
+    QTest::newRow("ogg vorbis") << "tone.ogg";
+    QTest::newRow("opus") << "tone.opus";
 }
 
 void TestMusicPlayerWindow::playSoundsEachFormat()
@@ -163,8 +235,10 @@ void TestMusicPlayerWindow::playSoundsEachFormat()
         made = writeToneWav(setup.file(name), 3);
     else if (name.endsWith(".mp3"))
         made = writeToneMp3(setup.file(name), 3);
-    else
+    else if (name.endsWith(".mid"))
         made = writeMidi(setup.file(name), 3);
+    else
+        made = writeToneEncoded(setup.file(name), 3);
     QVERIFY2(!made.isEmpty(), "could not make the test sound");
 
     DiskAudio audio;
@@ -341,51 +415,268 @@ void TestMusicPlayerWindow::keyboardChoosesTheFile()
     QCOMPARE(player->mediaPlayer()->loadedPath(), setup.file(chosen));
 }
 
+void TestMusicPlayerWindow::playsOnThroughTheList_data()
+{
+    // clang-format off
+    QTest::addColumn<QStringList>("files");   // "bad…" files hold no sound, the rest a short tone
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<QString>("chosen");      // chosen before "Play"; "" : none
+    QTest::addColumn<QStringList>("started"); // the files that start, in order
+    QTest::addColumn<QString>("lastLine");    // the line as the last of them starts
+    QTest::addColumn<QString>("endLine");     // the line once it has stopped; "" : it plays on
+
+    const QStringList abc{"a.wav", "b.wav", "c.wav"};
+    QTest::newRow("three files, through to the end")
+        << abc << false << "a.wav" << abc << "Playing: c.wav" << "Stopped: c.wav";
+    QTest::newRow("repeat goes round")
+        << abc << true << "b.wav" << QStringList{"b.wav", "c.wav", "a.wav", "b.wav"}
+        << "Playing: b.wav" << "";
+    QTest::newRow("nothing chosen: from the first")
+        << abc << false << "" << abc << "Playing: c.wav" << "Stopped: c.wav";
+    QTest::newRow("a broken file in the middle is skipped")
+        << QStringList{"a.wav", "bad.mp3", "c.wav"} << false << "a.wav"
+        << QStringList{"a.wav", "c.wav"}
+        << QString("Playing: c.wav \u00b7 skipped bad.mp3 (not a playable MP3 file)")
+        << "Stopped: c.wav";
+    QTest::newRow("a broken last file, repeating")
+        << QStringList{"a.wav", "b.wav", "bad.flac"} << true << "a.wav"
+        << QStringList{"a.wav", "b.wav", "a.wav"}
+        << QString("Playing: a.wav \u00b7 skipped bad.flac (not a playable FLAC file)") << "";
+    QTest::newRow("a broken file chosen: the next one plays")
+        << QStringList{"bad.opus", "c.wav"} << false << "bad.opus" << QStringList{"c.wav"}
+        << QString("Playing: c.wav \u00b7 skipped bad.opus (not a playable Opus file)")
+        << "Stopped: c.wav";
+    QTest::newRow("nothing playable: one round, then it says so")
+        << QStringList{"bad1.mp3", "bad2.ogg", "bad3.wav"} << true << "bad2.ogg" << QStringList{}
+        << "" << "None of the 3 files here would play";
+    // clang-format on
+}
+
+void TestMusicPlayerWindow::playsOnThroughTheList()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, repeat);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, started);
+    QFETCH(QString, lastLine);
+    QFETCH(QString, endLine);
+    MusicSetup setup;
+    makeFiles(setup, files, 0.5);
+    storeRepeat(setup, repeat);
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    StartedFiles starts(player->mediaPlayer(), [player] { return wholeLine(player); });
+    if (!chosen.isEmpty())
+        QVERIFY(clickRow(musicList(player), chosen));
+    clickLabel(player, MusicPlayerWindow::kPlay);
+
+    // The files play on by themselves, each to its end.
+    QTRY_VERIFY_WITH_TIMEOUT(starts.names.size() >= started.size(), 15000);
+    if (!endLine.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(wholeLine(player), endLine, 5000);
+    QCOMPARE(starts.names.mid(0, started.size()), started);
+    if (!started.isEmpty()) {
+        QCOMPARE(starts.lines.at(started.size() - 1), lastLine);
+        // The list shows which file it is at.
+        QCOMPARE(musicList(player)->selectedFileName(), started.last());
+    }
+    if (endLine.isEmpty()) {
+        QVERIFY(player->mediaPlayer()->isPlaying());
+        return;
+    }
+    // Stopped for good: nothing more starts, and the sound output is closed.
+    QVERIFY(!player->mediaPlayer()->isPlaying());
+    QTRY_VERIFY(!MediaPlayer::audioIsOpen());
+    QTest::qWait(300);
+    QCOMPARE(starts.names, started);
+    QCOMPARE(wholeLine(player), endLine);
+}
+
+void TestMusicPlayerWindow::fileWithoutSoundDoesNotGoRoundForever()
+{
+    // A WAV of one frame opens and ends at once; an Ogg file of no samples
+    // opens with nothing to play. Repeating them would go round for ever.
+    MusicSetup setup;
+    storeRepeat(setup, true);
+    QVERIFY(!writeToneWav(setup.file("blank.wav"), 1.0 / kFramesPerSecond).isEmpty());
+    QCOMPARE(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", setup.file("empty.ogg"),
+                                       "trim", "0", "0"}),
+             0);
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    QSignalSpy ends(player->mediaPlayer(), &MediaPlayer::ranOut);
+    QVERIFY(clickRow(musicList(player), "blank.wav"));
+    clickLabel(player, MusicPlayerWindow::kPlay);
+    QTRY_COMPARE_WITH_TIMEOUT(wholeLine(player), QString("None of the 2 files here would play"),
+                              5000);
+    ClickLabel *line = label(player, MusicPlayerWindow::kFileName);
+    QCOMPARE(line->accessibleDescription(),
+             QString("blank.wav: the file holds no sound\n"
+                     "empty.ogg: the file holds no sound (The decoder found no samples)"));
+    QTRY_VERIFY(!MediaPlayer::audioIsOpen());
+    QTest::qWait(500);
+    QCOMPARE(ends.size(), 1); // blank.wav played once, and nothing since
+    QVERIFY(!player->mediaPlayer()->isPlaying());
+}
+
+void TestMusicPlayerWindow::nextAndPrevious_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("start");   // the file played (or only chosen) first
+    QTest::addColumn<QString>("doing");   // then: "playing", "paused" or "stopped"
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<QString>("asked");   // how next or previous is asked for
+    QTest::addColumn<QString>("loaded");  // the file loaded then; "" : none
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("Alt+Right while playing plays the next")
+        << "a.wav" << "playing" << false << "alt+right" << "b.wav" << "b.wav" << "Playing: b.wav";
+    QTest::newRow("Alt+Left while playing plays the previous")
+        << "b.wav" << "playing" << false << "alt+left" << "a.wav" << "a.wav" << "Playing: a.wav";
+    QTest::newRow("paused, it stays paused at the next")
+        << "a.wav" << "paused" << false << "alt+right" << "b.wav" << "b.wav" << "Paused: b.wav";
+    QTest::newRow("stopped, the next is only chosen")
+        << "a.wav" << "stopped" << false << "alt+right" << "" << "b.wav" << "Stopped: b.wav";
+    QTest::newRow("after the last, nothing")
+        << "c.wav" << "playing" << false << "alt+right" << "c.wav" << "c.wav" << "Playing: c.wav";
+    QTest::newRow("after the last, repeating, the first")
+        << "c.wav" << "playing" << true << "alt+right" << "a.wav" << "a.wav" << "Playing: a.wav";
+    QTest::newRow("before the first, repeating, the last")
+        << "a.wav" << "playing" << true << "alt+left" << "c.wav" << "c.wav" << "Playing: c.wav";
+    QTest::newRow("the keyboard's media key")
+        << "a.wav" << "playing" << false << "media next" << "b.wav" << "b.wav" << "Playing: b.wav";
+    QTest::newRow("the tray's Next File")
+        << "a.wav" << "playing" << false << "Next File" << "b.wav" << "b.wav" << "Playing: b.wav";
+    QTest::newRow("the tray's Previous File")
+        << "b.wav" << "playing" << false << "Previous File" << "a.wav" << "a.wav" << "Playing: a.wav";
+    QTest::newRow("the tray's Play or Pause")
+        << "b.wav" << "playing" << false << "Play or Pause" << "b.wav" << "b.wav" << "Paused: b.wav";
+    // clang-format on
+}
+
+void TestMusicPlayerWindow::nextAndPrevious()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, doing);
+    QFETCH(bool, repeat);
+    QFETCH(QString, asked);
+    QFETCH(QString, loaded);
+    QFETCH(QString, chosen);
+    QFETCH(QString, line);
+    MusicSetup setup;
+    makeFiles(setup, {"a.wav", "b.wav", "c.wav"}, 10);
+    storeRepeat(setup, repeat);
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    QVERIFY(QTest::qWaitForWindowActive(player));
+    FileList *files = musicList(player);
+    QVERIFY(clickRow(files, start));
+    if (doing != "stopped")
+        clickLabel(player, MusicPlayerWindow::kPlay);
+    if (doing == "paused")
+        clickLabel(player, MusicPlayerWindow::kPause);
+
+    if (asked == "alt+right" || asked == "alt+left") {
+        QTest::keyClick(files, asked == "alt+right" ? Qt::Key_Right : Qt::Key_Left,
+                        Qt::AltModifier);
+    } else if (asked == "media next") {
+        QTest::keyClick(files, Qt::Key_MediaNext);
+    } else {
+        // From the tray, where the player was minimized to.
+        registry.minimizer()->setMode(Minimizer::Mode::Tray);
+        clickLabel(player, MusicPlayerWindow::kMinimize);
+        QMenu *menu = registry.minimizer()->trayMenu();
+        QVERIFY(menu);
+        QAction *item = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == asked)
+                item = action;
+        QVERIFY2(item, qPrintable(asked));
+        item->trigger();
+    }
+    QCOMPARE(QFileInfo(player->mediaPlayer()->loadedPath()).fileName(), loaded);
+    QCOMPARE(player->chosenFile(), chosen);
+    QCOMPARE(files->selectedFileName(), chosen);
+    QCOMPARE(wholeLine(player), line);
+    QCOMPARE(player->mediaPlayer()->isPlaying(), line.startsWith("Playing"));
+}
+
+void TestMusicPlayerWindow::repeatFromTheTrayIsStored()
+{
+    MusicSetup setup;
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    QVERIFY(!player->repeats()); // off when nothing is stored
+    QAction *repeat = nullptr;
+    for (QAction *item : player->trayItems())
+        if (item->text() == "Repeat the List")
+            repeat = item;
+    QVERIFY(repeat && repeat->isCheckable() && !repeat->isChecked());
+    repeat->trigger();
+    QVERIFY(player->repeats());
+    QVERIFY(repeat->isChecked());
+    QVERIFY(setup.config.settingsBytes().contains("MUSICREPEAT=1\r\n"));
+
+    // The next player starts with it.
+    registry.unload<MusicPlayerWindow>();
+    QVERIFY(catchUp());
+    QVERIFY(registry.show<MusicPlayerWindow>()->repeats());
+}
+
 void TestMusicPlayerWindow::unplayableFileIsTold_data()
 {
-    QTest::addColumn<QString>("chosen"); // "" : nothing chosen
-    QTest::addColumn<bool>("playingBefore");
-    QTest::newRow("corrupt file") << "bad.wav" << false;
-    QTest::newRow("corrupt file while another plays") << "bad.mid" << true;
-    QTest::newRow("file gone since listing") << "gone.mp3" << false;
-    QTest::newRow("nothing chosen") << "" << false;
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("bytes"); // null: the file goes after it is listed
+    QTest::addColumn<QString>("words");
+    QTest::newRow("broken wav") << "bad.wav" << QByteArray("not a sound")
+                                << "not a playable WAV file";
+    QTest::newRow("broken midi") << "bad.mid" << QByteArray("MThd cut short")
+                                 << "not a playable MIDI file";
+    QTest::newRow("a long name")
+        << "The Long and Winding Road (Remastered 2009) [Deluxe Edition].mp3"
+        << QByteArray(4000, 'x') << "not a playable MP3 file";
+    QTest::newRow("file gone since listing") << "gone.mp3" << QByteArray() << "file not found";
 }
 
 void TestMusicPlayerWindow::unplayableFileIsTold()
 {
     QFETCH(QString, chosen);
-    QFETCH(bool, playingBefore);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, words);
     MusicSetup setup;
-    writeToneWav(setup.file("tone.wav"), 10);
-    writeFile(setup.file("bad.wav"), "not a sound");
-    writeFile(setup.file("bad.mid"), "MThd cut short");
-    writeFile(setup.file("gone.mp3"), "x");
+    writeFile(setup.file(chosen), bytes.isNull() ? QByteArray("x") : bytes);
     DiskAudio audio;
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     FileList *files = musicList(player);
-    QFile::remove(setup.file("gone.mp3"));
+    if (bytes.isNull())
+        QFile::remove(setup.file(chosen));
 
-    if (playingBefore) {
-        QVERIFY(clickRow(files, "tone.wav"));
-        clickLabel(player, MusicPlayerWindow::kPlay);
-        QTRY_VERIFY(audio.loudFrames() > 0);
-    }
-    if (!chosen.isEmpty())
-        QVERIFY(clickRow(files, chosen));
+    QVERIFY(clickRow(files, chosen));
     clickLabel(player, MusicPlayerWindow::kPlay);
 
-    // Told in the window itself, on the name line, in red, and to screen readers.
+    // Told in the window itself, on the name line, in red, in plain words;
+    // the decoder's or the system's own words in the tooltip, and to screen
+    // readers as the line's description.
     ClickLabel *line = label(player, MusicPlayerWindow::kFileName);
     QCOMPARE(player->chosenFile(), chosen);
     const QString reason = player->mediaPlayer()->errorString();
     QVERIFY(!reason.isEmpty());
-    const QString told = chosen.isEmpty() ? QString("No file is chosen.")
-                                          : "Could not play " + chosen + ": " + reason;
+    const QString told = "Could not play " + chosen + ": " + words;
     QVERIFY(showsLine(line, told));
-    if (!chosen.isEmpty())
-        QVERIFY2(line->text().endsWith(reason), qPrintable(line->text())); // the reason, whole
+    QCOMPARE(line->toolTip(), told + "\n" + reason);
+    QCOMPARE(line->accessibleDescription(), reason);
+    QCOMPARE(label(player, MusicPlayerWindow::kPlay)->accessibleDescription(), line->toolTip());
+    // The words whole; the name keeps its start and its extension.
+    QVERIFY2(line->text().endsWith(chosen.section('.', -1) + ": " + words),
+             qPrintable(line->text()));
+    QVERIFY2(line->text().startsWith("Could not play " + chosen.left(8)), qPrintable(line->text()));
     QCOMPARE(line->palette().color(QPalette::WindowText), QColor(0xb0, 0x00, 0x00));
     QVERIFY(!player->mediaPlayer()->isPlaying());
     QVERIFY(!MediaPlayer::audioIsOpen()); // silent, not pretending to play
@@ -393,12 +684,35 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
     QCOMPARE(line->geometry(), twRect(120, 480, 4455, 255));
 
     // A file that plays clears the note.
-    audio.nextFile();
+    writeToneWav(setup.file("tone.wav"), 10);
+    QTRY_VERIFY(rowOf(files, "tone.wav") >= 0);
     QVERIFY(clickRow(files, "tone.wav"));
     clickLabel(player, MusicPlayerWindow::kPlay);
     QVERIFY(showsLine(line, "Playing: tone.wav"));
     QCOMPARE(line->palette().color(QPalette::WindowText), line->palette().color(QPalette::Text));
+    QCOMPARE(line->accessibleDescription(), QString());
     QTRY_VERIFY(audio.loudFrames() > 0);
+}
+
+void TestMusicPlayerWindow::emptyListSaysWhereToChooseMusic()
+{
+    MusicSetup setup;
+    for (const bool folderStored : {false, true}) {
+        if (!folderStored)
+            setup.config.writeSettings("");
+        else
+            setup.storeMusicFolder(setup.music.path());
+        WindowRegistry registry;
+        registry.setHome<MainBar>();
+        MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+        clickLabel(player, MusicPlayerWindow::kPlay);
+        const QString told =
+            folderStored ? QString("No music files here: choose a music folder with "
+                                   "\u201cSetup\u201d")
+                         : QString("No music folder yet: choose one with \u201cSetup\u201d");
+        QVERIFY(showsLine(label(player, MusicPlayerWindow::kFileName), told));
+        QVERIFY(!MediaPlayer::audioIsOpen());
+    }
 }
 
 void TestMusicPlayerWindow::nameLineTellsWhatThePlayerDoes()
@@ -430,15 +744,16 @@ void TestMusicPlayerWindow::nameLineTellsWhatThePlayerDoes()
     QVERIFY(showsLine(line, "Stopped: blip.wav"));
     clickLabel(player, MusicPlayerWindow::kPlay);
     QVERIFY(showsLine(line, "Playing: blip.wav"));
-    // Played to its end, it says so by itself.
-    QTRY_VERIFY_WITH_TIMEOUT(showsLine(line, "Stopped: blip.wav"), 5000);
+    // Played to its end, it goes on with the next file, and says so by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(showsLine(line, "Playing: tone.wav"), 5000);
 
-    // A name longer than the line is shortened in its middle, the state kept whole.
+    // A name longer than the line keeps its start and its extension, the
+    // state kept whole.
     QVERIFY(clickRow(files, longName));
     clickLabel(player, MusicPlayerWindow::kPlay);
     QVERIFY(showsLine(line, "Playing: " + longName));
     QVERIFY(line->text().startsWith("Playing: xxx"));
-    QVERIFY(line->text().endsWith("remastered).wav"));
+    QVERIFY2(line->text().endsWith(QString("x….wav")), qPrintable(line->text()));
 
     // All on the one line the window had.
     QCOMPARE(line->geometry(), lineAt);
@@ -597,7 +912,7 @@ void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
     QTRY_COMPARE(player->pos(), QPoint(100, 100 + bar->height()));
 
     QSignalSpy loads(&registry, &WindowRegistry::windowLoaded);
-    clickLabel(bar, MainBar::kClose); // the bar's exit
+    registry.find<MenuHolder>()->openWebNews(); // closes the bar
     QTRY_VERIFY(registry.find<MainBar>());
     MainBar *hidden = registry.find<MainBar>();
     QVERIFY(!hidden->isVisible());
@@ -610,6 +925,37 @@ void TestMusicPlayerWindow::dockingBringsBackAClosedBarHidden()
     QVERIFY(hidden->isVisible());
     QVERIFY(catchUp());
     QCOMPARE(loadsOf(loads, MainBar::kId), 1);
+}
+
+void TestMusicPlayerWindow::dockedPlayerClosesWithTheBar_data()
+{
+    QTest::addColumn<bool>("plannerOpen");
+    QTest::newRow("nothing else open: the program ends") << false;
+    QTest::newRow("the planner open: it stays") << true;
+}
+
+void TestMusicPlayerWindow::dockedPlayerClosesWithTheBar()
+{
+    QFETCH(bool, plannerOpen);
+    MusicSetup setup;
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    QSignalSpy ended(&registry, &WindowRegistry::lastWindowUnloaded);
+    MainBar *bar = registry.show<MainBar>();
+    if (plannerOpen)
+        registry.show<PlannerWindow>();
+    MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    clickLabel(player, MusicPlayerWindow::kAttach);
+    QVERIFY(player->isDocked());
+
+    // Docked, the player is part of the bar: the bar's "X" closes both, from
+    // the keyboard as from the mouse.
+    label(bar, MainBar::kClose)->press();
+    QVERIFY(catchUp());
+    QVERIFY(!registry.find<MusicPlayerWindow>());
+    QVERIFY(!registry.find<MainBar>());
+    QCOMPARE(registry.isReachable(PlannerWindow::kId), plannerOpen);
+    QCOMPARE(ended.count(), plannerOpen ? 0 : 1);
 }
 
 void TestMusicPlayerWindow::setupEndsPlaybackAndOpensTheSetup()

@@ -69,9 +69,10 @@ void TestMusicSetupWindow::countsOnlyMusicFiles_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("counted");
     QTest::newRow("empty folder") << QStringList{} << "0";
-    QTest::newRow("three kinds, any case")
-        << QStringList{"a.mp3",     "b.WAV", "c.Mid",       "d.txt", "e.mp3.bak", "f.ogg", ".hidden.mp3", "g.midi"}
-        << "3";
+    QTest::newRow("six kinds, any case")
+        << QStringList{"a.mp3", "b.WAV", "c.Mid", "f.ogg", "h.FLAC", "i.opus",
+                       "d.txt", "e.mp3.bak", ".hidden.mp3", "g.midi", "j.m4a", "k.flac.part"}
+        << "6";
     // clang-format on
 }
 

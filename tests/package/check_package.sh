@@ -14,7 +14,7 @@ build="$(cd "$1" && pwd)"
 mode="$2"
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 skins=(brook ember)
-bitmaps=(main quicksetup qsbrowser qsnames loadskin musicplayer musicsetup webnews plan planadd)
+bitmaps=(main quicksetup qsbrowser qsapps qsnames loadskin musicplayer musicsetup webnews plan planadd)
 icon_sizes=(16 22 24 32 48 64 128 256)
 
 fail() {
@@ -149,7 +149,8 @@ fi
 # beside the installed program.
 started_from_menu() {
     local entry=/usr/share/applications/venbrook.desktop exec_line skin pid window
-    exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+    # The entry's own Exec, not its actions'.
+    exec_line="$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$entry")"
     [[ "$(command -v "${exec_line%% *}")" == /usr/bin/venbrook ]] ||
         { echo "the menu entry runs '$exec_line', not the installed program" >&2; return 1; }
     [[ "$(sed -n 's/^Icon=//p' "$entry")" == venbrook ]] || { echo "the menu entry's icon is not venbrook" >&2; return 1; }

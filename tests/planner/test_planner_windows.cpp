@@ -4,6 +4,8 @@
 #include "mainbar/menu_holder.h"
 #include "planner/add_date_window.h"
 #include "planner/planner_window.h"
+#include "settings/file_watch.h"
+#include "settings/text_file.h"
 #include "shell/messages.h"
 #include "shell/twips.h"
 #include "shell/window_registry.h"
@@ -76,6 +78,7 @@ private slots:
     void addShowsPlannerWhenNothingElseIsOnScreen();
     void deleteAndAddNeverSave();
     void deleteKeepsTheViewOnTheSameLines();
+    void oneReturnDeletesOneEntryAndSaysWhich();
     void hintLine();
     void saveAndReloadKeepsCommasAndQuotes();
     void failedSaveIsToldAndListStays();
@@ -88,6 +91,12 @@ private slots:
     void saveSaysHowManyEntries();
     void sessionEndAsksOrSaves_data();
     void sessionEndAsksOrSaves();
+    void addSaysWhatNoReminderComesFrom_data();
+    void addSaysWhatNoReminderComesFrom();
+    void planFileChangedOnDisk_data();
+    void planFileChangedOnDisk();
+    void saveAsksBeforeReplacingAChangedFile_data();
+    void saveAsksBeforeReplacingAChangedFile();
 
 private:
     PlannerWindow *openPlanner() { return m_registry->show<PlannerWindow>(); }
@@ -101,6 +110,8 @@ private:
     QStringList m_messages;
     QStringList m_questions;
     UnsavedAnswer m_answer = UnsavedAnswer::Discard;
+    QStringList m_twoWays;
+    bool m_twoWayAnswer = false;
 };
 
 void TestPlannerWindows::init()
@@ -117,6 +128,12 @@ void TestPlannerWindows::init()
         m_questions.append(text);
         return m_answer;
     });
+    m_twoWays.clear();
+    m_twoWayAnswer = false;
+    setTwoWayHookForTesting([this](const QString &text) {
+        m_twoWays.append(text);
+        return m_twoWayAnswer;
+    });
 }
 
 void TestPlannerWindows::cleanup()
@@ -124,6 +141,7 @@ void TestPlannerWindows::cleanup()
     AddDateWindow::setTodayForTesting({});
     setMessageHookForTesting({});
     setQuestionHookForTesting({});
+    setTwoWayHookForTesting({});
     m_registry.reset();
     settle();
     m_config.reset();
@@ -173,8 +191,9 @@ void TestPlannerWindows::loadsPlanFileWithNumbersThatDelete()
     box(planner, PlannerWindow::kDeleteBox)->setText(QStringLiteral("5"));
     click(label(planner, PlannerWindow::kDelete));
     QCOMPARE(items(planner->list()), stale.mid(0, 5));
-    QCOMPARE(box(planner, PlannerWindow::kDeleteBox)->text(),
-             QStringLiteral("5")); // the box keeps its text
+    // The numbers after it have moved: the box is emptied, so that the same
+    // number is not taken for the next entry.
+    QCOMPARE(box(planner, PlannerWindow::kDeleteBox)->text(), QString());
 }
 
 void TestPlannerWindows::addWithUntouchedFields()
@@ -191,8 +210,9 @@ void TestPlannerWindows::addWithUntouchedFields()
 
     QLineEdit *date = box(adder, AddDateWindow::kDate);
     QCOMPARE(date->text(), kTodayText);
-    QCOMPARE(date->selectedText(), kTodayText);
-    QCOMPARE(date->maxLength(), 8);
+    // Selected once the window is active, so that typing replaces it.
+    QTRY_COMPARE(date->selectedText(), kTodayText);
+    QCOMPARE(date->maxLength(), AddDateWindow::kDateLength);
     QCOMPARE(box(adder, AddDateWindow::kName)->text(), QString());
     QCOMPARE(box(adder, AddDateWindow::kDescription)->text(), QString());
 
@@ -202,15 +222,17 @@ void TestPlannerWindows::addWithUntouchedFields()
     QVERIFY(pinned(planner));
     QVERIFY(planner->isVisible());
 
-    // Typing replaces today's date; a ninth character is refused. The next
-    // entry is numbered by where its date line lands.
+    // Typing replaces today's date, and a time may follow it; a character
+    // past the box's length is refused. The next entry is numbered by where
+    // its date line lands.
     click(label(planner, PlannerWindow::kAdd));
     adder = m_registry->find<AddDateWindow>();
     QVERIFY(QTest::qWaitForWindowActive(adder));
-    QTest::keyClicks(box(adder, AddDateWindow::kDate), "12/24/2026");
-    QCOMPARE(box(adder, AddDateWindow::kDate)->text(), QStringLiteral("12/24/20"));
+    QTest::keyClicks(box(adder, AddDateWindow::kDate), "12/24/2026 12:30 p.m.!");
+    QCOMPARE(box(adder, AddDateWindow::kDate)->text(), QStringLiteral("12/24/2026 12:30 p.m."));
     click(label(adder, AddDateWindow::kAdd));
-    QCOMPARE(items(planner->list()).mid(5), (QStringList{"12/24/20", "Delete #: 5", "", "", sep}));
+    QCOMPARE(items(planner->list()).mid(5),
+             (QStringList{"12/24/2026 12:30 p.m.", "Delete #: 5", "", "", sep}));
 }
 
 void TestPlannerWindows::dateBoxStartsWithToday_data()
@@ -229,7 +251,7 @@ void TestPlannerWindows::dateBoxStartsWithToday()
     click(label(openPlanner(), PlannerWindow::kAdd));
     QLineEdit *date = box(m_registry->find<AddDateWindow>(), AddDateWindow::kDate);
     QCOMPARE(date->text(), shown);
-    QCOMPARE(date->selectedText(), shown);
+    QTRY_COMPARE(date->selectedText(), shown);
 }
 
 void TestPlannerWindows::addWhileAddWindowIsOpen()
@@ -355,6 +377,39 @@ void TestPlannerWindows::deleteKeepsTheViewOnTheSameLines()
     QCOMPARE(list->currentItem()->text(), QStringLiteral("n100"));
     QTRY_COMPARE(list->indexAt(QPoint(0, 0)).row(), 495);
     QCOMPARE(list->item(495)->text(), QStringLiteral("d100"));
+}
+
+void TestPlannerWindows::oneReturnDeletesOneEntryAndSaysWhich()
+{
+    const QStringList first{"12/01/26", "Delete #: 0", "Baker", "bread", sep};
+    const QStringList third{"12/24/26", "Delete #: 10", "", "party", sep};
+    writePlan(first + QStringList{"12/13/26", "Delete #: 5", "Dentist", "9 am", sep} + third);
+    PlannerWindow *planner = openPlanner();
+    ClickLabel *hint = label(planner, PlannerWindow::kHintLine);
+    QLineEdit *deleteBox = box(planner, PlannerWindow::kDeleteBox);
+    deleteBox->setFocus();
+    deleteBox->selectAll();
+    QTest::keyClicks(deleteBox, QStringLiteral("5"));
+    QTest::keyClick(deleteBox, Qt::Key_Return);
+    QTest::keyClick(deleteBox, Qt::Key_Return);
+    QStringList left = first + third;
+    left[6] = QStringLiteral("Delete #: 5");
+    QCOMPARE(items(planner->list()), left);
+    QCOMPARE(deleteBox->text(), QString());
+    QCOMPARE(hint->text(), QStringLiteral("Deleted 12/13/26 Dentist; unsaved until Save."));
+
+    // An entry without a name is named by its date; an add is told the same way.
+    deleteBox->setText(QStringLiteral("5"));
+    click(label(planner, PlannerWindow::kDelete));
+    QCOMPARE(hint->text(), QStringLiteral("Deleted 12/24/26; unsaved until Save."));
+    click(label(planner, PlannerWindow::kAdd));
+    auto *adder = m_registry->find<AddDateWindow>();
+    box(adder, AddDateWindow::kDate)->setText(QStringLiteral("01/05/27"));
+    box(adder, AddDateWindow::kName)->setText(QStringLiteral("Smith, John"));
+    click(label(adder, AddDateWindow::kAdd));
+    QCOMPARE(hint->text(), QStringLiteral("Added 01/05/27 Smith, John; unsaved until Save."));
+    click(label(planner, PlannerWindow::kSave));
+    QCOMPARE(hint->text(), QStringLiteral("Saved 2 entries."));
 }
 
 void TestPlannerWindows::hintLine()
@@ -662,6 +717,154 @@ void TestPlannerWindows::sessionEndAsksOrSaves()
     // The windows stay until the session really ends.
     QVERIFY(planner->isVisible());
     QCOMPARE(items(planner->list()), shown);
+}
+
+void TestPlannerWindows::addSaysWhatNoReminderComesFrom_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("remindable");
+    QTest::newRow("no such day") << "02/30/26" << false;
+    QTest::newRow("the date box's pattern") << "MM/DD/YY" << false;
+    QTest::newRow("no such hour") << "12/24/26 25:00" << false;
+    QTest::newRow("a date and a time") << "12/24/26 9:30 AM" << true;
+}
+
+void TestPlannerWindows::addSaysWhatNoReminderComesFrom()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, remindable);
+    PlannerWindow *planner = openPlanner();
+    click(label(planner, PlannerWindow::kAdd));
+    auto *adder = m_registry->find<AddDateWindow>();
+    box(adder, AddDateWindow::kDate)->setText(date);
+    click(label(adder, AddDateWindow::kAdd));
+    // Added as typed either way.
+    QCOMPARE(items(planner->list()), (QStringList{date, "Delete #: 0", "", "", sep}));
+    const QString said = label(planner, PlannerWindow::kHintLine)->text();
+    QCOMPARE(said == QStringLiteral("Not a date Venbrook can remind of: ") + date, !remindable);
+}
+
+void TestPlannerWindows::planFileChangedOnDisk_data()
+{
+    QTest::addColumn<QString>("how");    // how the other program writes the file
+    QTest::addColumn<bool>("unsaved");   // the planner holds an added entry
+    QTest::addColumn<bool>("takeFile");  // the answer to the question, if asked
+    QTest::addColumn<bool>("showsFile"); // the list shows the file's entries after
+    // clang-format off
+    QTest::newRow("written in place")           << "in place" << false << false << true;
+    QTest::newRow("replaced, as editors save")  << "replaced" << false << false << true;
+    QTest::newRow("removed, then written anew") << "removed"  << false << false << true;
+    QTest::newRow("unsaved, take the file's")   << "replaced" << true  << true  << true;
+    QTest::newRow("unsaved, keep the planner's") << "in place" << true << false << false;
+    // clang-format on
+}
+
+void TestPlannerWindows::planFileChangedOnDisk()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, unsaved);
+    QFETCH(bool, takeFile);
+    QFETCH(bool, showsFile);
+    const QString plan = m_config->planFile();
+    writePlan({"1/2/27", "Delete #: 0", "Ours", "", sep});
+    PlannerWindow *planner = openPlanner();
+    if (unsaved)
+        click(label(m_registry->show<AddDateWindow>(), AddDateWindow::kAdd));
+    const QStringList own = items(planner->list());
+    m_twoWayAnswer = takeFile;
+
+    // Another program's copy of the file: two entries, the second numbered
+    // as it was before an entry above it went.
+    const QByteArray theirs = "1/2/27\r\nDelete #: 0\r\nOurs\r\n\r\n----------------\r\n"
+                              "1/3/27 10:00\r\nDelete #: 9\r\nTheirs\r\n\r\n----------------\r\n";
+    const QStringList theirLines{"1/2/27",       "Delete #: 0", "Ours",   "", sep,
+                                 "1/3/27 10:00", "Delete #: 5", "Theirs", "", sep};
+    if (how == "replaced") {
+        QVERIFY(writeFileAtomically(plan, theirs));
+    } else {
+        if (how == "removed")
+            QVERIFY(QFile::remove(plan));
+        QVERIFY(writeFile(plan, theirs));
+    }
+
+    if (unsaved) {
+        QTRY_COMPARE(m_twoWays, QStringList{PlannerWindow::changedOnDiskQuestion()});
+    } else {
+        QTRY_COMPARE(items(planner->list()), theirLines);
+        QVERIFY(m_twoWays.isEmpty());
+        QCOMPARE(label(planner, PlannerWindow::kHintLine)->text(),
+                 QStringLiteral("The plan file changed on disk; shown as it is now."));
+    }
+    QCOMPARE(items(planner->list()), showsFile ? theirLines : own);
+    QCOMPARE(planner->unsavedWork().isEmpty(), showsFile);
+
+    // Either way the planner knows the file as it is now: a save replaces it
+    // without asking again, and the watch does not take the save for a change.
+    click(label(planner, PlannerWindow::kSave));
+    QCOMPARE(m_twoWays.size(), unsaved ? 1 : 0);
+    QCOMPARE(readFile(plan), ((showsFile ? theirLines : own).join("\r\n") + "\r\n").toUtf8());
+    QTest::qWait(FileWatch::kSettleMs * 2);
+    QCOMPARE(m_twoWays.size(), unsaved ? 1 : 0);
+    QCOMPARE(items(planner->list()), showsFile ? theirLines : own);
+}
+
+void TestPlannerWindows::saveAsksBeforeReplacingAChangedFile_data()
+{
+    QTest::addColumn<QString>("save");  // how the save is asked for
+    QTest::addColumn<bool>("saveOver"); // the answer to the question
+    QTest::addColumn<bool>("replaced"); // the plan file holds the planner's list after
+    // clang-format off
+    QTest::newRow("\"Save\", cancel")             << "Save"    << false << false;
+    QTest::newRow("\"Save\", save over it")       << "Save"    << true  << true;
+    QTest::newRow("closing, save, cancel")        << "close"   << false << false;
+    QTest::newRow("closing, save, save over it")  << "close"   << true  << true;
+    QTest::newRow("session end, no one to ask")   << "session" << false << false;
+    // clang-format on
+}
+
+void TestPlannerWindows::saveAsksBeforeReplacingAChangedFile()
+{
+    QFETCH(QString, save);
+    QFETCH(bool, saveOver);
+    QFETCH(bool, replaced);
+    const QString plan = m_config->planFile();
+    writePlan({"1/2/27", "Delete #: 0", "Ours", "", sep});
+    m_registry->show<MainBar>();
+    QPointer<PlannerWindow> planner = openPlanner();
+    click(label(m_registry->show<AddDateWindow>(), AddDateWindow::kAdd));
+    const QStringList own = items(planner->list());
+    m_twoWayAnswer = saveOver;
+    m_answer = UnsavedAnswer::Save;
+
+    // Changed just before the save, before the watch has told the planner.
+    const QByteArray theirs = "1/2/27\r\nDelete #: 0\r\nTheirs\r\n\r\n----------------\r\n";
+    QVERIFY(writeFile(plan, theirs));
+    if (save == "Save") {
+        click(label(planner, PlannerWindow::kSave));
+    } else if (save == "close") {
+        click(label(planner, PlannerWindow::kClose));
+        QCOMPARE(m_questions.size(), 1);
+    } else {
+        QVERIFY(m_registry->settleUnsavedForSessionEnd([] { return false; }));
+    }
+
+    QCOMPARE(m_twoWays.size(), save == "session" ? 0 : 1);
+    if (!m_twoWays.isEmpty())
+        QCOMPARE(m_twoWays.front(), PlannerWindow::saveOverChangesQuestion());
+    QCOMPARE(readFile(plan), replaced ? (own.join("\r\n") + "\r\n").toUtf8() : theirs);
+    // A cancelled close keeps the planner and its list.
+    settle();
+    QCOMPARE(planner.isNull(), save == "close" && saveOver);
+    if (planner && save != "session")
+        QCOMPARE(items(planner->list()), own);
+
+    // With no one to ask, the planner's entries go to a copy beside the file.
+    const QStringList copies =
+        QDir(QFileInfo(plan).path()).entryList({QStringLiteral("venbrookplan-*.ini")});
+    QCOMPARE(copies.size(), save == "session" ? 1 : 0);
+    if (!copies.isEmpty())
+        QCOMPARE(readFile(QFileInfo(plan).dir().filePath(copies.front())),
+                 (own.join("\r\n") + "\r\n").toUtf8());
 }
 
 QTEST_MAIN(TestPlannerWindows)

@@ -5,6 +5,7 @@
 #include "lists/folder_list.h"
 #include "mainbar/menu_holder.h"
 #include "quick_start_helpers.h"
+#include "quickstart/command_words.h"
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_setup_window.h"
 #include "quickstart/slot_store.h"
@@ -36,7 +37,9 @@ private slots:
     void saveWithoutSelection();
     void badMarkerDoesNothing_data();
     void badMarkerDoesNothing();
-    void closeKeepsBoxesAndNextOpenStartsAtWorkingFolder();
+    void startFolderOfACommand_data();
+    void startFolderOfACommand();
+    void opensWhereTheSlotsProgramIs();
     void focusStartsInFileList();
     void pickedProgramLaunchesFromMenu();
 };
@@ -116,12 +119,16 @@ void TestProgramBrowser::commandLineJoin_data()
                                    << "/opt/run me";
     QTest::newRow("quote in name") << "/opt"
                                    << "say \"hi\""
-                                   << "\"/opt/say \"\"\"hi\"\"\"\""
+                                   << "\"/opt/say \\\"hi\\\"\""
                                    << "/opt/say \"hi\"";
-    QTest::newRow("quote only") << "/opt"
-                                << "a\"b"
-                                << "\"/opt/a\"\"\"b\""
-                                << "/opt/a\"b";
+    QTest::newRow("single quote in name") << "/opt"
+                                          << "it's"
+                                          << "\"/opt/it's\""
+                                          << "/opt/it's";
+    QTest::newRow("backslash in name") << "/opt"
+                                       << "a\\b"
+                                       << "\"/opt/a\\\\b\""
+                                       << "/opt/a\\b";
 }
 
 void TestProgramBrowser::commandLineJoin()
@@ -131,7 +138,7 @@ void TestProgramBrowser::commandLineJoin()
     QFETCH(QString, line);
     QFETCH(QString, program);
     QCOMPARE(programCommandLine(folder, name), line);
-    QCOMPARE(QProcess::splitCommand(line), QStringList{program});
+    QCOMPARE(splitCommandLine(line).words, QStringList{program});
 }
 
 void TestProgramBrowser::listsExactlyTheExecutables()
@@ -150,9 +157,6 @@ void TestProgramBrowser::listsExactlyTheExecutables()
     QVERIFY(browser);
     FolderList *dir = browser->folderList();
     FileList *files = browser->fileList();
-    QCOMPARE(dir->path(), QDir::cleanPath(QDir::currentPath()));
-    QCOMPARE(files->path(), dir->path());
-
     dir->setPath(tmp.path());
     QCOMPARE(rowsOf(files), (QStringList{"Beta.sh", "tool"}));
     selectFile(files, "tool");
@@ -261,24 +265,59 @@ void TestProgramBrowser::badMarkerDoesNothing()
     QCOMPARE(commandsOf(setup), (QStringList{"edit 1", "edit 2", "edit 3", "edit 4"}));
 }
 
-void TestProgramBrowser::closeKeepsBoxesAndNextOpenStartsAtWorkingFolder()
+void TestProgramBrowser::startFolderOfACommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("folder"); // "TMP" stands for a folder of the test's own
+    // clang-format off
+    QTest::newRow("a path") << "TMP/tool --flag" << "TMP";
+    QTest::newRow("a quoted path with blanks") << "\"TMP/my tools/run\" x" << "TMP/my tools";
+    QTest::newRow("a name on PATH") << "tool" << "TMP";
+    QTest::newRow("a name not on PATH") << "nowhere" << "/usr/bin";
+    QTest::newRow("a folder that is gone") << "TMP/gone/tool" << "/usr/bin";
+    QTest::newRow("a relative path") << "bin/tool" << "/usr/bin";
+    QTest::newRow("empty") << "" << "/usr/bin";
+    // clang-format on
+}
+
+void TestProgramBrowser::startFolderOfACommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, folder);
+    QTemporaryDir tmp;
+    QVERIFY(QDir(tmp.path()).mkdir("my tools"));
+    const auto find = [&tmp](const QString &name) {
+        return name == u"tool" ? tmp.filePath("tool") : QString();
+    };
+    QCOMPARE(browserStartFolder(command.replace("TMP", tmp.path()), find),
+             folder.replace("TMP", tmp.path()));
+}
+
+void TestProgramBrowser::opensWhereTheSlotsProgramIs()
 {
     TempConfig config;
     QTemporaryDir tmp;
+    const QString tool = tmp.filePath("tool");
+    writeProgram(tool, tmp.filePath("ran"));
     WindowRegistry registry;
     ProgramBrowserWindow *browser = openBrowser(registry, 4);
-    browser->folderList()->setPath(tmp.path());
+    // The boxes hold "edit n", which names no program: the system's programs.
+    QCOMPARE(browser->folderList()->path(), QStringLiteral("/usr/bin"));
+    QCOMPARE(browser->fileList()->path(), QStringLiteral("/usr/bin"));
+    QVERIFY(browser->fileList()->names().contains("sh"));
     QVERIFY(clickLabel(browser, ProgramBrowserWindow::kClose));
     QVERIFY(!registry.isLoaded(ProgramBrowserWindow::kId));
     QuickStartSetupWindow *setup = registry.find<QuickStartSetupWindow>();
     QVERIFY(setup->isVisible());
     QCOMPARE(commandsOf(setup), (QStringList{"edit 1", "edit 2", "edit 3", "edit 4"}));
 
-    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSlotRows[3].search));
+    // Whatever folder Venbrook runs in, the browser opens where the slot's program is.
+    setup->commandBox(2)->setText(tool + " --flag");
+    QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSlotRows[1].search));
     browser = registry.find<ProgramBrowserWindow>();
     QVERIFY(browser);
-    QCOMPARE(browser->folderList()->path(), QDir::cleanPath(QDir::currentPath()));
-    QCOMPARE(browser->fileList()->path(), QDir::cleanPath(QDir::currentPath()));
+    QCOMPARE(browser->folderList()->path(), QDir::cleanPath(tmp.path()));
+    QCOMPARE(browser->fileList()->names(), QStringList{"tool"});
 }
 
 void TestProgramBrowser::focusStartsInFileList()

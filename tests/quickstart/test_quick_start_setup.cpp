@@ -44,6 +44,8 @@ private slots:
     void typedTextIsAskedAboutBeforeItGoes();
     void savesAreConfirmedAndTheNoteGoes();
     void commandThatWouldReadBackCutIsRefused();
+    void commandThatCannotBeSplitIsRefused_data();
+    void commandThatCannotBeSplitIsRefused();
 
 private:
     QStringList m_messages;
@@ -222,10 +224,11 @@ void TestQuickStartSetup::focusRunsThroughSlotsInOrder()
     WindowRegistry registry;
     registry.setHome<MainBar>();
     QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
-    // Each slot's box, then its "Search"; the buttons below, then "-" and "X".
+    // Each slot's box, then its "Apps" and "Search"; the buttons below, then "-" and "X".
     QCOMPARE(tabOrder(setup),
-             (QStringList{"Text1", "Label2", "Text2", "Label7", "Text3", "Label8", "Text4",
-                          "Label9", "Label12", "Label13", "Label10", "Label11"}));
+             (QStringList{"Text1", "Label15", "Label2", "Text2", "Label16", "Label7", "Text3",
+                          "Label17", "Label8", "Text4", "Label18", "Label9", "Label12", "Label13",
+                          "Label10", "Label11"}));
 }
 
 void TestQuickStartSetup::failedSaveIsTold()
@@ -415,6 +418,40 @@ void TestQuickStartSetup::commandThatWouldReadBackCutIsRefused()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(readSlot(SlotField::Command, 1), longest);
     QCOMPARE(readSlot(SlotField::Command, 2), longest);
+}
+
+void TestQuickStartSetup::commandThatCannotBeSplitIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("open quote") << "xterm -title 'Hello there -e sleep 20"
+                                << "opens a quote that it never closes";
+    QTest::newRow("backslash at the end") << "echo done\\"
+                                          << "ends in a backslash that escapes nothing";
+}
+
+void TestQuickStartSetup::commandThatCannotBeSplitIsRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, why);
+    TempConfig config;
+    const QByteArray old = "[QS]\r\nQS1=/bin/a\r\n";
+    QVERIFY(config.writeSettings(old));
+    setMessageHookForTesting([this](const QString &text) { m_messages.append(text); });
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
+    setup->commandBox(3)->setText(command);
+    // Return in the box saves, as "Save" does.
+    QTest::keyClick(setup->commandBox(3), Qt::Key_Return);
+    QCOMPARE(config.settingsBytes(), old);
+    QCOMPARE(
+        m_messages,
+        QStringList{"Could not save the quick-start commands: the command in slot 3 " + why + "."});
+    // Nothing typed is lost: the box keeps it to be mended.
+    QVERIFY(setup->isVisible());
+    QCOMPARE(setup->commandBox(3)->text(), command);
+    QVERIFY(!setup->savedNote()->isVisible());
 }
 
 QTEST_MAIN(TestQuickStartSetup)

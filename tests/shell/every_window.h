@@ -9,6 +9,7 @@
 #include "music/music_setup_window.h"
 #include "planner/add_date_window.h"
 #include "planner/planner_window.h"
+#include "quickstart/application_chooser_window.h"
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
@@ -54,6 +55,7 @@ template<class T> FramedWindow *openWindow(WindowRegistry &registry)
 
 inline const std::vector<WindowCase> &everyWindow()
 {
+    static const QString appsHint = QStringLiteral("Choose one of the installed applications");
     static const QString quickStartHint =
         QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs");
     static const std::vector<WindowCase> windows{
@@ -70,14 +72,18 @@ inline const std::vector<WindowCase> &everyWindow()
         {"quick-start setup",
          openWindow<QuickStartSetupWindow>,
          "Venbrook - Quick Start Setup",
-         {"Text1", "Label2", "Text2", "Label7", "Text3", "Label8", "Text4", "Label9", "Label12",
-          "Label13", "Label10", "Label11"},
+         {"Text1", "Label15", "Label2", "Text2", "Label16", "Label7", "Text3", "Label17", "Label8",
+          "Text4", "Label18", "Label9", "Label12", "Label13", "Label10", "Label11"},
          {{"Label10", "Minimize", {}},
           {"Label11", "Close", {}},
-          {"Label2", "Search", {}},
-          {"Label7", "Search", {}},
-          {"Label8", "Search", {}},
-          {"Label9", "Search", {}},
+          {"Label15", "Apps", appsHint},
+          {"Label16", "Apps", appsHint},
+          {"Label17", "Apps", appsHint},
+          {"Label18", "Apps", appsHint},
+          {"Label2", "Browse for command 1", {}},
+          {"Label7", "Browse for command 2", {}},
+          {"Label8", "Browse for command 3", {}},
+          {"Label9", "Browse for command 4", {}},
           {"Label12", "Set Names", {}},
           {"Label13", "Save", {}}},
          {{"Text1", "Command 1", "Label3"},
@@ -92,15 +98,22 @@ inline const std::vector<WindowCase> &everyWindow()
          {{"Label2", "Minimize", {}}, {"Label11", "Close", {}}, {"Label12", "Save", {}}},
          {{"Dir1", "Folders", nullptr}, {"File1", "Files", nullptr}},
          nullptr},
+        {"installed applications",
+         openWindow<ApplicationChooserWindow>,
+         "Venbrook - Installed Applications",
+         {"Text1", "List1", "Label12", "Label2", "Label11"},
+         {{"Label2", "Minimize", {}}, {"Label11", "Close", {}}, {"Label12", "Choose", {}}},
+         {{"Text1", "Find", "Label3"}, {"List1", "Installed applications", nullptr}},
+         nullptr},
         {"quick-start names",
          openWindow<QuickStartNamesWindow>,
          "Venbrook - Set Q.S. Names",
          {"Text1", "Text2", "Text3", "Text4", "Label8", "Label2", "Label3"},
          {{"Label2", "Minimize", {}}, {"Label3", "Close", {}}, {"Label8", "Save Names", {}}},
-         {{"Text1", "Name 1", "Label4"},
-          {"Text2", "Name 2", "Label7"},
-          {"Text3", "Name 3", "Label5"},
-          {"Text4", "Name 4", "Label6"}},
+         {{"Text1", "Name for command 1", "Label4"},
+          {"Text2", "Name for command 2", "Label7"},
+          {"Text3", "Name for command 3", "Label5"},
+          {"Text4", "Name for command 4", "Label6"}},
          nullptr},
         {"load skin",
          openWindow<LoadSkinWindow>,

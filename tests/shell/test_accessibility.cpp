@@ -9,12 +9,15 @@
 #include "mainbar/menu_holder.h"
 #include "press_cases.h"
 #include "settings/paths.h"
+#include "shell/accessible_popups.h"
 #include "shell/messages.h"
 #include "support/controls.h"
 #include "support/test_support.h"
 
 #include <QAccessible>
 #include <QDir>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,13 +41,12 @@ QString descriptionOf(QObject *object)
     return accessible(object)->text(QAccessible::Description);
 }
 
-bool labelledBy(QObject *control, QObject *caption)
+// The caption that labels control, as a screen reader finds it: it then
+// speaks the caption's name, not the control's own.
+QAccessibleInterface *labelOf(QObject *control)
 {
     const auto relations = accessible(control)->relations(QAccessible::Label);
-    for (const auto &[other, relation] : relations)
-        if (other && other->object() == caption)
-            return true;
-    return false;
+    return relations.isEmpty() ? nullptr : relations.first().first;
 }
 
 } // namespace
@@ -54,6 +56,7 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -63,10 +66,18 @@ private slots:
     void pressActionDoesWhatAClickDoes();
     void folderRowsTellTheirDepth();
     void failureLinesDescribeTheControlThatFailed();
+    void namesSayWhichCommandTheyName();
+    void menusAreNamedMenus();
 
 private:
     QStringList m_messages;
 };
+
+void TestAccessibility::initTestCase()
+{
+    // As the program does before its first window.
+    listPopupMenusForScreenReaders();
+}
 
 void TestAccessibility::init()
 {
@@ -118,13 +129,17 @@ void TestAccessibility::windowsAndTheirControls()
         buttons << QString::fromLatin1(b.control);
     }
 
-    // Its boxes and lists: named, by the caption beside them where there is one.
+    // Its boxes and lists: named, by the caption beside them where there is
+    // one, which then says the same.
     for (const NamedCase &n : w.named) {
         QWidget *control = form->findChild<QWidget *>(QLatin1StringView(n.control));
         QVERIFY2(control, n.control);
         QCOMPARE(nameOf(control), n.name);
-        if (n.caption)
-            QVERIFY2(labelledBy(control, label(form, n.caption)), n.caption);
+        QAccessibleInterface *caption = labelOf(control);
+        QCOMPARE(caption ? caption->object() : nullptr,
+                 n.caption ? static_cast<QObject *>(label(form, n.caption)) : nullptr);
+        if (caption)
+            QCOMPARE(caption->text(QAccessible::Name), n.name);
     }
 
     if (w.statusLine) {
@@ -235,6 +250,54 @@ void TestAccessibility::failureLinesDescribeTheControlThatFailed()
     player->choose(QStringLiteral("other.wav"));
     QCOMPARE(descriptionOf(play), QString());
     QCOMPARE(descriptionOf(files), QString());
+}
+
+void TestAccessibility::namesSayWhichCommandTheyName()
+{
+    TempConfig config;
+    QVERIFY(config.writeSettings("[QS]\r\nQS1=xterm -title 'Hello there'\r\n"
+                                 "QS2=\"/opt/my tools/run\" -v\r\nQS3=gimp\r\n"));
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    // A command typed and not saved yet is the one the name goes with.
+    QuickStartSetupWindow *setup = registry.show<QuickStartSetupWindow>();
+    setup->commandBox(3)->setText(QStringLiteral("/usr/bin/inkscape --new"));
+    setup->setNames();
+    auto *names = registry.find<QuickStartNamesWindow>();
+    QVERIFY(names);
+    const QStringList expected{"Name for command 1 (xterm)", "Name for command 2 (run)",
+                               "Name for command 3 (inkscape)", "Name for command 4"};
+    const char *boxes[] = {"Text1", "Text2", "Text3", "Text4"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(nameOf(names->findChild<QLineEdit *>(QLatin1StringView(boxes[i]))), expected[i]);
+}
+
+void TestAccessibility::menusAreNamedMenus()
+{
+    TempConfig config;
+    WindowRegistry registry;
+    registry.setHome<MainBar>();
+    MainBar *bar = registry.show<MainBar>();
+    MenuHolder *holder = registry.find<MenuHolder>();
+    QAccessibleInterface *program = accessible(qApp);
+    for (const auto &[menu, button, name] :
+         {std::tuple{holder->quickStartMenu(), MainBar::kQuickStart, QStringLiteral("Quick Start")},
+          std::tuple{holder->optionMenu(), MainBar::kOptions, QStringLiteral("Options")}}) {
+        QAccessibleInterface *face = accessible(menu);
+        QCOMPARE(face->role(), QAccessible::PopupMenu);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        // Open, it is among the program's windows, where a screen reader
+        // looks for it; closed, it is not.
+        QCOMPARE(program->indexOfChild(face), -1);
+        label(bar, button)->press();
+        QTRY_VERIFY(menu->isVisible());
+        const int index = program->indexOfChild(face);
+        QVERIFY(index >= 0);
+        QCOMPARE(program->child(index), face);
+        QCOMPARE(face->parent(), program);
+        menu->close();
+        QTRY_COMPARE(program->indexOfChild(face), -1);
+    }
 }
 
 QTEST_MAIN(TestAccessibility)

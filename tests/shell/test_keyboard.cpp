@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -130,6 +131,8 @@ private slots:
     void keysWithModifiersPressNothing();
     void closingTheWindowDoesWhatXDoes_data();
     void closingTheWindowDoesWhatXDoes();
+    void escapeDoesWhatXDoes_data();
+    void escapeDoesWhatXDoes();
     void keysInBoxesDoWhatTheirButtonsDo_data();
     void keysInBoxesDoWhatTheirButtonsDo();
     void barMenusOpenFromKeysAtTheirLabel_data();
@@ -237,6 +240,71 @@ void TestKeyboard::keysWithModifiersPressNothing()
     QCOMPARE(pressed.count(), 0);
 }
 
+void TestKeyboard::escapeDoesWhatXDoes_data()
+{
+    QTest::addColumn<int>("window");
+    for (size_t i = 0; i < everyWindow().size(); ++i)
+        QTest::newRow(everyWindow()[i].row) << int(i);
+}
+
+void TestKeyboard::escapeDoesWhatXDoes()
+{
+    QFETCH(int, window);
+    const WindowCase &w = everyWindow()[window];
+    const bool isBar = qstrcmp(w.row, "main bar") == 0;
+    // Opens the window, types into its first box where it has one (so a
+    // window that asks about unsaved work asks), closes it one way, and says
+    // which windows are left on screen and what was asked.
+    const auto closeBy = [&](bool escape) {
+        TempConfig config;
+        QStringList asked;
+        setQuestionHookForTesting([&asked](const QString &text) {
+            asked << text;
+            return UnsavedAnswer::Cancel;
+        });
+        QStringList shown;
+        {
+            WindowRegistry registry;
+            registry.setHome<MainBar>();
+            FramedWindow *form = w.open(registry);
+            if (!activate(form))
+                return QStringLiteral("not active");
+            if (auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+                box->insert(QStringLiteral("typed"));
+            if (escape) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else {
+                for (const ButtonCase &b : w.buttons)
+                    if (b.name == QStringLiteral("Close"))
+                        click(label(form, b.control));
+            }
+            const QPointer<FramedWindow> closing(form);
+            catchUp();
+            for (int id = WindowRegistry::kFirstId; id <= WindowRegistry::kLastId; ++id)
+                if (registry.isReachable(id))
+                    shown << registry.window(id)->windowTitle();
+            if (!closing || !closing->isVisible())
+                shown << QStringLiteral("(it went)");
+        }
+        setQuestionHookForTesting({});
+        settleAfterPress();
+        return QStringLiteral("shown: %1; asked: %2").arg(shown.join(u','), asked.join(u','));
+    };
+    const QString escaped = closeBy(true);
+    const QString closed = closeBy(false);
+    if (isBar) {
+        // The bar is the program: Escape in it closes nothing.
+        QCOMPARE(escaped, QStringLiteral("shown: Venbrook; asked: "));
+        QVERIFY(closed != escaped);
+        return;
+    }
+    QCOMPARE(escaped, closed);
+    // It did something: the window went, or a question about its work came.
+    QVERIFY2(escaped.contains(QStringLiteral("(it went)")) ||
+                 !escaped.endsWith(QStringLiteral("asked: ")),
+             qPrintable(escaped));
+}
+
 void TestKeyboard::closingTheWindowDoesWhatXDoes_data()
 {
     QTest::addColumn<int>("pressCase");
@@ -318,14 +386,16 @@ void TestKeyboard::barMenusOpenFromKeysAtTheirLabel()
     QCursor::setPos(bar->mapToGlobal(QPoint(bar->width() - 2, bar->height() - 2)));
 
     QTest::keyClick(start, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_VERIFY(QApplication::activePopupWidget());
     auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), menu);
-    // Under its label, not at the pointer, with its first item chosen so it is heard.
+    // Under its label, not at the pointer, with its first item chosen so it
+    // is heard: a moment after the menu itself, so a screen reader says both
+    // (the order it hears them in is checked on a real desktop).
     const ClickLabel *under = label(bar, at.toLatin1().constData());
     QCOMPARE(popup->geometry().topLeft(), belowLeft(under).topLeft());
-    QCOMPARE(popup->activeAction(), popup->actions().first());
+    QCOMPARE(popup->activeAction(), nullptr);
+    QTRY_COMPARE(popup->activeAction(), popup->actions().first());
 
     // Escape closes it; the focus is back on the bar's label.
     QTest::keyClick(popup, Qt::Key_Escape);

@@ -8,6 +8,7 @@
 #include "picture/picture_files.h"
 #include "planner/add_date_window.h"
 #include "planner/planner_window.h"
+#include "quickstart/application_chooser_window.h"
 #include "quickstart/program_browser_window.h"
 #include "quickstart/quick_start_names_window.h"
 #include "quickstart/quick_start_setup_window.h"
@@ -69,6 +70,8 @@ const SkinnedWindow kSkinnedWindows[] = {
      [](WindowRegistry &r) -> FramedWindow * { return r.get<QuickStartSetupWindow>(); }},
     {"qsbrowser.bmp",
      [](WindowRegistry &r) -> FramedWindow * { return r.get<ProgramBrowserWindow>(); }},
+    {"qsapps.bmp",
+     [](WindowRegistry &r) -> FramedWindow * { return r.get<ApplicationChooserWindow>(); }},
     {"qsnames.bmp",
      [](WindowRegistry &r) -> FramedWindow * { return r.get<QuickStartNamesWindow>(); }},
     {"loadskin.bmp", [](WindowRegistry &r) -> FramedWindow * { return r.get<LoadSkinWindow>(); }},

@@ -23,7 +23,11 @@ class TestUnstorableFolders : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { setMessageHookForTesting({}); }
+    void cleanup()
+    {
+        setMessageHookForTesting({});
+        setGoOnHookForTesting({});
+    }
     void refusedAndWindowKeepsTheChoice_data();
     void refusedAndWindowKeepsTheChoice();
 };
@@ -67,6 +71,8 @@ void TestUnstorableFolders::refusedAndWindowKeepsTheChoice()
     QVERIFY(QDir().mkpath(folder));
     QStringList messages;
     setMessageHookForTesting([&messages](const QString &text) { messages.append(text); });
+    // A folder without pictures is asked about first; the answer is to use it.
+    setGoOnHookForTesting([](const QString &) { return true; });
 
     WindowRegistry registry;
 

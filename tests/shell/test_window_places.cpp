@@ -98,6 +98,8 @@ class TestWindowPlaces : public QObject
 private slots:
     void barKeepsItsPlaceAcrossWindowsAndRuns();
     void barPlaceIsWrittenAtDragEndAndAtTheEndOnly();
+    void dragPastAnEdgeIsPulledBack_data();
+    void dragPastAnEdgeIsPulledBack();
     void storedPlaceOffEveryScreenIsPulledBack_data();
     void storedPlaceOffEveryScreenIsPulledBack();
     void featureWindowsOpenBesideTheBarNeverOnIt();
@@ -155,6 +157,49 @@ void TestWindowPlaces::barPlaceIsWrittenAtDragEndAndAtTheEndOnly()
     bar->move(300, 200);
     QVERIFY(registry.places().storeBarPlace());
     QCOMPARE(config.settingsBytes(), QByteArray("[OPTION]\r\nBARLEFT=300\r\nBARTOP=200\r\n"));
+}
+
+void TestWindowPlaces::dragPastAnEdgeIsPulledBack_data()
+{
+    // Which edges the drag went past: -1 the left or top, 1 the right or bottom.
+    QTest::addColumn<QPoint>("past");
+    QTest::newRow("left") << QPoint(-1, 0);
+    QTest::newRow("right") << QPoint(1, 0);
+    QTest::newRow("top") << QPoint(0, -1);
+    QTest::newRow("bottom") << QPoint(0, 1);
+    QTest::newRow("bottom right corner") << QPoint(1, 1);
+    QTest::newRow("none: left where it was dropped") << QPoint(0, 0);
+}
+
+void TestWindowPlaces::dragPastAnEdgeIsPulledBack()
+{
+    QFETCH(QPoint, past);
+    TempConfig config;
+    WindowRegistry registry;
+    registry.setHome<Bar>();
+    Bar *bar = registry.show<Bar>();
+    Planner *planner = registry.show<Planner>();
+    const QRect area = screenArea();
+    // Flush with the edges named, a third of the window past them when dropped.
+    const auto place = [&](const QWidget *w, bool dropped) {
+        const QSize over = dropped ? w->size() / 3 : QSize(0, 0);
+        QPoint p(area.left() + 30, area.top() + 40);
+        if (past.x() != 0)
+            p.setX(past.x() < 0 ? area.left() - over.width()
+                                : area.right() + 1 - w->width() + over.width());
+        if (past.y() != 0)
+            p.setY(past.y() < 0 ? area.top() - over.height()
+                                : area.bottom() + 1 - w->height() + over.height());
+        return p;
+    };
+    for (QWidget *w : {static_cast<QWidget *>(bar), static_cast<QWidget *>(planner)}) {
+        dragTo(registry, w, place(w, true));
+        QCOMPARE(w->pos(), place(w, false));
+        QVERIFY(area.contains(w->geometry()));
+    }
+    // The bar's place is stored where it was pulled back to.
+    QCOMPARE(config.settingsBytes(), "[OPTION]\r\nBARLEFT=" + QByteArray::number(bar->x()) +
+                                         "\r\nBARTOP=" + QByteArray::number(bar->y()) + "\r\n");
 }
 
 void TestWindowPlaces::storedPlaceOffEveryScreenIsPulledBack_data()

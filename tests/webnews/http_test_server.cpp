@@ -104,6 +104,14 @@ void HttpTestServer::onReadable(QTcpSocket *socket)
 {
     QByteArray &pending = m_pending[socket];
     pending += socket->readAll();
+    // What is not an HTTP request at all (a TLS handshake sent to this plain
+    // server) gets the plain refusal real servers give it.
+    if (!pending.isEmpty() && !(pending.front() >= 'A' && pending.front() <= 'Z')) {
+        m_pending.remove(socket);
+        socket->write(response(400, "Bad Request", {}, "not an HTTP request"));
+        socket->disconnectFromHost();
+        return;
+    }
     const qsizetype headEnd = pending.indexOf("\r\n\r\n");
     if (headEnd < 0)
         return;

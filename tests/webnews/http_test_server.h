@@ -33,6 +33,9 @@ public:
     QUrl url(const QString &path) const;
     quint16 port() const { return m_server->serverPort(); }
 
+    // Anything but an HTTP request (a TLS handshake, say) is answered "400
+    // Bad Request" in plain HTTP, as real servers answer it.
+    //
     // Answers path with raw bytes, then closes the connection, or keeps it
     // open and silent when stallAfter is set. An empty answer with stallAfter
     // is a server that accepts and never answers.

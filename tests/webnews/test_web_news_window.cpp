@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +77,8 @@ private slots:
     void noAddressAsksForOneAndOtherSchemesFetchNothing();
     void linksOpenOnReturnOrDoubleClick();
     void failureShowsOneLineInPlaceOfTheText();
+    void addressWithoutSchemeFallsBackToPlainHttp();
+    void linkThatCannotBeOpenedIsTold();
     void longPageScrollsAndLongLinesWrap();
     void bigPageArrivesWholeAndFailureStopsIt();
     void pressDuringFetchStartsNothingAndTheClockRuns();
@@ -93,6 +96,10 @@ private:
     QComboBox *address(WebNewsWindow *form) const
     {
         return form->findChild<QComboBox *>(WebNewsWindow::kAddress);
+    }
+    QLabel *statusLine(WebNewsWindow *form) const
+    {
+        return form->findChild<QLabel *>(WebNewsWindow::kStatusLine);
     }
     NewsFetcher *inet1(WebNewsWindow *form) const
     {
@@ -189,8 +196,8 @@ void TestWebNewsWindow::opensWithTheAddressFirstAndTheTextEmpty()
 {
     WebNewsWindow *form = m_registry->show<WebNewsWindow>();
     QCOMPARE(form->titleStrip()->text(), QStringLiteral("Venbrook - Web News"));
-    // One line taller than a window without the address.
-    QCOMPARE(form->size(), twSize(4680, 3555 + 360));
+    // Two lines taller than a window without the address and the status line.
+    QCOMPARE(form->size(), twSize(4680, 3555 + 360 + 360));
     QComboBox *box = address(form);
     QVERIFY(box);
     QCOMPARE(box->geometry(), twRect(120, 480, 4455, 285));
@@ -439,6 +446,71 @@ void TestWebNewsWindow::failureShowsOneLineInPlaceOfTheText()
     address(form)->setEditText(m_server.url("/rss2").toString());
     fetch(form);
     QCOMPARE(text->toPlainText(), kRss2Text);
+}
+
+void TestWebNewsWindow::addressWithoutSchemeFallsBackToPlainHttp()
+{
+    // A local feed on a plain http server, its address typed as people type it.
+    HttpTestServer server;
+    server.route("/rss.xml", HttpTestServer::page(kRss2Feed, "application/rss+xml"));
+    const QString typed = QStringLiteral("127.0.0.1:%1/rss.xml").arg(server.port());
+    const QString plain = QStringLiteral("http://") + typed;
+    WebNewsWindow *form = m_registry->show<WebNewsWindow>();
+    QTest::keyClicks(address(form)->lineEdit(), typed);
+    QTest::keyClick(address(form)->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(!form->isBusy());
+    QCOMPARE(text1(form)->toPlainText(), kRss2Text);
+    QCOMPARE(server.requests("/rss.xml"), 1);
+    QLabel *status = statusLine(form);
+    QVERIFY(status);
+    // It says how the page came, where the address shows which address it was.
+    QCOMPARE(status->text(),
+             QStringLiteral("This came over plain http, unencrypted: https did not answer."));
+    QCOMPARE(address(form)->currentText(), plain);
+    const QByteArray remembered = "NEWSURL=" + plain.toUtf8() + "\r\n";
+    QVERIFY(m_config->settingsBytes().contains(remembered));
+
+    // The next page over https says nothing of the kind.
+    QTemporaryDir folder;
+    const QSslConfiguration tls = HttpTestServer::selfSignedTls(folder.path());
+    QVERIFY(!tls.localCertificate().isNull());
+    HttpTestServer secure(tls);
+    secure.route("/feed", HttpTestServer::page(kRss2Feed, "application/rss+xml"));
+    inet1(form)->addCaCertificates({tls.localCertificate()});
+    address(form)->setEditText(QStringLiteral("127.0.0.1:%1/feed").arg(secure.port()));
+    fetch(form);
+    QCOMPARE(text1(form)->toPlainText(), kRss2Text);
+    QCOMPARE(status->text(), FramedWindow::creditLine());
+
+    // Typed with https://, it is fetched over https or not at all.
+    address(form)->setEditText(QStringLiteral("https://") + typed);
+    fetch(form);
+    QVERIFY2(text1(form)->toPlainText().startsWith(QStringLiteral("Could not fetch the news: ")),
+             qPrintable(text1(form)->toPlainText()));
+    QCOMPARE(server.requests("/rss.xml"), 1);
+    QCOMPARE(status->text(), FramedWindow::creditLine());
+}
+
+void TestWebNewsWindow::linkThatCannotBeOpenedIsTold()
+{
+    // A browser that cannot be started: the system's opener reports failure.
+    QObject noBrowser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &noBrowser, "noSuchBrowser");
+    auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    m_server.route("/link",
+                   HttpTestServer::page("Read on at https://brook.example/story.\n", "text/plain"));
+    WebNewsWindow *form = openNews("/link");
+    QPlainTextEdit *text = text1(form);
+    fetch(form);
+    QTextCursor cursor(text->document()->firstBlock());
+    cursor.movePosition(QTextCursor::NextWord);
+    text->setTextCursor(cursor);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("noSuchBrowser")));
+    QTest::keyClick(text, Qt::Key_Return);
+    const QString told = QStringLiteral("No web browser could open https://brook.example/story");
+    QVERIFY(statusLine(form));
+    QCOMPARE(statusLine(form)->text(), told);
+    QCOMPARE(text->accessibleDescription(), told);
 }
 
 void TestWebNewsWindow::longPageScrollsAndLongLinesWrap()
