@@ -2,6 +2,7 @@
 // The add-date window: takes a date, a name and a description and
 // appends them to the planner as one entry.
 
+#include "planner/planner_list.h"
 #include "shell/framed_window.h"
 #include "shell/window_id.h"
 
