@@ -7,8 +7,10 @@
 #include "app/command_line.h"
 #include "app/platform.h"
 #include "app/single_instance.h"
+#include "mainbar/launcher.h"
 #include "mainbar/main_bar.h"
 #include "planner/planner_window.h"
+#include "quickstart/command_words.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
 #include "windowing/minimizer.h"
@@ -163,6 +165,7 @@ private slots:
     void launcherStartsExactlyThisProgram();
     void pathNoEntryCanNameIsRefused_data();
     void pathNoEntryCanNameIsRefused();
+    void quickStartOpensAShortcutThroughTheShell();
 
     void instanceKeyFollowsSettingsAndRuntimeFolders();
     void secondStartHandsOver();
@@ -771,6 +774,26 @@ void TestStartAndEnd::pathNoEntryCanNameIsRefused()
     // Found on PATH, the program is named by its name alone, which any launcher takes.
     QCOMPARE(autostartExec(program, program).exec, QStringLiteral("venbrook"));
     QVERIFY(autostartExec(program, program).refusal.isEmpty());
+#endif
+}
+
+void TestStartAndEnd::quickStartOpensAShortcutThroughTheShell()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Shortcuts (.lnk) and the shell's open verb are Windows'; on Linux a command names "
+          "a program");
+#else
+    // A shortcut to the helper, with arguments after it, as a quick-start
+    // command names one: the system cannot start a .lnk as a program.
+    QTemporaryDir dir;
+    const QString shortcut = dir.filePath(QStringLiteral("helper shortcut.lnk"));
+    QVERIFY(QFile::link(testHelperPath(), shortcut)); // a .lnk on Windows
+    const QString ran = QDir::toNativeSeparators(dir.filePath(QStringLiteral("ran")));
+    QCOMPARE(
+        launchCommand(commandLineOf({QDir::toNativeSeparators(shortcut), QStringLiteral("append"),
+                                     ran, QStringLiteral("opened")})),
+        LaunchResult::Started);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(ran), QByteArray("opened\n"), 20000);
 #endif
 }
 
