@@ -5,10 +5,9 @@
 
 #include "fuzz_support.h"
 
+#include "quickstart/command_words.h"
 #include "quickstart/desktop_entry.h"
 #include "quickstart/slot_store.h"
-
-#include <QProcess>
 
 using venbrook::fuzz::require;
 
@@ -32,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(c.category() != QChar::Other_Control, "the name is on one line");
     require(!app.command.contains(u'\n') && !app.command.contains(u'\r'),
             "the command can be stored");
-    const QStringList words = QProcess::splitCommand(app.command);
+    const QStringList words = venbrook::splitCommandLine(app.command).words;
     require(!words.isEmpty() && !words.first().isEmpty(), "the command names a program");
     require(venbrook::commandLineOf(words) == app.command, "the command is written one way");
 
     // The Exec reader alone, on the whole text: what it accepts survives the launcher.
     if (const std::optional<QStringList> read = execWords(QString::fromUtf8(bytes))) {
-        require(QProcess::splitCommand(venbrook::commandLineOf(*read)) == *read,
+        require(venbrook::splitCommandLine(venbrook::commandLineOf(*read)).words == *read,
                 "the launcher gets the entry's words");
     }
     return 0;
