@@ -201,6 +201,10 @@ void TestInstalledApplications::listsTheDataFoldersAsADesktopMenuDoes()
 
 void TestInstalledApplications::listingSurvivesHostileFiles()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Fifos, links to devices and symbolic links are Unix's; on Windows QFile::link makes "
+          "a shortcut, an ordinary file");
+#else
     QTemporaryDir dir;
     const QString applications = dir.filePath(QStringLiteral("share/applications"));
     QVERIFY(writeFile(applications + QStringLiteral("/good.desktop"), app("Good")));
@@ -225,6 +229,7 @@ void TestInstalledApplications::listingSurvivesHostileFiles()
     // The huge one and the links to a device and to a pipe are looked at,
     // never read; the pipe itself and the looping link are no files to list.
     QCOMPARE(listing.broken, 3);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestInstalledApplications)
