@@ -138,7 +138,7 @@ void TestInstanceRequest::linesItRefuses_data()
     QTest::newRow("field for a plain command") << QByteArray("planner\tnow\n") << "takes no argument";
     QTest::newRow("slot out of range") << QByteArray("quick-start\t9\n") << "from 1 to 4";
     QTest::newRow("entry without name") << QByteArray("add-entry\td\n") << "not 1 arguments";
-    QTest::newRow("long date") << QByteArray("add-entry\t123456789\tn\n") << "8 characters";
+    QTest::newRow("long date") << QByteArray("add-entry\t12/24/2026 12:30 p.m. x\tn\n") << "21 characters";
     QTest::newRow("long command name is cut") << QByteArray(1000, 'z') + "\n" << "'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz'";
     // clang-format on
 }
@@ -168,9 +168,9 @@ void TestInstanceRequest::answersRoundTrip()
     // A line break in the text would end the answer early: it becomes a blank.
     QCOMPARE(parseAnswer(encodeAnswer(Command::News, {false, "one\ntwo"})),
              std::optional<Answer>(Answer{false, "one two"}));
-    for (const QByteArray &bad : {QByteArray("shown"), QByteArray("ok\n"), QByteArray("done\n"),
-                                  QByteArray("done\ta\tb\n"), QByteArray("done\t\\q\n"),
-                                  QByteArray("refused\tone\rtwo\n")})
+    for (const QByteArray &bad :
+         {QByteArray("shown"), QByteArray("ok\n"), QByteArray("done\n"), QByteArray("done\ta\tb\n"),
+          QByteArray("done\t\\q\n"), QByteArray("refused\tone\rtwo\n")})
         QVERIFY2(!parseAnswer(bad), bad.constData());
 }
 
