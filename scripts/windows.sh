@@ -299,6 +299,16 @@ else
     # unless told otherwise.
     export WINEQT_QPA_PLATFORM=windows
     export WINEQT_FORCE_STDERR_LOGGING=1
+    # Wine's desktop process (explorer) and RPC service start with the first
+    # program that needs them and inherit its output: under ctest a test's
+    # pipe, which ctest then waits on until they end, some 20 s after each
+    # test. Started here by a program that stays until the session ends, with
+    # their output in a file, they serve every test.
+    if [[ -f $build/venbrook_test_helper.exe ]]; then
+        wine "$build/venbrook_test_helper.exe" hold-lock 'C:\windows\temp\venbrook-test-keeper' \
+            >"$build/wine/keeper.log" 2>&1 </dev/null &
+        sleep 3
+    fi
     junit="$build/ctest-junit.xml"
     rm -f "$junit"
     status=0

@@ -654,7 +654,7 @@ void TestStartAndEnd::launcherStartsExactlyThisProgram_data()
 #ifdef Q_OS_WIN
     // What a Windows folder may be called and a command line could misread.
     QTest::newRow("blanks and a percent") << "a b %PATH% c";
-    QTest::newRow("what cmd would run") << "x & echo injected > injected (y)";
+    QTest::newRow("what cmd would run") << "x & copy nul injected & (y)";
 #else
     QTest::newRow("line break") << "odd\nExec=touch injected #";
     QTest::newRow("carriage return") << "odd\rExec=touch injected #";
@@ -854,7 +854,16 @@ void TestStartAndEnd::secondStartHandsOver()
 
     // Once the first program has ended, its socket is gone (the lock file
     // stays, unlocked), and the next start is the first again.
+#ifdef Q_OS_WIN
+    {
+        // A named pipe is no file: a client reaching it shows it is there.
+        QLocalSocket probe;
+        probe.connectToServer(first->socketPath());
+        QVERIFY(probe.waitForConnected(2000));
+    }
+#else
     QVERIFY(QFile::exists(first->socketPath()));
+#endif
     first.reset();
     QCOMPARE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              QStringList{QStringLiteral("venbrook-test.lock")});

@@ -59,7 +59,12 @@ void TestLists::folderListShowsChainAndSubfolders()
     QCOMPARE(changed.count(), 1);
 
     const QStringList rows = rowsOf(list);
+#ifdef Q_OS_WIN
+    // The chain starts at the drive.
+    QCOMPARE(rows.first(), QDir::toNativeSeparators(tmp.path().left(3)));
+#else
     QCOMPARE(rows.first(), QString("/"));
+#endif
     const int open = list.rowOf(tmp.filePath("music"));
     QVERIFY(open > 0);
     QCOMPARE(rows.mid(open), (QStringList{"music", "jazz", "rock"}));
@@ -188,7 +193,8 @@ void TestLists::fileListProgramsAreExecutables()
     QCOMPARE(rowsOf(list), QStringList());
     writeFile(tmp.filePath("tool.EXE"), "MZ");
     writeFile(tmp.filePath("start.cmd"), "@echo off\r\n");
-    writeFile(tmp.filePath("Editor.lnk"), "L");
+    // A shortcut as Explorer makes one; a broken one is no program.
+    QVERIFY(QFile::link(tmp.filePath("tool.EXE"), tmp.filePath("Editor.lnk")));
     writeFile(tmp.filePath("notes.txt"), "x");
     list.setPath(tmp.path());
     QCOMPARE(rowsOf(list), (QStringList{"Editor.lnk", "start.cmd", "tool.EXE"}));
@@ -235,15 +241,23 @@ void TestLists::fileListMissingFolderIsEmpty()
 void TestLists::namesShownAsPlainText()
 {
     QTemporaryDir tmp;
-    QDir(tmp.path()).mkdir("<b>bold &amp;");
-    writeFile(tmp.filePath("<i>x &amp;.mp3"), "x");
+#ifdef Q_OS_WIN
+    // No "<" or ">" in a Windows name; entities would turn into them.
+    const QString folder = "&lt;b&gt;bold &amp;";
+    const QString file = "&lt;i&gt;x &amp;.mp3";
+#else
+    const QString folder = "<b>bold &amp;";
+    const QString file = "<i>x &amp;.mp3";
+#endif
+    QVERIFY(QDir(tmp.path()).mkdir(folder));
+    QVERIFY(writeFile(tmp.filePath(file), "x"));
     FolderList folders;
     folders.setPath(tmp.path());
-    QVERIFY(rowsOf(folders).contains("<b>bold &amp;"));
+    QVERIFY(rowsOf(folders).contains(folder));
     FileList files;
     files.setPattern("*.mp3");
     files.setPath(tmp.path());
-    QCOMPARE(rowsOf(files), QStringList{"<i>x &amp;.mp3"});
+    QCOMPARE(rowsOf(files), QStringList{file});
 }
 
 void TestLists::listingChangesMoveOnlyWhatChanged_data()

@@ -137,15 +137,16 @@ void TestWindowing::trayListsMinimizedWindowsAndRestores()
     QCOMPARE(items, (QStringList{"Venbrook - R&&D", "Venbrook - Probe"}));
 
     minimizer.trayMenu()->actions().at(0)->trigger();
-    QVERIFY(!a->isMinimized());
+    // Windows tells of the restored window when it has done it.
+    QTRY_VERIFY(!a->isMinimized());
     QVERIFY(b->isMinimized());
     QCOMPARE(minimizer.trayMenu()->actions().size(), 1);
     QVERIFY(tray->isVisible());
 
     minimizer.minimize(a);
     emit tray->activated(QSystemTrayIcon::Trigger); // a click on the icon: all come back
-    QVERIFY(!a->isMinimized());
-    QVERIFY(!b->isMinimized());
+    QTRY_VERIFY(!a->isMinimized());
+    QTRY_VERIFY(!b->isMinimized());
     QVERIFY(!tray->isVisible());
 }
 
