@@ -25,4 +25,13 @@ if ! kill -0 "${venbrook_xvfb_pid:-0}" 2>/dev/null; then
     echo "wine-run: the Wine session's display ($DISPLAY) has ended; run scripts/windows.sh again" >&2
     exit 1
 fi
-exec wine "$@"
+# The program's output goes to a file, not straight to whoever runs this: the
+# Wine services a program starts (its desktop process, the RPC service)
+# inherit its output, and outlive it. Handed a pipe, they would hold ctest
+# (or ninja) waiting on it until they end.
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$out"' EXIT
+status=0
+wine "$@" >"$out" 2>&1 </dev/null || status=$?
+cat "$out"
+exit "$status"

@@ -305,9 +305,12 @@ else
     # test. Started here by a program that stays until the session ends, with
     # their output in a file, they serve every test.
     if [[ -f $build/venbrook_test_helper.exe ]]; then
-        wine "$build/venbrook_test_helper.exe" hold-lock 'C:\windows\temp\venbrook-test-keeper' \
-            >"$build/wine/keeper.log" 2>&1 </dev/null &
-        sleep 3
+        wine "$build/venbrook_test_helper.exe" keep-desktop >"$build/wine/keeper.log" 2>&1 </dev/null &
+        deadline=$((SECONDS + 60))
+        until grep -q '^desktop' "$build/wine/keeper.log" 2>/dev/null; do
+            ((SECONDS < deadline)) || win_fail "Wine's desktop did not start (see $build/wine/keeper.log)"
+            sleep 0.5
+        done
     fi
     junit="$build/ctest-junit.xml"
     rm -f "$junit"

@@ -15,6 +15,13 @@ QFont programFont()
     // In pixels, as the geometry is: a screen of another resolution scales
     // both alike.
     font.setPixelSize(10);
+#ifdef Q_OS_WIN
+    // GDI rounds each letter's advance to whole pixels, widening a line of
+    // text by a few pixels over its design; the windows were laid out to the
+    // design widths, which DirectWrite keeps when only vertical hinting is
+    // asked for.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+#endif
     return font;
 }
 

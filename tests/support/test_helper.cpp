@@ -4,6 +4,9 @@
 //   venbrook_test_helper append FILE TEXT...   appends the words and a line end to FILE
 //   venbrook_test_helper hold-lock BASE        takes the single-instance lock at BASE,
 //                                              prints "locked" and waits to be ended
+//   venbrook_test_helper keep-desktop          Windows: asks for the desktop window (Wine
+//                                              starts its desktop process for it), prints
+//                                              "desktop" and waits to be ended
 
 #include "app/single_instance.h"
 
@@ -13,6 +16,10 @@
 #include <QThread>
 
 #include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 int main(int argc, char *argv[])
 {
@@ -35,6 +42,17 @@ int main(int argc, char *argv[])
         for (;;)
             QThread::sleep(60);
     }
-    std::fputs("usage: venbrook_test_helper append FILE TEXT... | hold-lock BASE\n", stderr);
+#ifdef _WIN32
+    if (args.size() == 1 && args[0] == QLatin1String("keep-desktop")) {
+        if (!GetDesktopWindow())
+            return 1;
+        std::puts("desktop");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(60);
+    }
+#endif
+    std::fputs("usage: venbrook_test_helper append FILE TEXT... | hold-lock BASE | keep-desktop\n",
+               stderr);
     return 2;
 }

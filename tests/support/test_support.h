@@ -145,6 +145,11 @@ bool makeUnreadable(const QString &kind, const QString &path, qint64 maxBytes,
 // folder), or empty when it has.
 QString unreadableKindMissing(const QString &kind);
 
+// Whether this Windows program runs under Wine rather than on Windows: some
+// tests meet Wine's own limits (its tray, synthetic pointer moves, audio
+// timing) and skip there, saying so, so that real Windows still runs them.
+bool runningUnderWine();
+
 // The built program, and the helper program the tests start in place of shell
 // commands (tests/support/test_helper.cpp), in the build folder.
 QString programPath();

@@ -1,6 +1,7 @@
 // Windows on the desktop: kept above the others without being hidden, and
 // minimized so that none is lost, to the taskbar or to the tray.
 
+#include "support/test_support.h"
 #include "windowing/keep_above.h"
 #include "windowing/minimizer.h"
 
@@ -113,6 +114,8 @@ void TestWindowing::restoredByOthersLosesTaskbarEntry()
 
 void TestWindowing::trayListsMinimizedWindowsAndRestores()
 {
+    if (venbrook::test::runningUnderWine())
+        QSKIP("Wine's tray leaves a window restored from it minimized to Qt; Windows' does not");
     Minimizer minimizer(nullptr, Minimizer::Mode::Tray);
     ToolWindow a(QStringLiteral("Venbrook - R&D"));
     ToolWindow b(QStringLiteral("Venbrook - Probe"));
