@@ -2,6 +2,7 @@
 // would differ from one system to another, so that a test means the same on
 // Linux and on Windows:
 //   venbrook_test_helper append FILE TEXT...   appends the words and a line end to FILE
+//   venbrook_test_helper exit CODE             ends at once with CODE
 //   venbrook_test_helper hold-lock BASE        takes the single-instance lock at BASE,
 //                                              prints "locked" and waits to be ended
 //   venbrook_test_helper keep-desktop          Windows: asks for the desktop window (Wine
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
         const QByteArray line = args.mid(2).join(u' ').toUtf8() + '\n';
         return file.write(line) == line.size() ? 0 : 1;
     }
+    if (args.size() == 2 && args[0] == QLatin1String("exit"))
+        return args[1].toInt();
     if (args.size() == 2 && args[0] == QLatin1String("hold-lock")) {
         venbrook::start::SingleInstance instance(args[1]);
         if (instance.claim(0) != venbrook::start::SingleInstance::Role::First)
@@ -52,7 +55,8 @@ int main(int argc, char *argv[])
             QThread::sleep(60);
     }
 #endif
-    std::fputs("usage: venbrook_test_helper append FILE TEXT... | hold-lock BASE | keep-desktop\n",
+    std::fputs("usage: venbrook_test_helper append FILE TEXT... | exit CODE | hold-lock BASE | "
+               "keep-desktop\n",
                stderr);
     return 2;
 }
