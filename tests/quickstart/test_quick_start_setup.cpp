@@ -424,10 +424,16 @@ void TestQuickStartSetup::commandThatCannotBeSplitIsRefused_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("why");
+#ifdef Q_OS_WIN
+    // Single quotes and backslashes are plain characters to Windows.
+    QTest::newRow("open quote") << "notepad.exe \"C:\\My Notes\\todo.txt"
+                                << "opens a quote that it never closes";
+#else
     QTest::newRow("open quote") << "xterm -title 'Hello there -e sleep 20"
                                 << "opens a quote that it never closes";
     QTest::newRow("backslash at the end") << "echo done\\"
                                           << "ends in a backslash that escapes nothing";
+#endif
 }
 
 void TestQuickStartSetup::commandThatCannotBeSplitIsRefused()
