@@ -31,7 +31,10 @@ fi
 # (or ninja) waiting on it until they end.
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 trap 'rm -f "$out"' EXIT
+wine "$@" >"$out" 2>&1 </dev/null &
+pid=$!
+# Shown as it comes, so that a program that hangs has said what it did.
+tail -n +1 -f --pid="$pid" "$out"
 status=0
-wine "$@" >"$out" 2>&1 </dev/null || status=$?
-cat "$out"
+wait "$pid" || status=$?
 exit "$status"
