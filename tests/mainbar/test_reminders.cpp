@@ -456,6 +456,8 @@ void TestReminders::barRestsOnTodaysNextEntry()
     QCOMPARE(hint->text(), dentist);
 
     // Pointing shows a control's hint as before; the bare background rests again.
+    if (test::runningUnderWine())
+        QSKIP("Wine reports a pointer moved with QTest::mouseMove later than Windows does");
     QTest::mouseMove(label(m_bar, MainBar::kQuickStart));
     QCOMPARE(hint->text(),
              QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs"));
