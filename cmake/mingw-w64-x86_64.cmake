@@ -24,6 +24,21 @@ elseif(NOT VENBROOK_WIN64_PREFIX)
     set(VENBROOK_WIN64_PREFIX /opt/win64)
 endif()
 
+# A missing or partial prefix is one line saying so, not a wall of errors from
+# every find_package that follows. (The toolchain file is read more than once;
+# the check is cheap.)
+foreach(needed
+        ${VENBROOK_QT_MINGW_PREFIX}/lib/cmake/Qt6/Qt6Config.cmake
+        ${VENBROOK_QT_MINGW_PREFIX}/plugins/platforms/qwindows.dll
+        ${VENBROOK_WIN64_PREFIX}/lib/cmake/SDL2_mixer/SDL2_mixerConfig.cmake
+        ${VENBROOK_WIN64_PREFIX}/include/libxml2/libxml/HTMLparser.h
+        ${VENBROOK_WIN64_PREFIX}/include/png.h)
+    if(NOT EXISTS ${needed})
+        message(FATAL_ERROR "The Windows toolchain is missing or partial (no ${needed}): "
+            "run scripts/windows-toolchain.sh")
+    endif()
+endforeach()
+
 # Headers, libraries and CMake packages from the Windows side only (mingw's
 # own folder holds zlib); programs from the host.
 set(CMAKE_FIND_ROOT_PATH

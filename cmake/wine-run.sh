@@ -25,4 +25,16 @@ if ! kill -0 "${venbrook_xvfb_pid:-0}" 2>/dev/null; then
     echo "wine-run: the Wine session's display ($DISPLAY) has ended; run scripts/windows.sh again" >&2
     exit 1
 fi
-exec wine "$@"
+# The program's output goes to a file, not straight to whoever runs this: the
+# Wine services a program starts (its desktop process, the RPC service)
+# inherit its output, and outlive it. Handed a pipe, they would hold ctest
+# (or ninja) waiting on it until they end.
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$out"' EXIT
+wine "$@" >"$out" 2>&1 </dev/null &
+pid=$!
+# Shown as it comes, so that a program that hangs has said what it did.
+tail -n +1 -f --pid="$pid" "$out"
+status=0
+wait "$pid" || status=$?
+exit "$status"

@@ -5,9 +5,12 @@
 #     and the screen changes while it runs (the clock ticks);
 #   the installer: a silent install (/S) puts the program in
 #     %LOCALAPPDATA%\Programs\Venbrook, a shortcut in the user's Start menu and
-#     the uninstaller under HKCU's Uninstall key; the installed program starts;
-#     the silent uninstall removes program, shortcut and key, and keeps the
-#     user's settings folder.
+#     the uninstaller under HKCU's Uninstall key; the installed program starts
+#     with its bar and a ticking clock; a second start hands over and exits 0;
+#     a quick-start command typed into the setup window lands in
+#     %APPDATA%\Venbrook\venbrook.ini with Windows line ends; --autostart on
+#     writes the user's Run value; the silent uninstall removes program,
+#     shortcut, keys and Run value, and keeps the user's settings.
 # Screenshots land in build-win64/dist-check/ to be looked at.
 #
 # Usage: scripts/windows-dist-check.sh [VERSION]   (default: the build's version)
@@ -24,11 +27,12 @@ zip="$here/dist/venbrook-$version-win64.zip"
 setup="$here/dist/venbrook-$version-win64-setup.exe"
 [[ -f $zip && -f $setup ]] || win_fail "$zip or $setup is missing; run scripts/windows.sh build"
 
-win_need_packages wine wine64 xvfb xauth x11-utils openbox imagemagick unzip binutils
+win_need_packages wine wine64 xvfb xauth x11-utils openbox imagemagick unzip binutils xdotool
 win_need_tool wine wine
 win_need_tool xwininfo x11-utils
 win_need_tool import imagemagick
 win_need_tool unzip unzip
+win_need_tool xdotool xdotool
 
 state="$build/dist-check"
 rm -rf "$state"
@@ -52,11 +56,9 @@ check() { # description command...
 fresh_session() { # name
     win_stop_wine_session
     win_start_wine_session "$state/$1" "$state/$1/prefix" 1
-    # The artefacts must run with what they carry: nothing from the build.
-    unset WINEPATH
-    # The platform choice would ask for xcb when DISPLAY is set, which Wine
-    # sets; on Windows there is only the windows platform.
-    export WINEQT_QPA_PLATFORM=windows
+    # The artefacts must run with what they carry, as a person starts them:
+    # nothing from the build, no platform named for Qt.
+    unset WINEPATH WINEQT_QPA_PLATFORM
 }
 
 unix_path() { # Windows path -> where it is in the prefix
@@ -67,15 +69,59 @@ windows_env() { # NAME -> its value inside Wine
     wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'
 }
 
-# True once a window of the program (Wine gives it the class venbrook.exe) is
-# mapped on the display.
+# The program's mapped windows (Wine gives them the class venbrook.exe).
+program_windows() {
+    xdotool search --onlyvisible --class venbrook.exe 2>/dev/null || true
+}
+
+# True once a window of the program is mapped on the display.
 wait_for_window() {
     local deadline=$((SECONDS + 90))
-    until xwininfo -root -tree 2>/dev/null | grep -qi '"venbrook.exe"'; do
+    until [[ -n $(program_windows) ]]; do
         ((SECONDS < deadline)) || return 1
         sleep 0.5
     done
     sleep 3 # let it paint
+}
+
+# True once the program shows a window whose title is $1.
+wait_for_title() {
+    local deadline=$((SECONDS + 60)) id
+    while ((SECONDS < deadline)); do
+        for id in $(program_windows); do
+            [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] && return 0
+        done
+        sleep 0.5
+    done
+    return 1
+}
+
+# Keys typed into the program's window titled $1, as a person types them.
+keys_to() { # title keys...
+    local title=$1 id
+    shift
+    for id in $(program_windows); do
+        if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
+            xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
+            sleep 0.5
+            xdotool "$@"
+            return 0
+        fi
+    done
+    return 1
+}
+
+ends_within() { # seconds pid: true when it ended in time with 0
+    local deadline=$((SECONDS + $1))
+    while kill -0 "$2" 2>/dev/null; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+    wait "$2"
+}
+
+every_line_ends_in_crlf() { # file
+    [[ -s $1 ]] && ! LC_ALL=C grep -q $'[^\r]$' "$1" && [[ $(tail -c1 "$1" | od -An -c | tr -d ' ') == '\n' ]]
 }
 
 screen_changes() { # first second: more than a handful of pixels differ
@@ -104,11 +150,9 @@ app_data=$(windows_env APPDATA)
 install_dir=$(unix_path "$local_app\\Programs\\Venbrook")
 shortcut=$(unix_path "$app_data\\Microsoft\\Windows\\Start Menu\\Programs\\Venbrook.lnk")
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Venbrook'
-# The user's settings, as the program keeps them today (QStandardPaths'
-# AppConfigLocation on Windows), made before the install.
-settings_dir=$(unix_path "$local_app\\venbrook")
-mkdir -p "$settings_dir"
-printf '[Settings]\r\nSKIN=brook\r\n' >"$settings_dir/venbrook.ini"
+# Where the program keeps the user's settings.
+settings_file=$(unix_path "$app_data\\Venbrook\\venbrook.ini")
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
 check "the installer runs silently and succeeds" wine "$setup" /S
 check "venbrook.exe is in %LOCALAPPDATA%\\Programs\\Venbrook" test -f "$install_dir/venbrook.exe"
@@ -126,8 +170,42 @@ check "nothing was written for all users (HKLM)" \
     bash -c '! wine reg query "HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Venbrook" >/dev/null 2>&1'
 
 wine "$install_dir/venbrook.exe" >"$state/setup/venbrook.log" 2>&1 &
-check "the installed program shows a window" wait_for_window
-import -window root "$state/installed.png"
+first=$!
+check "the installed program shows its bar" wait_for_title "Venbrook"
+import -window root "$state/installed-1.png"
+sleep 2
+import -window root "$state/installed-2.png"
+check "its clock ticks" screen_changes "$state/installed-1.png" "$state/installed-2.png"
+
+wine "$install_dir/venbrook.exe" >"$state/setup/second.log" 2>&1 &
+check "a second start hands over and exits 0" ends_within 60 $!
+check "the first program runs on" kill -0 "$first"
+
+# Quick Start (Alt+Q) opens at "Q.S. Setup"; Return opens the setup window at
+# the first command box; the typed command and Return save it.
+command='C:\Windows\notepad.exe readme.txt'
+keys_to "Venbrook" key --clearmodifiers alt+q && sleep 1 && xdotool key Return
+check "Q.S. Setup opens from the keyboard" wait_for_title "Venbrook - Q.S. Setup"
+keys_to "Venbrook - Q.S. Setup" type --delay 50 "$command" && sleep 0.5 && xdotool key Return
+saved() { grep -aqF "QS1=$command"$'\r' "$settings_file" 2>/dev/null; }
+wait_saved() {
+    local deadline=$((SECONDS + 20))
+    until saved; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.5
+    done
+}
+check "the command typed in the setup window lands in %APPDATA%\\Venbrook\\venbrook.ini" wait_saved
+check "the settings file has Windows line ends" every_line_ends_in_crlf "$settings_file"
+cp "$settings_file" "$state/setup/venbrook.ini" 2>/dev/null || true
+
+check "--autostart on ends with 0" wine "$install_dir/venbrook.exe" --autostart on
+wine reg query "$run_key" /v Venbrook 2>/dev/null | tr -d '\r' >"$state/setup/run-key.txt" || true
+check "--autostart on writes the Run value, naming the installed program" grep -Eqi \
+    'Venbrook[[:space:]]+REG_SZ[[:space:]]+"C:\\users\\[^\\]+\\AppData\\Local\\Programs\\Venbrook\\venbrook\.exe"$' \
+    "$state/setup/run-key.txt"
+check "--autostart says it is on" bash -c "wine '$install_dir/venbrook.exe' --autostart 2>/dev/null | grep -q '^Autostart is on'"
+
 wine taskkill /f /im venbrook.exe >/dev/null 2>&1 || true
 sleep 2
 
@@ -144,8 +222,9 @@ gone() {
 check "the uninstaller removes the program folder" gone
 check "the uninstaller removes the Start-menu shortcut" test ! -e "$shortcut"
 check "the uninstaller removes the uninstall key" bash -c "! wine reg query '$key' >/dev/null 2>&1"
-check "the user's settings are kept" test -f "$settings_dir/venbrook.ini"
+check "the uninstaller removes the Run value" bash -c "! wine reg query '$run_key' /v Venbrook >/dev/null 2>&1"
+check "the user's settings are kept" saved
 
-echo "screenshots: $state/zip-1.png $state/zip-2.png $state/installed.png"
+echo "screenshots: $state/zip-1.png $state/zip-2.png $state/installed-1.png"
 ((failures == 0)) || win_fail "$failures check(s) failed"
 echo "all checks passed"

@@ -4,7 +4,7 @@
 ; A per-user install: no administrator, the program in
 ; %LOCALAPPDATA%\Programs\Venbrook, a Start-menu shortcut, and an uninstaller
 ; listed among the user's apps. Removing it leaves the user's settings, which
-; live in a folder of their own, not in the program's.
+; live in a folder of their own (%APPDATA%\Venbrook), not in the program's.
 ;
 ; Defined by the caller: VERSION, SOURCE_DIR, OUTFILE, UNINSTALL_LIST (the
 ; Delete and RMDir lines for what SOURCE_DIR holds), SIZE_KB, LICENSE_FILE.
@@ -76,4 +76,8 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${APP}.lnk"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    ; "venbrook --autostart on" would otherwise leave Windows starting a
+    ; program that is gone at every logon.
+    DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "${APP}"
+    DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run" "${APP}"
 SectionEnd

@@ -34,9 +34,11 @@ case "$mode" in
 esac
 
 # --- What the build needs ---------------------------------------------------
-packages=(g++-mingw-w64-x86-64-posix cmake ninja-build wine wine64 xvfb xauth x11-utils)
-[[ $mode == build ]] && packages+=(nsis zip)
-[[ $mode == test ]] && packages+=(openbox python3)
+# The font ships with the program (fonts-dejavu-extra); the tests make the
+# installer too, and try it.
+packages=(g++-mingw-w64-x86-64-posix cmake ninja-build wine wine64 xvfb xauth x11-utils
+    fonts-dejavu-extra nsis zip)
+[[ $mode == test ]] && packages+=(openbox python3 imagemagick unzip xdotool)
 win_need_packages "${packages[@]}"
 
 "$here/scripts/windows-toolchain.sh" || exit 1
@@ -50,12 +52,9 @@ win_need_tool wine wine
 win_need_tool wineserver wine64
 win_need_tool Xvfb xvfb
 win_need_tool xprop x11-utils
-if [[ $mode == build ]]; then
-    win_need_tool makensis nsis
-    win_need_tool zip zip
-else
-    win_need_tool openbox openbox
-fi
+win_need_tool makensis nsis
+win_need_tool zip zip
+[[ $mode == test ]] && win_need_tool openbox openbox
 win_find_dll_dirs
 
 # --- A Wine session of the build's own --------------------------------------
@@ -79,11 +78,15 @@ start_build_session() { # with-window-manager (0|1)
 configure_and_build() { # with-tests (ON|OFF) [build tool arguments...]
     local log="$build/configure.log"
     mkdir -p "$build"
+    # ccache when it is there: a rebuild after a small change then takes
+    # seconds, not minutes.
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     # Google Benchmark has no Windows build here: the benchmarks stay Linux's.
     if ! cmake -S "$here" -B "$build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_BUILD_TYPE=Release \
-        -DVENBROOK_BUILD_TESTS="$1" -DVENBROOK_BUILD_BENCH=OFF >"$log" 2>&1; then
+        -DVENBROOK_BUILD_TESTS="$1" -DVENBROOK_BUILD_BENCH=OFF "${launcher[@]}" >"$log" 2>&1; then
         local why
         why=$(grep -m1 -A3 'CMake Error' "$log" | grep -v '^ *$' | sed -n 2p | sed 's/^ *//' || true)
         win_fail "configuring the Windows build failed: ${why:-see $log} (full log: $log)"
@@ -135,9 +138,11 @@ assemble() { # version -> the folder
     rm -rf "$build/package"
     mkdir -p "$folder"
     cp "$build/venbrook.exe" "$folder/"
-    # Where shipped_skins.cpp looks beside the program.
+    # Where shipped_skins.cpp looks beside the program: the skins, and the
+    # font Windows does not have.
     mkdir -p "$folder/assets"
     cp -r "$build/assets/skins" "$folder/assets/"
+    cp -r "$build/fonts" "$folder/"
     # Qt loads these by name at run time, so no import names them; beside
     # the program is where it looks.
     local plugin
@@ -167,7 +172,8 @@ assemble() { # version -> the folder
         "libxml2.txt=/usr/share/doc/libxml2/copyright" \
         "zlib.txt=/usr/share/doc/libz-mingw-w64/copyright" \
         "mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-common/copyright" \
-        "gcc-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright"; do
+        "gcc-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright" \
+        "DejaVu-fonts.txt=/usr/share/doc/fonts-dejavu-extra/copyright"; do
         from=${pair#*=}
         [[ -f $from ]] && cp "$from" "$folder/licenses/${pair%%=*}"
     done
@@ -204,21 +210,26 @@ make_installer() { # folder version setup.exe
 }
 
 # --- Tests ------------------------------------------------------------------
-# "N passed, M failed" from ctest's JUnit file, and the first reason of each
-# failure, in a few words.
+# "N passed, M failed" from ctest's JUnit file, as scripts/test.sh counts it,
+# after the first reason of each failure, every test that skipped on Windows
+# and every test function that skipped itself, each with its reason: a skip
+# names its platform or Wine.
 report_tests() { # junit.xml
     python3 - "$1" <<'EOF'
 import os, re, sys
 import xml.etree.ElementTree as ET
 
 root = ET.parse(sys.argv[1]).getroot()
-passed, failed = 0, []
+passed, failed, skipped, functions = 0, [], [], []
 for case in root.iter("testcase"):
-    status = case.get("status")
-    if status == "run":
-        passed += 1
-    elif status == "fail":
-        out = "".join(e.text or "" for e in case.iter("system-out"))
+    name = case.get("name")
+    status = case.get("status", "")
+    out = "".join(e.text or "" for e in case.iter("system-out"))
+    for line in out.splitlines():
+        m = re.match(r"\s*SKIP\s*:\s*(\S+)\s*(.*)", line)
+        if m:
+            functions.append(f"{m.group(1)} {m.group(2)}")
+    if case.find("failure") is not None or status == "fail":
         reason = ""
         for line in out.splitlines():
             m = re.match(r"\s*FAIL!\s*:\s*(\S+)\s*(.*)", line)
@@ -232,17 +243,28 @@ for case in root.iter("testcase"):
         if not reason:
             lines = [l.strip() for l in out.splitlines() if l.strip()]
             reason = lines[-1] if lines else "(no output)"
-        failed.append((case.get("name"), reason[:160]))
+        failed.append((name, reason[:160]))
+    elif case.find("skipped") is not None or status in ("notrun", "disabled"):
+        reason = next((l[len("SKIP: "):] for l in out.splitlines() if l.startswith("SKIP: ")), "")
+        skipped.append((name, reason))
+    else:
+        passed += 1
+for function in functions:
+    print(f"skipped function {function}")
+for name, reason in skipped:
+    print(f"SKIPPED {name}: {reason}")
 for name, reason in failed:
     print(f"FAILED {name}: {reason}")
+if skipped:
+    print(f"{len(skipped)} skipped: {', '.join(n for n, _ in skipped)}")
 print(f"{passed} passed, {len(failed)} failed")
 EOF
 }
 
 # --- Main -------------------------------------------------------------------
-if [[ $mode == build ]]; then
-    start_build_session 0
-    configure_and_build OFF
+# The folder, the zip and the installer in dist/, from what the build made.
+make_artefacts() {
+    local version folder
     version=$(project_version)
     [[ -n $version ]] || win_fail "no project version in $build/CMakeCache.txt"
     folder=$(assemble "$version")
@@ -252,13 +274,24 @@ if [[ $mode == build ]]; then
     echo "$(du -sh "$folder" | cut -f1) folder: $folder"
     ls -l "$dist/venbrook-$version-win64.zip" "$dist/venbrook-$version-win64-setup.exe" |
         awk '{ print $5 " bytes: " $NF }'
+}
+
+if [[ $mode == build ]]; then
+    start_build_session 0
+    configure_and_build OFF
+    make_artefacts
 else
     start_build_session 1
     # Every test program that compiles is run, even when others do not: the
     # ones that did not compile are counted as failed by ctest ("Not Run").
     build_status=0
     configure_and_build ON -k 0 || build_status=$?
-    ((build_status == 0)) || win_note "some test programs did not compile for Windows (the errors are above); running the rest"
+    if ((build_status == 0)); then
+        # The installer's own test (installer_under_wine) tries what ships.
+        make_artefacts
+    else
+        win_note "some test programs did not compile for Windows (the errors are above); running the rest"
+    fi
     # Wine hides QT_* from Windows programs and passes WINEQT_* on as QT_*.
     # The tests' own QT_QPA_PLATFORM=offscreen is therefore not seen: the
     # windows platform on the Xvfb display is the closer test anyway (the
@@ -266,6 +299,19 @@ else
     # unless told otherwise.
     export WINEQT_QPA_PLATFORM=windows
     export WINEQT_FORCE_STDERR_LOGGING=1
+    # Wine's desktop process (explorer) and RPC service start with the first
+    # program that needs them and inherit its output: under ctest a test's
+    # pipe, which ctest then waits on until they end, some 20 s after each
+    # test. Started here by a program that stays until the session ends, with
+    # their output in a file, they serve every test.
+    if [[ -f $build/venbrook_test_helper.exe ]]; then
+        wine "$build/venbrook_test_helper.exe" keep-desktop >"$build/wine/keeper.log" 2>&1 </dev/null &
+        deadline=$((SECONDS + 60))
+        until grep -q '^desktop' "$build/wine/keeper.log" 2>/dev/null; do
+            ((SECONDS < deadline)) || win_fail "Wine's desktop did not start (see $build/wine/keeper.log)"
+            sleep 0.5
+        done
+    fi
     junit="$build/ctest-junit.xml"
     rm -f "$junit"
     status=0

@@ -7,12 +7,23 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+
+#include <string>
+#endif
+
 namespace venbrook::start {
 
 QString autostartEntryPath()
 {
+#ifdef Q_OS_WIN
+    return QStringLiteral(
+        "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Venbrook");
+#else
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("autostart/venbrook.desktop"));
+#endif
 }
 
 QString quoteExecArgument(const QString &argument)
@@ -42,6 +53,32 @@ QString quoteExecArgument(const QString &argument)
     return out;
 }
 
+#ifdef Q_OS_WIN
+AutostartExec autostartExec(const QString &runningProgram, const QString &onPath)
+{
+    // Always the whole path: the Run value is started before the user's own
+    // PATH means anything, and another venbrook.exe may come first on it.
+    Q_UNUSED(onPath);
+    const QString running = QFileInfo(runningProgram).canonicalFilePath();
+    const QString program = QDir::toNativeSeparators(running.isEmpty() ? runningProgram : running);
+    for (const QChar c : program) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'"')
+            return {{},
+                    QStringLiteral("cannot turn autostart on: the path of this program holds a "
+                                   "control character or a quote, which a Run value's command "
+                                   "line cannot hold")};
+    }
+    const QString command = u'"' + program + u'"';
+    if (command.size() > kMaxRunCommandLength)
+        return {{},
+                QStringLiteral("cannot turn autostart on: the path of this program, %1, is "
+                               "longer than the %2 characters Windows starts from a Run value, "
+                               "so it would never start; move Venbrook to a shorter folder")
+                    .arg(program)
+                    .arg(kMaxRunCommandLength)};
+    return {command, {}};
+}
+#else
 AutostartExec autostartExec(const QString &runningProgram, const QString &onPath)
 {
     const QString running = QFileInfo(runningProgram).canonicalFilePath();
@@ -69,6 +106,7 @@ AutostartExec autostartExec(const QString &runningProgram, const QString &onPath
                     .arg(program)};
     return {quoteExecArgument(program), {}};
 }
+#endif
 
 QByteArray autostartEntry(const QString &exec)
 {
@@ -94,6 +132,135 @@ bool entryEnabled(const QByteArray &entry)
     return true;
 }
 
+#ifdef Q_OS_WIN
+namespace {
+
+// "HKEY_CURRENT_USER\\key\\name": the key under the user's hive and the value.
+struct RunValue
+{
+    QString key;
+    QString name;
+    QString error; // why entryPath names no such value
+};
+
+RunValue runValue(const QString &entryPath)
+{
+    static const QString hive = QStringLiteral("HKEY_CURRENT_USER\\");
+    const qsizetype last = entryPath.lastIndexOf(u'\\');
+    if (!entryPath.startsWith(hive) || last < hive.size())
+        return {{}, {}, QStringLiteral("%1 is no value of HKEY_CURRENT_USER").arg(entryPath)};
+    return {entryPath.sliced(hive.size(), last - hive.size()), entryPath.sliced(last + 1), {}};
+}
+
+// Where the Startup apps of Windows (Task Manager, Settings) mark a Run value
+// the user turned off: beside the Run key, Explorer\StartupApproved\Run.
+QString approvedKey(const QString &runKey)
+{
+    return runKey.left(runKey.lastIndexOf(u'\\')) +
+           QStringLiteral("\\Explorer\\StartupApproved\\Run");
+}
+
+const wchar_t *wide(const QString &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.utf16());
+}
+
+QString systemReason(LSTATUS code)
+{
+    return qt_error_string(int(code));
+}
+
+// The value's text, or why there is none (ERROR_FILE_NOT_FOUND when absent).
+LSTATUS readRunValue(const RunValue &value, QString *text)
+{
+    DWORD bytes = 0;
+    LSTATUS code =
+        RegGetValueW(HKEY_CURRENT_USER, wide(value.key), wide(value.name),
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr, &bytes);
+    if (code != ERROR_SUCCESS)
+        return code;
+    std::wstring buffer(bytes / sizeof(wchar_t) + 1, L'\0');
+    code = RegGetValueW(HKEY_CURRENT_USER, wide(value.key), wide(value.name),
+                        RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, buffer.data(),
+                        &bytes);
+    if (code == ERROR_SUCCESS)
+        *text = QString::fromWCharArray(buffer.c_str());
+    return code;
+}
+
+// True when the Startup apps mark the value as turned off: the first byte of
+// their binary value is odd (2 on, 3 off, as Windows writes them).
+bool turnedOffInStartupApps(const RunValue &value)
+{
+    BYTE state[12] = {};
+    DWORD bytes = sizeof state;
+    const LSTATUS code = RegGetValueW(HKEY_CURRENT_USER, wide(approvedKey(value.key)),
+                                      wide(value.name), RRF_RT_REG_BINARY, nullptr, state, &bytes);
+    return code == ERROR_SUCCESS && bytes > 0 && (state[0] & 1) != 0;
+}
+
+} // namespace
+
+AutostartResult autostartStatus(const QString &entryPath)
+{
+    const RunValue value = runValue(entryPath);
+    if (!value.error.isEmpty())
+        return {false, value.error};
+    QString command;
+    const LSTATUS code = readRunValue(value, &command);
+    if (code == ERROR_FILE_NOT_FOUND)
+        return {true, QStringLiteral("Autostart is off.")};
+    if (code != ERROR_SUCCESS)
+        return {false, QStringLiteral("cannot read %1: %2").arg(entryPath, systemReason(code))};
+    if (turnedOffInStartupApps(value))
+        return {true, QStringLiteral("Autostart is off (%1 is turned off in the Startup apps of "
+                                     "Windows).")
+                          .arg(entryPath)};
+    return {true, QStringLiteral("Autostart is on: %1 (%2)").arg(entryPath, command)};
+}
+
+AutostartResult setAutostart(bool on, const QString &entryPath, const QString &exec)
+{
+    const RunValue value = runValue(entryPath);
+    if (!value.error.isEmpty())
+        return {false, value.error};
+    if (!on) {
+        HKEY key = nullptr;
+        LSTATUS code = RegOpenKeyExW(HKEY_CURRENT_USER, wide(value.key), 0, KEY_SET_VALUE, &key);
+        if (code == ERROR_SUCCESS) {
+            code = RegDeleteValueW(key, wide(value.name));
+            RegCloseKey(key);
+        }
+        if (code == ERROR_FILE_NOT_FOUND)
+            return {true, QStringLiteral("Autostart is already off.")};
+        if (code != ERROR_SUCCESS)
+            return {false,
+                    QStringLiteral("cannot remove %1: %2").arg(entryPath, systemReason(code))};
+        return {true, QStringLiteral("Autostart is off: removed %1").arg(entryPath)};
+    }
+    HKEY key = nullptr;
+    LSTATUS code = RegCreateKeyExW(HKEY_CURRENT_USER, wide(value.key), 0, nullptr, 0, KEY_SET_VALUE,
+                                   nullptr, &key, nullptr);
+    if (code == ERROR_SUCCESS) {
+        // REG_SZ, not REG_EXPAND_SZ: a '%' in the path stays a '%'.
+        code = RegSetValueExW(key, wide(value.name), 0, REG_SZ,
+                              reinterpret_cast<const BYTE *>(exec.utf16()),
+                              DWORD((exec.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    if (code != ERROR_SUCCESS)
+        return {false, QStringLiteral("cannot write %1: %2").arg(entryPath, systemReason(code))};
+    // Turning it on also lifts the user's earlier "off" in the Startup apps,
+    // as rewriting a hidden desktop entry does on Linux.
+    HKEY approved = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, wide(approvedKey(value.key)), 0, KEY_SET_VALUE,
+                      &approved) == ERROR_SUCCESS) {
+        RegDeleteValueW(approved, wide(value.name));
+        RegCloseKey(approved);
+    }
+    return {true, QStringLiteral("Autostart is on: wrote %1 (%2)").arg(entryPath, exec)};
+}
+#else
 AutostartResult autostartStatus(const QString &entryPath)
 {
     QFile file(entryPath);
@@ -129,5 +296,7 @@ AutostartResult setAutostart(bool on, const QString &entryPath, const QString &e
                                                              : written.reason)};
     return {true, QStringLiteral("Autostart is on: wrote %1 (Exec=%2)").arg(entryPath, exec)};
 }
+
+#endif
 
 } // namespace venbrook::start

@@ -3,6 +3,7 @@
 // the command line asked, and runs until no window is left.
 
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/outside_requests.h"
 #include "app/platform.h"
 #include "app/single_instance.h"
@@ -23,6 +24,7 @@ namespace {
 
 void printLine(const QString &line)
 {
+    const venbrook::start::ParentConsole console;
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
@@ -55,6 +57,7 @@ int main(int argc, char *argv[])
     const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.action != CommandLine::Action::Run) {
         QCoreApplication app(argc, argv);
+        const ParentConsole console;
         return runCommand(commandLine);
     }
 

@@ -24,6 +24,14 @@ choosePlatform(const PlatformEnvironment &env,
                const std::function<bool(const QString &)> &xDisplayReachable,
                const std::function<bool(const QString &, const QString &)> &waylandDisplayReachable)
 {
+#if !defined(Q_OS_UNIX) || defined(Q_OS_DARWIN)
+    // Windows and macOS have one window system whatever the environment says;
+    // Wine, for one, sets DISPLAY for its own use.
+    Q_UNUSED(env);
+    Q_UNUSED(xDisplayReachable);
+    Q_UNUSED(waylandDisplayReachable);
+    return {};
+#else
     if (!env.qpaPlatform.isEmpty())
         return {};
     if (!env.display.isEmpty() && xDisplayReachable(env.display))
@@ -36,7 +44,6 @@ choosePlatform(const PlatformEnvironment &env,
                 QStringLiteral("venbrook: no X display, so Venbrook runs as a Wayland client, "
                                "where keeping windows above and docking are not available."),
                 {}};
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     const QString x = env.display.isEmpty()
                           ? QStringLiteral("DISPLAY is not set")
                           : QStringLiteral("no X server answers on DISPLAY=%1").arg(env.display);
@@ -50,9 +57,6 @@ choosePlatform(const PlatformEnvironment &env,
     return {{},
             {},
             QStringLiteral("venbrook: no display to open windows on: %1, and %2.").arg(x, wayland)};
-#else
-    // Windows and macOS have their window system whatever the environment says.
-    return {};
 #endif
 }
 

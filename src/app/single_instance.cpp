@@ -11,7 +11,10 @@
 #include <QThread>
 #include <QTimer>
 
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+#include <shlobj.h>
+#elif defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -40,17 +43,26 @@ QString stableSpelling(const QString &folder)
         rest.prepend(path.sliced(slash));
         path.truncate(slash);
     }
-    return QFileInfo(path).canonicalFilePath() + rest;
+    const QString spelling = QFileInfo(path).canonicalFilePath() + rest;
+#ifdef Q_OS_WIN
+    // Letter case names no other folder here.
+    return spelling.toLower();
+#else
+    return spelling;
+#endif
 }
 
 } // namespace
 
-// The lock itself. On Unix an flock on the lock file: the system lets go of it
-// when the process ends, however it ends, so a crashed program never leaves a
-// lock behind, and taking it writes nothing to disk (QLockFile syncs its file,
-// 10 ms on a busy disk). The file stays when the program ends: removing it
-// while a later start has it open would let two programs each lock a file of
-// that name.
+// The lock itself: a lock on the lock file that the system lets go of when
+// the process ends, however it ends, so a crashed program never leaves a lock
+// behind, and whatever the file holds means nothing. Never a process id
+// written into the file (QLockFile): ids are used again, under Wine at once,
+// and a dead program's id then blocks every later start. On Unix an flock;
+// on Windows LockFileEx on a handle no launched program inherits. Taking it
+// writes nothing to disk (QLockFile syncs its file, 10 ms on a busy disk).
+// The file stays when the program ends: removing it while a later start has
+// it open would let two programs each lock a file of that name.
 class InstanceLock
 {
 public:
@@ -59,7 +71,10 @@ public:
     explicit InstanceLock(const QString &path) : m_path(path) {}
     ~InstanceLock()
     {
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_WIN)
+        if (m_handle != INVALID_HANDLE_VALUE)
+            CloseHandle(m_handle);
+#elif defined(Q_OS_UNIX)
         if (m_fd >= 0)
             ::close(m_fd);
 #endif
@@ -69,7 +84,25 @@ public:
 
     Result tryTake(QString *error)
     {
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_WIN)
+        if (m_handle == INVALID_HANDLE_VALUE)
+            m_handle = CreateFileW(
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_path).utf16()),
+                GENERIC_READ | GENERIC_WRITE,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED whole{};
+        if (m_handle != INVALID_HANDLE_VALUE &&
+            LockFileEx(m_handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &whole))
+            m_taken = true;
+        else if (const DWORD code = GetLastError();
+                 m_handle != INVALID_HANDLE_VALUE && code == ERROR_LOCK_VIOLATION)
+            return Result::Held;
+        else
+            *error = QStringLiteral("cannot lock %1: %2")
+                         .arg(QDir::toNativeSeparators(m_path), qt_error_string(int(code)));
+#elif defined(Q_OS_UNIX)
         if (m_fd < 0)
             m_fd =
                 ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -100,7 +133,9 @@ public:
 private:
     QString m_path;
     bool m_taken = false;
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_WIN)
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#elif defined(Q_OS_UNIX)
     int m_fd = -1;
 #else
     QLockFile m_lock{m_path};
@@ -118,11 +153,26 @@ QString instanceBasePath(const QString &runtimeFolder, const QString &configFold
 
 QString instanceBasePath()
 {
+#ifdef Q_OS_WIN
+    // This machine's own application data (%LOCALAPPDATA%\Venbrook): a lock
+    // has no business in a roaming profile, nor in the home folder, where
+    // Qt's runtime folder lies on Windows.
+    PWSTR local = nullptr;
+    QString folder;
+    if (SUCCEEDED(
+            SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &local)))
+        folder = QDir::fromNativeSeparators(QString::fromWCharArray(local));
+    CoTaskMemFree(local);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return instanceBasePath(QDir(folder).filePath(QStringLiteral("Venbrook")), configFolderPath());
+#else
     // Without a runtime folder of its own (another user made the fallback
     // /tmp/runtime-$USER), the settings folder holds the lock: unchecked, two
     // programs would write the same files.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return instanceBasePath(runtime.isEmpty() ? configFolderPath() : runtime, configFolderPath());
+#endif
 }
 
 SingleInstance::SingleInstance(const QString &basePath) : m_basePath(basePath) {}
@@ -139,7 +189,14 @@ QString SingleInstance::lockPath() const
 
 QString SingleInstance::socketPath() const
 {
+#ifdef Q_OS_WIN
+    // A named pipe: pipes have a namespace of their own, not a folder. The
+    // name's hash stands for the settings folder, which lies in the user's
+    // profile, so another user's program has another name.
+    return QFileInfo(m_basePath).fileName();
+#else
     return m_basePath + QStringLiteral(".socket");
+#endif
 }
 
 SingleInstance::Role SingleInstance::claim(int timeoutMs)
@@ -243,9 +300,13 @@ bool SingleInstance::listen()
     if (!m_lock || !m_lock->taken())
         return false;
     m_server = std::make_unique<QLocalServer>();
-    // No access options: the runtime folder is the user's alone (mode 0700,
-    // which Qt checks), and with them Qt builds the socket in a temporary
-    // folder and moves it, which costs milliseconds.
+    // No access options on Unix: the runtime folder is the user's alone (mode
+    // 0700, which Qt checks), and with them Qt builds the socket in a
+    // temporary folder and moves it, which costs milliseconds. A Windows pipe
+    // is seen by every user of the machine: only this one may connect.
+#ifdef Q_OS_WIN
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+#endif
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     if (m_server->listen(socketPath()))
         return true;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace venbrook {
 
 namespace {
@@ -16,6 +18,29 @@ QStringList nameFilters(const QString &pattern)
 }
 
 } // namespace
+
+QString programFilePattern(const QString &pathext)
+{
+    QStringList patterns;
+    const auto add = [&patterns](QString extension) {
+        extension = extension.trimmed().toLower();
+        if (extension.startsWith(u'.'))
+            extension.remove(0, 1);
+        // A wildcard or a separator in an extension would match far more.
+        static const QString unwanted = QStringLiteral("*?[]/\\;");
+        if (extension.isEmpty() || std::any_of(extension.cbegin(), extension.cend(),
+                                               [](QChar c) { return unwanted.contains(c); }))
+            return;
+        const QString pattern = QStringLiteral("*.") + extension;
+        if (!patterns.contains(pattern))
+            patterns << pattern;
+    };
+    for (const QString &extension : pathext.split(u';'))
+        add(extension);
+    for (const char *always : {"exe", "bat", "cmd", "lnk"})
+        add(QString::fromLatin1(always));
+    return patterns.join(u';');
+}
 
 qsizetype countMatchingFiles(const QString &folder, const QString &pattern)
 {
@@ -106,7 +131,7 @@ void FileList::setPattern(const QString &pattern)
 void FileList::setProgramsOnly()
 {
 #ifdef Q_OS_WIN
-    setPattern(QStringLiteral("*.exe"));
+    setPattern(programFilePattern(qEnvironmentVariable("PATHEXT")));
 #else
     m_programsOnly = true;
 #endif

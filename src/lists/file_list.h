@@ -18,6 +18,11 @@ qsizetype countMatchingFiles(const QString &folder, const QString &pattern);
 // them. Safe on any thread.
 QStringList listMatchingFiles(const QString &folder, const QString &pattern);
 
+// The pattern of Windows program files: what PATHEXT (".COM;.EXE;.BAT;...")
+// names, the four the program browser always offers (.exe, .bat, .cmd and
+// shortcuts, .lnk) and nothing else, in PATHEXT's order.
+QString programFilePattern(const QString &pathext);
+
 // How one listing of a folder differs from the listing before: worked out on
 // any thread, so that the list itself only moves the rows that change.
 struct ListingChanges
@@ -39,7 +44,8 @@ public:
     // Semicolon-separated wildcards, matched without regard to letter case.
     void setPattern(const QString &pattern);
     QString pattern() const { return m_pattern; }
-    // Lists program files instead: executable files on Unix, "*.exe" on Windows.
+    // Lists program files instead: executable files on Unix; on Windows the
+    // kinds PATHEXT names, and shortcuts.
     void setProgramsOnly();
 
     // Lists folder; no file is selected afterwards. A folder that does not

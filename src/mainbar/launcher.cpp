@@ -7,10 +7,12 @@
 #include <QPointer>
 
 #ifdef Q_OS_WIN
+#include <QDir>
 #include <QProcess>
 #include <QTimer>
 #include <QWinEventNotifier>
 #include <qt_windows.h>
+#include <shellapi.h>
 #else
 #include <QFile>
 #include <QSocketNotifier>
@@ -70,8 +72,25 @@ void watchFirstMoments(qint64 pid, const QString &program, Teller teller)
     QTimer::singleShot(kEndedAtOnceWithin, ended, done);
 }
 
+// CreateProcess cannot start a shortcut or a document; Explorer's own verb
+// can, as a double click on it would. What it opens may be a program that is
+// running already, so nothing is watched.
+LaunchResult openThroughShell(const QString &file, const QStringList &arguments)
+{
+    const QString native = QDir::toNativeSeparators(file);
+    const QString parameters = commandLineOf(arguments);
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        nullptr, L"open", reinterpret_cast<const wchar_t *>(native.utf16()),
+        parameters.isEmpty() ? nullptr : reinterpret_cast<const wchar_t *>(parameters.utf16()),
+        nullptr, SW_SHOWNORMAL));
+    // Above 32 is success, as ShellExecute's documentation has it.
+    return result > 32 ? LaunchResult::Started : LaunchResult::Failed;
+}
+
 LaunchResult start(const QString &program, const QStringList &arguments, Teller teller)
 {
+    if (!runsAsProgram(program))
+        return openThroughShell(program, arguments);
     qint64 pid = 0;
     if (!QProcess::startDetached(program, arguments, QString(), &pid))
         return LaunchResult::Failed;
@@ -283,6 +302,13 @@ LaunchResult start(const QString &program, const QStringList &arguments, Teller 
 #endif
 
 } // namespace
+
+bool runsAsProgram(const QString &program)
+{
+    const QString suffix = QFileInfo(program).suffix().toLower();
+    return suffix.isEmpty() || suffix == u"exe" || suffix == u"com" || suffix == u"bat" ||
+           suffix == u"cmd";
+}
 
 QString endedAtOnceText(const QString &program, const ProgramEnd &end)
 {

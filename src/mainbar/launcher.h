@@ -35,8 +35,15 @@ using EndedAtOnce = std::function<void(const QString &told)>;
 // program ends, and nothing of it is left behind when it ends first. Returns
 // once the program has started or failed to. When it then ends with a
 // failure within kEndedAtOnceWithin, endedAtOnce is called, while context
-// (when given) still exists.
+// (when given) still exists. On Windows a shortcut or a document is opened
+// as Explorer opens it (the shell's "open" verb), with the arguments after it.
 LaunchResult launchCommand(const QString &commandLine, QObject *context = nullptr,
                            EndedAtOnce endedAtOnce = {});
+
+// Whether Windows runs program itself (what CreateProcess starts: an .exe,
+// .com, .bat or .cmd file, or a name without an extension, which it looks
+// for as an .exe) rather than opening it through the shell (a shortcut, a
+// script, a document).
+bool runsAsProgram(const QString &program);
 
 } // namespace venbrook

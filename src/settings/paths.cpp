@@ -3,14 +3,49 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#include <shlobj.h>
+#endif
+
 namespace venbrook {
+
+namespace {
+
+#ifdef Q_OS_WIN
+// %APPDATA%, the roaming application data: the settings and the planner's
+// notes are the user's own, a few kilobytes, and follow the user to every
+// machine of a roaming profile. Asked of the system rather than read from the
+// environment, which anyone can change for a child.
+QString roamingAppData()
+{
+    PWSTR path = nullptr;
+    QString folder;
+    if (SUCCEEDED(
+            SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DONT_VERIFY, nullptr, &path)))
+        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    CoTaskMemFree(path);
+    return folder;
+}
+#endif
+
+} // namespace
 
 QString configFolderPath()
 {
+#ifdef Q_OS_WIN
+    // Qt reads no XDG_CONFIG_HOME on Windows; it stays the one way to put the
+    // settings elsewhere (every test's own settings folder does), as on Linux.
+    const QString xdg = QDir::fromNativeSeparators(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    if (QDir::isAbsolutePath(xdg))
+        return QDir(xdg).filePath(QStringLiteral("venbrook"));
+    return QDir(roamingAppData()).filePath(QStringLiteral("Venbrook"));
+#else
     // Named explicitly so the folder is "venbrook" whatever the application
     // object's name is (tests run under their own names).
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("venbrook"));
+#endif
 }
 
 QString settingsFilePath()

@@ -46,6 +46,12 @@ QString defaultSkinFolder()
     return isSkinFolder(brook) ? brook : QString();
 }
 
+QString shippedFontsFolder()
+{
+    const QString folder = QDir(programFolder()).filePath(QStringLiteral("fonts"));
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
 bool isSkinFolder(const QString &folder)
 {
     return !folder.isEmpty() &&

@@ -18,6 +18,11 @@ QString defaultSkinFolder();
 // Whether folder is a skin: it holds at least the main bar's bitmap.
 bool isSkinFolder(const QString &folder);
 
+// The folder of fonts that ship beside the program (Windows has no DejaVu
+// Sans Condensed of its own); empty when there is none, as on Linux, where
+// the system's font package brings it.
+QString shippedFontsFolder();
+
 // What to ask before folder is worn as the skin when it would leave the
 // bar plain, without its picture; empty for a skin.
 QString plainSkinQuestion(const QString &folder);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 #include <optional>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_WIN)
+#include <io.h>
+#include <qt_windows.h>
+#elif defined(Q_OS_UNIX)
 #include <cerrno>
 #include <unistd.h>
 #endif
@@ -79,7 +83,47 @@ bool flushAll(QSaveFile &out)
     }
 }
 
+QMutex g_faultLock;
+std::optional<WriteFault> g_fault;
+
+std::optional<WriteFault> faultAt(WriteFault::Step step)
+{
+    const QMutexLocker locker(&g_faultLock);
+    if (g_fault && g_fault->step == step)
+        return g_fault;
+    return std::nullopt;
+}
+
+// Puts what out holds on disk, before the rename makes it the file: without
+// it a crash soon after a save can leave the new name on an empty file. The
+// system's reason when it cannot, or nothing.
+std::optional<QString> syncToDisk(QSaveFile &out)
+{
+#if defined(Q_OS_WIN)
+    if (const auto fault = faultAt(WriteFault::Step::SyncToDisk))
+        return fault->reason;
+    // Qt hands out a C runtime descriptor for the file's own handle.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(out.handle()));
+    if (handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle))
+        return qt_error_string(int(GetLastError()));
+#elif defined(Q_OS_UNIX)
+    if (const auto fault = faultAt(WriteFault::Step::SyncToDisk))
+        return fault->reason;
+    if (::fsync(out.handle()) != 0)
+        return qt_error_string(errno);
+#else
+    Q_UNUSED(out);
+#endif
+    return std::nullopt;
+}
+
 } // namespace
+
+void setWriteFault(const std::optional<WriteFault> &fault)
+{
+    const QMutexLocker locker(&g_faultLock);
+    g_fault = fault;
+}
 
 ReadResult readFileBounded(const QString &path, qint64 maxBytes)
 {
@@ -162,19 +206,22 @@ WriteResult writeFileAtomically(const QString &path, const QByteArray &bytes)
     // commit() alone is not enough: it ignores a failing final flush (a full
     // disk) and renames the short temporary file over the old one. So every
     // byte must be written, flushed and on disk before the rename.
-    bool written = out.write(bytes) == bytes.size() && flushAll(out);
-#ifdef Q_OS_UNIX
-    if (written && ::fsync(out.handle()) != 0) {
-        const int code = errno;
+    if (const auto fault = faultAt(WriteFault::Step::Writing)) {
+        out.write(bytes.first(std::clamp<qint64>(fault->writtenBytes, 0, bytes.size())));
+        flushAll(out);
         out.cancelWriting();
-        return WriteResult::failed(Failure::System, qt_error_string(code));
+        return WriteResult::failed(Failure::System, fault->reason);
     }
-#endif
-    written = written && out.error() == QFileDevice::NoError;
+    const bool written =
+        out.write(bytes) == bytes.size() && flushAll(out) && out.error() == QFileDevice::NoError;
     if (!written) {
         const QString reason = out.errorString();
         out.cancelWriting();
         return WriteResult::failed(Failure::System, reason);
+    }
+    if (const auto unsynced = syncToDisk(out)) {
+        out.cancelWriting();
+        return WriteResult::failed(Failure::System, *unsynced);
     }
     if (!out.commit())
         return WriteResult::failed(Failure::System, out.errorString());

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace venbrook {
 
 // CR LF, LF and CR all end a line; a final line end adds no empty line.
@@ -54,6 +56,24 @@ QString unreadableReason(const QString &path, qint64 maxBytes);
 
 // Replaces the file at path with bytes in one step, creating its folder, so a
 // crash or a full disk leaves either the old file or the new one, never half.
+// The new file is on disk (fsync, FlushFileBuffers) before it takes the old
+// one's name.
 WriteResult writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// A refusal by the system that every later writeFileAtomically meets, for
+// tests: a full disk or a failing disk cannot be had on every system, and a
+// save's failure must read the same on all of them.
+struct WriteFault
+{
+    enum class Step {
+        Writing,    // the disk fills after writtenBytes of the new file
+        SyncToDisk, // the system cannot put the written file on disk
+    };
+    Step step = Step::Writing;
+    QString reason; // the system's words, as the save reports them
+    qint64 writtenBytes = 0;
+};
+// Sets the fault, or with nothing lifts it.
+void setWriteFault(const std::optional<WriteFault> &fault);
 
 } // namespace venbrook

@@ -2,6 +2,7 @@
 // The one font every window is drawn in.
 
 #include <QFont>
+#include <QStringList>
 
 namespace venbrook {
 
@@ -11,7 +12,12 @@ namespace venbrook {
 // elsewhere the nearest sans serif stands in.
 QFont programFont();
 
-// Makes programFont() the application's font, for every window made after.
+// Makes the fonts that ship beside the program known to it; the families
+// they hold. Windows has no DejaVu Sans Condensed of its own.
+QStringList registerShippedFonts();
+
+// Makes programFont() the application's font, for every window made after,
+// once the fonts that ship with the program are known.
 void useProgramFont();
 
 } // namespace venbrook

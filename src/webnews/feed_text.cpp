@@ -1,5 +1,6 @@
 #include "webnews/feed_text.h"
 
+#include "settings/text_codec.h"
 #include "webnews/html_text.h"
 #include "webnews/news_text.h"
 #include "webnews/text_builder.h"
@@ -48,13 +49,32 @@ struct Item
     }
 };
 
+bool startsWithByteOrderMark(const QByteArray &body)
+{
+    return body.startsWith("\xEF\xBB\xBF") || body.startsWith("\xFE\xFF") ||
+           body.startsWith("\xFF\xFE");
+}
+
+// The encoding the feed's XML declaration names, lower-cased, or nothing.
+QByteArray declaredEncoding(const QByteArray &body)
+{
+    if (!body.startsWith("<?xml"))
+        return {};
+    const qsizetype end = body.indexOf("?>");
+    if (end < 0)
+        return {};
+    static const QRegularExpression encoding(
+        QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z0-9._:-]*)\\1"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(body.left(end)));
+    return m.hasMatch() ? m.captured(2).toLatin1().toLower() : QByteArray();
+}
+
 // True when the feed says itself how its bytes are encoded: a byte-order mark
 // or an encoding in its XML declaration. Otherwise the server's charset, or
 // the usual guess, decides.
 bool namesItsEncoding(const QByteArray &body)
 {
-    if (body.startsWith("\xEF\xBB\xBF") || body.startsWith("\xFE\xFF") ||
-        body.startsWith("\xFF\xFE"))
+    if (startsWithByteOrderMark(body))
         return true;
     if (!body.startsWith("<?xml"))
         return false;
@@ -351,10 +371,16 @@ QString feedToText(const QByteArray &body, const QByteArray &contentType, const 
                    qsizetype maxChars)
 {
     QXmlStreamReader reader;
-    if (namesItsEncoding(body))
-        reader.addData(body);
-    else
+    if (!namesItsEncoding(body))
         reader.addData(decodeNewsBody(body, contentType));
+    else if (!startsWithByteOrderMark(body) && isWindows1252Label(declaredEncoding(body)))
+        // Read as browsers read it, by the program's own decoder: Qt's reader
+        // knows such encodings only through ICU, which not every Qt has
+        // (Windows' has none), and would read iso-8859-1's 0x80-0x9F as
+        // control characters where the feed meant quotes and dashes.
+        reader.addData(fromWindows1252(body));
+    else
+        reader.addData(body);
     return FeedReader(base, maxChars).read(reader);
 }
 

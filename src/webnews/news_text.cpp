@@ -22,12 +22,6 @@ constexpr std::array<const char *, 17> kWindows1252Labels = {
     "windows-1252",   "x-cp1252",
 };
 
-bool isWindows1252Label(const QByteArray &charset)
-{
-    return std::any_of(kWindows1252Labels.begin(), kWindows1252Labels.end(),
-                       [&](const char *label) { return charset == label; });
-}
-
 std::optional<QStringConverter::Encoding> encodingFromBom(const QByteArray &body)
 {
     if (body.startsWith("\xEF\xBB\xBF"))
@@ -65,6 +59,12 @@ bool hasOverlongLine(const QString &text, qsizetype maxLength)
 }
 
 } // namespace
+
+bool isWindows1252Label(const QByteArray &charset)
+{
+    return std::any_of(kWindows1252Labels.begin(), kWindows1252Labels.end(),
+                       [&](const char *label) { return charset == label; });
+}
 
 QByteArray charsetOf(const QByteArray &contentType)
 {

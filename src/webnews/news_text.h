@@ -10,6 +10,10 @@ namespace venbrook {
 // unquoted; empty when there is none.
 QByteArray charsetOf(const QByteArray &contentType);
 
+// Whether a charset or encoding name (lower-cased) is one that browsers read
+// as Windows-1252: windows-1252 itself, iso-8859-1, us-ascii and their aliases.
+bool isWindows1252Label(const QByteArray &charset);
+
 // Decodes a page body: a byte-order mark decides first, then the charset the
 // server named, else UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 // Line ends and everything else come through unchanged.

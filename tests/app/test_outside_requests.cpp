@@ -10,6 +10,7 @@
 #include "music/music_player_window.h"
 #include "music/sound_files.h"
 #include "planner/planner_window.h"
+#include "quickstart/command_words.h"
 #include "quickstart/quick_start_helpers.h"
 #include "settings/folder_settings.h"
 #include "shell/hint_line.h"
@@ -206,9 +207,10 @@ void TestOutsideRequests::quickStartLaunchesTheSlot()
 {
     TempConfig config;
     QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("marks"));
+    // The helper program leaves a file when it runs, on every system.
     const QString touched = dir.filePath(QStringLiteral("touched"));
-    writeProgram(program, touched);
+    const QString program =
+        commandLineOf({testHelperPath(), QStringLiteral("append"), touched, QStringLiteral("ran")});
     const QString missing = dir.filePath(QStringLiteral("absent"));
     QVERIFY(config.writeSettings("[QS]\r\nQS2=" + program.toUtf8() + "\r\nQS3=" + missing.toUtf8() +
                                  "\r\n"));

@@ -7,8 +7,10 @@
 #include "app/command_line.h"
 #include "app/platform.h"
 #include "app/single_instance.h"
+#include "mainbar/launcher.h"
 #include "mainbar/main_bar.h"
 #include "planner/planner_window.h"
+#include "quickstart/command_words.h"
 #include "shell/window_registry.h"
 #include "support/test_support.h"
 #include "windowing/minimizer.h"
@@ -25,17 +27,26 @@
 #include <QThread>
 
 #include <memory>
+#include <string>
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <QSettings>
+#include <QUuid>
+
+#include <qt_windows.h>
+#endif
 
 using namespace venbrook;
 using namespace venbrook::start;
@@ -62,12 +73,69 @@ Run runProgram(const QStringList &args, const QString &configHome)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), configHome);
     p.setProcessEnvironment(env);
-    p.start(QDir(qEnvironmentVariable("VENBROOK_BUILD_DIR")).filePath(QStringLiteral("venbrook")),
-            args);
+    p.start(programPath(), args);
     if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
         return {};
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    Run run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+#ifdef Q_OS_WIN
+    // Text written to a console program's output ends its lines as Windows does.
+    run.out.replace("\r\n", "\n");
+    run.err.replace("\r\n", "\n");
+#endif
+    return run;
 }
+
+// A program that holds the single-instance lock at base until it is killed:
+// another process, as a running Venbrook is.
+bool startLockHolder(QProcess &holder, const QString &base)
+{
+    holder.start(testHelperPath(), {QStringLiteral("hold-lock"), base});
+    return holder.waitForReadyRead(20000) && holder.readAll().startsWith("locked");
+}
+
+#ifdef Q_OS_WIN
+// A Run key of the test's own under HKEY_CURRENT_USER, removed with it, so
+// that no test touches the user's own.
+class TestRunKey
+{
+public:
+    TestRunKey()
+        : m_root(QStringLiteral("Software\\Venbrook tests\\") +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+    }
+    ~TestRunKey() { RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(m_root.utf16())); }
+    QString entry() const
+    {
+        return QStringLiteral("HKEY_CURRENT_USER\\") + m_root + QStringLiteral("\\Run\\Venbrook");
+    }
+    // The Run value as Windows reads it; empty when there is none.
+    QString command() const
+    {
+        return QSettings(QStringLiteral("HKEY_CURRENT_USER\\") + m_root + QStringLiteral("\\Run"),
+                         QSettings::NativeFormat)
+            .value(QStringLiteral("Venbrook"))
+            .toString();
+    }
+    // Marks the value as the Startup apps of Windows do when the user turns it off.
+    bool turnOffInStartupApps() const
+    {
+        const QString key = m_root + QStringLiteral("\\Explorer\\StartupApproved\\Run");
+        HKEY h = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(key.utf16()), 0, nullptr,
+                            0, KEY_SET_VALUE, nullptr, &h, nullptr) != ERROR_SUCCESS)
+            return false;
+        const BYTE off[12] = {3};
+        const bool done =
+            RegSetValueExW(h, L"Venbrook", 0, REG_BINARY, off, sizeof off) == ERROR_SUCCESS;
+        RegCloseKey(h);
+        return done;
+    }
+
+private:
+    QString m_root;
+};
+#endif
 
 } // namespace
 
@@ -80,6 +148,7 @@ private slots:
     void commandLine();
     void programCommandLine_data();
     void programCommandLine();
+    void answersReachTheConsoleThatStartedTheProgram();
     void autostartThroughProgram();
 
     void platformChoice_data();
@@ -96,9 +165,11 @@ private slots:
     void launcherStartsExactlyThisProgram();
     void pathNoEntryCanNameIsRefused_data();
     void pathNoEntryCanNameIsRefused();
+    void quickStartOpensAShortcutThroughTheShell();
 
     void instanceKeyFollowsSettingsAndRuntimeFolders();
     void secondStartHandsOver();
+    void lockFileOfADeadProgramIsNoLock();
     void staleLockAndSocketAreTakenOver();
     void programEndingDuringHandOverLeavesTheStartFirst();
     void unusableRuntimeFolderStartsUnchecked();
@@ -201,8 +272,61 @@ void TestStartAndEnd::programCommandLine()
     }
 }
 
+void TestStartAndEnd::answersReachTheConsoleThatStartedTheProgram()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Every Linux program has the standard output its starter gave it; only a Windows "
+          "program with windows has none of its own");
+#else
+    // Started from a console with no output of its own, as cmd starts a
+    // program with windows: the answer is printed in that console.
+    const HANDLE oldOut = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE oldErr = GetStdHandle(STD_ERROR_HANDLE);
+    const HANDLE oldIn = GetStdHandle(STD_INPUT_HANDLE);
+    FreeConsole();
+    QVERIFY(AllocConsole());
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    QString commandLine =
+        u'"' + QDir::toNativeSeparators(programPath()) + QStringLiteral("\" --version");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const bool started =
+        CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(commandLine.data()), nullptr, nullptr,
+                       FALSE, 0, nullptr, nullptr, &startup, &process);
+    DWORD code = 99;
+    if (started) {
+        WaitForSingleObject(process.hProcess, 20000);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(screen, &info);
+    std::wstring shown(size_t(std::max<int>(info.dwSize.X, 0)) * 5, L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, shown.data(), DWORD(shown.size()), COORD{0, 0}, &read);
+    CloseHandle(screen);
+    FreeConsole();
+    SetStdHandle(STD_OUTPUT_HANDLE, oldOut);
+    SetStdHandle(STD_ERROR_HANDLE, oldErr);
+    SetStdHandle(STD_INPUT_HANDLE, oldIn);
+
+    QVERIFY(started);
+    QCOMPARE(code, DWORD(0));
+    const QString text = QString::fromWCharArray(shown.data(), int(read)).simplified();
+    QVERIFY2(text.startsWith(QStringLiteral("venbrook " VENBROOK_VERSION)), qPrintable(text));
+#endif
+}
+
 void TestStartAndEnd::autostartThroughProgram()
 {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the program writes this user's own Run key, which a test leaves alone; "
+          "the installer's check under Wine turns it on and off in a Wine prefix of its own");
+#endif
     QTemporaryDir home;
     const QString entry = home.filePath(QStringLiteral("autostart/venbrook.desktop"));
     Run r = runProgram({"--autostart"}, home.path());
@@ -289,6 +413,15 @@ void TestStartAndEnd::platformChoice()
             asked << d + u'@' + folder;
             return waylandReachable;
         });
+#ifdef Q_OS_WIN
+    // One window system, whatever the environment says (Wine sets DISPLAY):
+    // nothing is chosen, nothing probed, nothing said.
+    QCOMPARE(choice.platform, QString());
+    QCOMPARE(choice.notice, QString());
+    QCOMPARE(choice.error, QString());
+    QCOMPARE(asked, QStringList());
+    return;
+#endif
     QCOMPARE(choice.platform, platform);
     QCOMPARE(!choice.notice.isEmpty(), notice);
     if (notice) {
@@ -314,6 +447,9 @@ void TestStartAndEnd::platformChoice()
 
 void TestStartAndEnd::xDisplayReachableOnlyWhenServerListens()
 {
+#ifdef Q_OS_WIN
+    QSKIP("X11 and Wayland displays are Linux's; Windows has one window system");
+#endif
     QTemporaryDir sockets;
     QLocalServer server;
     QVERIFY(server.listen(sockets.filePath(QStringLiteral("X7"))));
@@ -332,6 +468,9 @@ void TestStartAndEnd::xDisplayReachableOnlyWhenServerListens()
 
 void TestStartAndEnd::waylandDisplayReachableOnlyWhenCompositorListens()
 {
+#ifdef Q_OS_WIN
+    QSKIP("X11 and Wayland displays are Linux's; Windows has one window system");
+#endif
     QTemporaryDir runtime;
     QLocalServer compositor;
     QVERIFY(compositor.listen(runtime.filePath(QStringLiteral("wayland-0"))));
@@ -371,6 +510,17 @@ void TestStartAndEnd::execQuoting()
 
 void TestStartAndEnd::execNamesTheRunningProgram()
 {
+#ifdef Q_OS_WIN
+    // The Run value names the program by its whole path, quoted, whatever
+    // PATH holds: Windows starts it before the user's PATH means anything.
+    QTemporaryDir windowsDir;
+    const QString found = windowsDir.filePath(QStringLiteral("a b/venbrook.exe"));
+    QVERIFY(writeFile(found, "MZ"));
+    const QString native = QDir::toNativeSeparators(QFileInfo(found).canonicalFilePath());
+    QCOMPARE(autostartExec(found, found).exec, u'"' + native + u'"');
+    QCOMPARE(autostartExec(found, QString()).exec, u'"' + native + u'"');
+    QVERIFY(autostartExec(found, QString()).refusal.isEmpty());
+#else
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("venbrook"));
     writeFile(program, "#!/bin/sh\n");
@@ -389,10 +539,37 @@ void TestStartAndEnd::execNamesTheRunningProgram()
     QCOMPARE(autostartExec(program, QString()).exec,
              quoteExecArgument(QFileInfo(program).canonicalFilePath()));
     QVERIFY(autostartExec(program, QString()).refusal.isEmpty());
+#endif
 }
 
 void TestStartAndEnd::autostartOnOffAndStatus()
 {
+#ifdef Q_OS_WIN
+    const TestRunKey run;
+    const QString entry = run.entry();
+    QCOMPARE(autostartStatus(entry).message, QStringLiteral("Autostart is off."));
+    // A '%' stays a '%': the value is no REG_EXPAND_SZ, which would expand it.
+    const QString exec = QStringLiteral("\"C:\\Program Files\\100% Venbrook\\venbrook.exe\"");
+    AutostartResult r = setAutostart(true, entry, exec);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(run.command(), exec);
+    QCOMPARE(autostartStatus(entry).message,
+             QStringLiteral("Autostart is on: %1 (%2)").arg(entry, exec));
+    QVERIFY(setAutostart(true, entry, exec).ok); // again: the same value
+
+    // Turned off in the Startup apps of Windows, it counts as off; turning it
+    // on again lifts that.
+    QVERIFY(run.turnOffInStartupApps());
+    QVERIFY2(autostartStatus(entry).message.startsWith(QStringLiteral("Autostart is off")),
+             qPrintable(autostartStatus(entry).message));
+    QVERIFY(setAutostart(true, entry, exec).ok);
+    QVERIFY(autostartStatus(entry).message.startsWith(QStringLiteral("Autostart is on")));
+
+    r = setAutostart(false, entry, {});
+    QVERIFY(r.ok);
+    QCOMPARE(run.command(), QString());
+    QCOMPARE(setAutostart(false, entry, {}).message, QStringLiteral("Autostart is already off."));
+#else
     QTemporaryDir home;
     const QString entry = home.filePath(QStringLiteral("autostart/venbrook.desktop"));
     QVERIFY(autostartStatus(entry).ok);
@@ -420,15 +597,29 @@ void TestStartAndEnd::autostartOnOffAndStatus()
     r = setAutostart(false, entry, {});
     QVERIFY(r.ok);
     QCOMPARE(r.message, QStringLiteral("Autostart is already off."));
+#endif
 }
 
 void TestStartAndEnd::autostartFailureSaysWhy()
 {
+#ifdef Q_OS_WIN
+    // Only the user's own hive is written, and nothing outside it.
+    for (const QString &elsewhere :
+         {QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\"
+                         "Venbrook"),
+          QStringLiteral("Venbrook")}) {
+        const AutostartResult r = setAutostart(true, elsewhere, QStringLiteral("\"x.exe\""));
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(QStringLiteral("HKEY_CURRENT_USER")), qPrintable(r.message));
+        QVERIFY(!autostartStatus(elsewhere).ok);
+    }
+#else
     QTemporaryDir home;
     const QString folder = home.filePath(QStringLiteral("autostart"));
     const QString entry = folder + QStringLiteral("/venbrook.desktop");
     QVERIFY(QDir().mkpath(folder));
     writeFile(entry, "old entry");
+#ifdef Q_OS_UNIX
     if (geteuid() != 0) {
         // A folder that cannot be written: the old entry stays, and the reason is told.
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
@@ -438,14 +629,14 @@ void TestStartAndEnd::autostartFailureSaysWhy()
         QVERIFY2(r.message.contains(QStringLiteral("Permission denied")), qPrintable(r.message));
         QCOMPARE(readFile(entry), QByteArray("old entry"));
     }
+#endif
     {
         // A full disk mid-write: the old entry stays, and the system's reason is told.
-        venbrook::test::FileSizeLimit limit(4);
-        QVERIFY(limit.isSet());
+        InjectedWriteFailure full(4);
         const AutostartResult r = setAutostart(true, entry, QStringLiteral("venbrook"));
-        limit.restore();
+        full.lift();
         QVERIFY(!r.ok);
-        QVERIFY2(r.message.contains(QStringLiteral("File too large")), qPrintable(r.message));
+        QVERIFY2(r.message.contains(InjectedWriteFailure::reason()), qPrintable(r.message));
         QCOMPARE(readFile(entry), QByteArray("old entry"));
     }
     // A folder in place of the entry cannot be removed as a file.
@@ -454,18 +645,55 @@ void TestStartAndEnd::autostartFailureSaysWhy()
     const AutostartResult r = setAutostart(false, entry, {});
     QVERIFY(!r.ok);
     QVERIFY2(r.message.startsWith(QStringLiteral("cannot remove ") + entry), qPrintable(r.message));
+#endif
 }
 
 void TestStartAndEnd::launcherStartsExactlyThisProgram_data()
 {
     QTest::addColumn<QString>("folder");
+#ifdef Q_OS_WIN
+    // What a Windows folder may be called and a command line could misread.
+    QTest::newRow("blanks and a percent") << "a b %PATH% c";
+    QTest::newRow("what cmd would run") << "x & copy nul injected & (y)";
+#else
     QTest::newRow("line break") << "odd\nExec=touch injected #";
     QTest::newRow("carriage return") << "odd\rExec=touch injected #";
     QTest::newRow("tab, blank, quote, dollar") << "a\tb c \"d\" $e";
+#endif
 }
 
 void TestStartAndEnd::launcherStartsExactlyThisProgram()
 {
+#ifdef Q_OS_WIN
+    // The Run value's command line, started as Windows starts it at logon
+    // (CreateProcess, no shell), runs exactly the program in that folder.
+    QFETCH(QString, folder);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(folder));
+    const QString program = home.filePath(folder + QStringLiteral("/venbrook.exe"));
+    QVERIFY(QFile::copy(testHelperPath(), program));
+    const TestRunKey run;
+    const AutostartExec exec = autostartExec(program, QString());
+    QVERIFY2(exec.refusal.isEmpty(), qPrintable(exec.refusal));
+    QVERIFY(setAutostart(true, run.entry(), exec.exec).ok);
+
+    // The helper standing in for the program says it ran.
+    const QString ran = QDir::toNativeSeparators(home.filePath(QStringLiteral("ran")));
+    QString commandLine =
+        run.command() + QStringLiteral(" append \"") + ran + u'"' + QStringLiteral(" started");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    QVERIFY(CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(commandLine.data()), nullptr, nullptr,
+                           FALSE, 0, nullptr,
+                           reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(home.path()).utf16()),
+                           &startup, &process));
+    WaitForSingleObject(process.hProcess, 20000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    QCOMPARE(readFile(ran), QByteArray("started\n"));
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("injected"))));
+#else
     // GLib's launcher reads the entry as a desktop session does at login.
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
     QVERIFY2(!gio.isEmpty(), "gio (libglib2.0-bin) is needed to launch the entry");
@@ -490,12 +718,22 @@ void TestStartAndEnd::launcherStartsExactlyThisProgram()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 10000);
     QTRY_COMPARE(QString::fromUtf8(readFile(ran)), program);
     QVERIFY(!QFile::exists(home.filePath(QStringLiteral("injected"))));
+#endif
 }
 
 void TestStartAndEnd::pathNoEntryCanNameIsRefused_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("refusal"); // %1: the program's path
+#ifdef Q_OS_WIN
+    // No folder holds a control character or a quote on Windows; a path
+    // too long for the Run value is what Windows would not start.
+    QTest::newRow("longer than a Run value")
+        << QString(250, u'x')
+        << "cannot turn autostart on: the path of this program, %1, is longer than the 260 "
+           "characters Windows starts from a Run value, so it would never start; move Venbrook "
+           "to a shorter folder";
+#else
     const QString control =
         "cannot turn autostart on: the path of this program holds a control character, which a "
         "desktop entry cannot hold";
@@ -510,6 +748,7 @@ void TestStartAndEnd::pathNoEntryCanNameIsRefused_data()
         << "cannot turn autostart on: the path of this program, %1, holds a '%', and desktop "
            "launchers (GLib's among them) refuse an entry whose program's path holds one, so it "
            "would never start; put venbrook on PATH or move it to a folder without '%'";
+#endif
 }
 
 void TestStartAndEnd::pathNoEntryCanNameIsRefused()
@@ -517,6 +756,15 @@ void TestStartAndEnd::pathNoEntryCanNameIsRefused()
     QFETCH(QString, folder);
     QFETCH(QString, refusal);
     QTemporaryDir home;
+#ifdef Q_OS_WIN
+    // The path alone decides: the program need not be there.
+    const QString windowsProgram = home.filePath(folder + QStringLiteral("/venbrook.exe"));
+    const AutostartExec refused = autostartExec(windowsProgram, QString());
+    QCOMPARE(refused.refusal, refusal.arg(QDir::toNativeSeparators(windowsProgram)));
+    QVERIFY(refused.exec.isEmpty());
+    // Found on PATH or not, the Run value needs the whole path.
+    QCOMPARE(autostartExec(windowsProgram, windowsProgram).refusal, refused.refusal);
+#else
     QVERIFY(QDir(home.path()).mkpath(folder));
     const QString program = home.filePath(folder + QStringLiteral("/venbrook"));
     QVERIFY(writeFile(program, "#!/bin/sh\n"));
@@ -526,6 +774,27 @@ void TestStartAndEnd::pathNoEntryCanNameIsRefused()
     // Found on PATH, the program is named by its name alone, which any launcher takes.
     QCOMPARE(autostartExec(program, program).exec, QStringLiteral("venbrook"));
     QVERIFY(autostartExec(program, program).refusal.isEmpty());
+#endif
+}
+
+void TestStartAndEnd::quickStartOpensAShortcutThroughTheShell()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Shortcuts (.lnk) and the shell's open verb are Windows'; on Linux a command names "
+          "a program");
+#else
+    // A shortcut to the helper, with arguments after it, as a quick-start
+    // command names one: the system cannot start a .lnk as a program.
+    QTemporaryDir dir;
+    const QString shortcut = dir.filePath(QStringLiteral("helper shortcut.lnk"));
+    QVERIFY(QFile::link(testHelperPath(), shortcut)); // a .lnk on Windows
+    const QString ran = QDir::toNativeSeparators(dir.filePath(QStringLiteral("ran")));
+    QCOMPARE(
+        launchCommand(commandLineOf({QDir::toNativeSeparators(shortcut), QStringLiteral("append"),
+                                     ran, QStringLiteral("opened")})),
+        LaunchResult::Started);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(ran), QByteArray("opened\n"), 20000);
+#endif
 }
 
 void TestStartAndEnd::instanceKeyFollowsSettingsAndRuntimeFolders()
@@ -542,9 +811,15 @@ void TestStartAndEnd::instanceKeyFollowsSettingsAndRuntimeFolders()
     // Creating the folder, or naming it through a link, keeps the key.
     QVERIFY(QDir().mkpath(config));
     QCOMPARE(instanceBasePath(runtime, config), key);
+#ifdef Q_OS_WIN
+    // Letter case names no other folder on Windows (and QFile::link makes a
+    // shortcut, no second name of a folder).
+    QCOMPARE(instanceBasePath(runtime, config.toUpper()), key);
+#else
     QVERIFY(
         QFile::link(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("cfg"))));
     QCOMPARE(instanceBasePath(runtime, dir.filePath(QStringLiteral("cfg/venbrook"))), key);
+#endif
     QCOMPARE(instanceBasePath(runtime, config + QStringLiteral("/")), key);
 
     // However long the settings folder's path, the socket's stays short.
@@ -579,7 +854,16 @@ void TestStartAndEnd::secondStartHandsOver()
 
     // Once the first program has ended, its socket is gone (the lock file
     // stays, unlocked), and the next start is the first again.
+#ifdef Q_OS_WIN
+    {
+        // A named pipe is no file: a client reaching it shows it is there.
+        QLocalSocket probe;
+        probe.connectToServer(first->socketPath());
+        QVERIFY(probe.waitForConnected(2000));
+    }
+#else
     QVERIFY(QFile::exists(first->socketPath()));
+#endif
     first.reset();
     QCOMPARE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              QStringList{QStringLiteral("venbrook-test.lock")});
@@ -591,25 +875,26 @@ void TestStartAndEnd::staleLockAndSocketAreTakenOver()
 {
     QTemporaryDir runtime;
     const QString base = runtime.filePath(QStringLiteral("venbrook-test"));
-    // Another process holds the lock (flock(1) standing in for a program that
-    // hangs before it listens): a start waits, then gives up saying so.
+    // Another process holds the lock (standing in for a program that hangs
+    // before it listens): a start waits, then gives up saying so.
     QProcess holder;
-    holder.start(QStringLiteral("flock"),
-                 {QStringLiteral("-o"), base + QStringLiteral(".lock"), QStringLiteral("sh"),
-                  QStringLiteral("-c"), QStringLiteral("echo locked; exec sleep 60")});
-    QVERIFY(holder.waitForReadyRead(10000)); // it holds the lock now
+    QVERIFY(startLockHolder(holder, base));
     {
         SingleInstance blocked(base);
         QCOMPARE(blocked.claim(300), SingleInstance::Role::NoAnswer);
         QVERIFY(blocked.error().contains(QStringLiteral("does not answer")));
     }
+#ifdef Q_OS_UNIX
     // What a crash leaves: the lock file, and a socket file nobody listens on.
+    // (A Windows pipe goes with the last process that holds it.)
     {
         QLocalServer crashed;
         QVERIFY(crashed.listen(base + QStringLiteral(".socket")));
         QVERIFY(QFile::rename(base + QStringLiteral(".socket"), base + QStringLiteral(".keep")));
     }
     QVERIFY(QFile::rename(base + QStringLiteral(".keep"), base + QStringLiteral(".socket")));
+#endif
+    // Killed, as a crash ends it: the system lets go of its lock.
     holder.kill();
     QVERIFY(holder.waitForFinished());
 
@@ -628,12 +913,9 @@ void TestStartAndEnd::programEndingDuringHandOverLeavesTheStartFirst()
     QTemporaryDir runtime;
     const QString base = runtime.filePath(QStringLiteral("venbrook-test"));
     QProcess holder;
-    holder.start(QStringLiteral("flock"),
-                 {QStringLiteral("-o"), base + QStringLiteral(".lock"), QStringLiteral("sh"),
-                  QStringLiteral("-c"), QStringLiteral("echo locked; exec sleep 60")});
-    QVERIFY(holder.waitForReadyRead(10000));
+    QVERIFY(startLockHolder(holder, base));
     QLocalServer ending;
-    QVERIFY(ending.listen(base + QStringLiteral(".socket")));
+    QVERIFY(ending.listen(SingleInstance(base).socketPath()));
     connect(&ending, &QLocalServer::newConnection, this, [&] {
         QLocalSocket *socket = ending.nextPendingConnection();
         ending.close();
@@ -653,6 +935,22 @@ void TestStartAndEnd::programEndingDuringHandOverLeavesTheStartFirst()
     QCOMPARE(role, SingleInstance::Role::First);
 }
 
+void TestStartAndEnd::lockFileOfADeadProgramIsNoLock()
+{
+    // What QLockFile writes, naming a live process (this one, as when a dead
+    // program's id has been given to another, which Wine does at once): only
+    // a lock the system holds for a running program stops a start.
+    QTemporaryDir runtime;
+    const QString base = runtime.filePath(QStringLiteral("venbrook-test"));
+    QVERIFY(writeFile(base + QStringLiteral(".lock"),
+                      QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                          QCoreApplication::applicationName().toUtf8() + '\n' +
+                          QSysInfo::machineHostName().toUtf8() + '\n'));
+    SingleInstance start(base);
+    QCOMPARE(start.claim(300), SingleInstance::Role::First);
+    QVERIFY2(start.listen(), qPrintable(start.error()));
+}
+
 void TestStartAndEnd::unusableRuntimeFolderStartsUnchecked()
 {
     QTemporaryDir dir;
@@ -666,6 +964,9 @@ void TestStartAndEnd::unusableRuntimeFolderStartsUnchecked()
 
 void TestStartAndEnd::noRuntimeFolderFallsBackToALockOfItsOwn()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no runtime folder: the lock is in the local application data");
+#endif
     // Another user's /tmp/runtime-$USER (here a file in its place) leaves Qt
     // no runtime folder at all.
     QTemporaryDir tmp;
@@ -750,6 +1051,10 @@ void TestStartAndEnd::clientsThatAskNothingAreDropped()
 
 void TestStartAndEnd::manyIdleClientsLeaveTheProgramListening()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("The limit on open descriptors it exhausts (RLIMIT_NOFILE) is a Unix one; Windows "
+          "pipes have none");
+#else
     QTemporaryDir runtime;
     const QString base = runtime.filePath(QStringLiteral("venbrook-test"));
     SingleInstance first(base);
@@ -805,6 +1110,7 @@ void TestStartAndEnd::manyIdleClientsLeaveTheProgramListening()
     QVERIFY(finished);
     QCOMPARE(done, 'y');
     QCOMPARE(role, SingleInstance::Role::Second);
+#endif
 }
 
 void TestStartAndEnd::barXEndsProgramWithOnlyHiddenWindowsLeft()

@@ -23,16 +23,18 @@ private slots:
 
 void TestListBoxFile::failedSaveKeepsOldFile_data()
 {
-    QTest::addColumn<bool>("onFullTmpfs");
-    QTest::newRow("writes cut short by a file size limit") << false;
-    QTest::newRow("a filled tmpfs") << true;
+    using Kind = FailingSaveFolder::Kind;
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("a failure injected into the writer") << Kind::Injected;
+    QTest::newRow("writes cut short by a file size limit") << Kind::FileSizeLimit;
+    QTest::newRow("a filled tmpfs") << Kind::FullTmpfs;
 }
 
 void TestListBoxFile::failedSaveKeepsOldFile()
 {
-    QFETCH(bool, onFullTmpfs);
+    QFETCH(FailingSaveFolder::Kind, kind);
     const QByteArray old = "12/24/26\r\nDelete #: 0\r\nkeep me\r\n\r\n----------------\r\n";
-    FailingSaveFolder folder(onFullTmpfs, "venbrookplan.ini", old);
+    FailingSaveFolder folder(kind, "venbrookplan.ini", old);
     if (!folder.notReady().isEmpty()) {
         if (!folder.mayGoWithout())
             QFAIL(qPrintable(folder.notReady()));

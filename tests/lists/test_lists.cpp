@@ -25,6 +25,8 @@ private slots:
     void folderListJumpsToTypedName();
     void fileListMatchesPatternsWithoutCase();
     void fileListProgramsAreExecutables();
+    void programPatternFollowsPathext_data();
+    void programPatternFollowsPathext();
     void fileListMissingFolderIsEmpty();
     void namesShownAsPlainText();
     void listingChangesMoveOnlyWhatChanged_data();
@@ -57,7 +59,12 @@ void TestLists::folderListShowsChainAndSubfolders()
     QCOMPARE(changed.count(), 1);
 
     const QStringList rows = rowsOf(list);
+#ifdef Q_OS_WIN
+    // The chain starts at the drive.
+    QCOMPARE(rows.first(), QDir::toNativeSeparators(tmp.path().left(3)));
+#else
     QCOMPARE(rows.first(), QString("/"));
+#endif
     const int open = list.rowOf(tmp.filePath("music"));
     QVERIFY(open > 0);
     QCOMPARE(rows.mid(open), (QStringList{"music", "jazz", "rock"}));
@@ -181,7 +188,43 @@ void TestLists::fileListProgramsAreExecutables()
     FileList list;
     list.setProgramsOnly();
     list.setPath(tmp.path());
+#ifdef Q_OS_WIN
+    // Windows has no executable bit: programs are what PATHEXT names.
+    QCOMPARE(rowsOf(list), QStringList());
+    writeFile(tmp.filePath("tool.EXE"), "MZ");
+    writeFile(tmp.filePath("start.cmd"), "@echo off\r\n");
+    // A shortcut as Explorer makes one; a broken one is no program.
+    QVERIFY(QFile::link(tmp.filePath("tool.EXE"), tmp.filePath("Editor.lnk")));
+    writeFile(tmp.filePath("notes.txt"), "x");
+    list.setPath(tmp.path());
+    QCOMPARE(rowsOf(list), (QStringList{"Editor.lnk", "start.cmd", "tool.EXE"}));
+#else
     QCOMPARE(rowsOf(list), QStringList{"tool"});
+#endif
+}
+
+void TestLists::programPatternFollowsPathext_data()
+{
+    QTest::addColumn<QString>("pathext");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("Windows' own") << ".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH;.MSC"
+                                  << "*.com;*.exe;*.bat;*.cmd;*.vbs;*.vbe;*.js;*.jse;*.wsf;*.wsh;"
+                                     "*.msc;*.lnk";
+    QTest::newRow("unset: the four always offered") << ""
+                                                    << "*.exe;*.bat;*.cmd;*.lnk";
+    QTest::newRow("blanks, no dot, doubles and empty parts")
+        << " .PY ;;ps1;.py;.EXE"
+        << "*.py;*.ps1;*.exe;*.bat;*.cmd;*.lnk";
+    // A wildcard or a separator would list far more than programs.
+    QTest::newRow("wildcards and separators dropped") << ".*;.e?e;.[a];.a/b;.a\\b;.ok"
+                                                      << "*.ok;*.exe;*.bat;*.cmd;*.lnk";
+}
+
+void TestLists::programPatternFollowsPathext()
+{
+    QFETCH(QString, pathext);
+    QFETCH(QString, pattern);
+    QCOMPARE(programFilePattern(pathext), pattern);
 }
 
 void TestLists::fileListMissingFolderIsEmpty()
@@ -198,15 +241,23 @@ void TestLists::fileListMissingFolderIsEmpty()
 void TestLists::namesShownAsPlainText()
 {
     QTemporaryDir tmp;
-    QDir(tmp.path()).mkdir("<b>bold &amp;");
-    writeFile(tmp.filePath("<i>x &amp;.mp3"), "x");
+#ifdef Q_OS_WIN
+    // No "<" or ">" in a Windows name; entities would turn into them.
+    const QString folder = "&lt;b&gt;bold &amp;";
+    const QString file = "&lt;i&gt;x &amp;.mp3";
+#else
+    const QString folder = "<b>bold &amp;";
+    const QString file = "<i>x &amp;.mp3";
+#endif
+    QVERIFY(QDir(tmp.path()).mkdir(folder));
+    QVERIFY(writeFile(tmp.filePath(file), "x"));
     FolderList folders;
     folders.setPath(tmp.path());
-    QVERIFY(rowsOf(folders).contains("<b>bold &amp;"));
+    QVERIFY(rowsOf(folders).contains(folder));
     FileList files;
     files.setPattern("*.mp3");
     files.setPath(tmp.path());
-    QCOMPARE(rowsOf(files), QStringList{"<i>x &amp;.mp3"});
+    QCOMPARE(rowsOf(files), QStringList{file});
 }
 
 void TestLists::listingChangesMoveOnlyWhatChanged_data()

@@ -157,17 +157,16 @@ void TestLoadSkinWindow::setSkinThatCannotBeSavedIsTold()
     registry.setHome<MainBar>();
     LoadSkinWindow *loadSkin = registry.show<LoadSkinWindow>();
     loadSkin->folderList()->setPath(skins.path());
-    // Less room than either file needs: the save fails at its final flush,
-    // and a save that went on would leave a file cut short.
-    FileSizeLimit limit(old.size() / 2);
-    QVERIFY(limit.isSet());
+    // The disk fills halfway through the new file: a save that went on would
+    // leave a file cut short.
+    InjectedWriteFailure full(old.size() / 2);
     click(label(loadSkin, LoadSkinWindow::kSetSkin));
-    limit.restore();
+    full.lift();
 
     QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(told.size(), 1);
     QVERIFY(told.first().contains(QStringLiteral("skin setting")));
-    QVERIFY(told.first().contains(systemErrorText(EFBIG)));
+    QVERIFY(told.first().contains(InjectedWriteFailure::reason()));
     // The window stays with the choice, so the user can try again; no bar
     // comes back with the old skin as if the choice had been taken.
     QCOMPARE(registry.find<LoadSkinWindow>(), loadSkin);

@@ -5,6 +5,7 @@
 #include "mainbar/launcher.h"
 #include "mainbar/main_bar.h"
 #include "mainbar/menu_holder.h"
+#include "quickstart/command_words.h"
 #include "shell/window_registry.h"
 #include "support/clock_check.h"
 #include "support/controls.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -25,6 +27,17 @@ using venbrook::test::box;
 using venbrook::test::label;
 using venbrook::test::TempConfig;
 using venbrook::test::writeFile;
+
+namespace {
+
+// A quick-start command that starts the tests' helper program, the same on
+// every system, with these arguments.
+QByteArray helperCommand(const QStringList &arguments)
+{
+    return commandLineOf(QStringList{venbrook::test::testHelperPath()} + arguments).toUtf8();
+}
+
+} // namespace
 
 namespace {
 
@@ -67,6 +80,12 @@ QStringList slotCaptions(const MenuHolder *holder)
 
 // Moves the pointer to a named control of the bar, or to a place given as "@x,y"
 // in the bar's coordinates, as a person moving the mouse would.
+// Wine moves the pointer through X11 and tells the program some time later,
+// where Windows tells it at once.
+#define SKIP_POINTER_UNDER_WINE()                                                                  \
+    if (venbrook::test::runningUnderWine())                                                        \
+        QSKIP("Wine reports a pointer moved with QCursor::setPos later than Windows does");
+
 void pointAt(MainBar *bar, const QString &where)
 {
     QPoint local;
@@ -195,6 +214,7 @@ void TestMainBar::hintLine_data()
 
 void TestMainBar::hintLine()
 {
+    SKIP_POINTER_UNDER_WINE();
     QFETCH(QStringList, path);
     QFETCH(QString, hint);
     TempConfig config;
@@ -435,8 +455,8 @@ void TestMainBar::launchStartsCommandEachTime()
     TempConfig config;
     QTemporaryDir work;
     const QString made = work.filePath("made by slot 2");
-    // A program found on the search path; quotes keep the spaced argument whole.
-    config.writeSettings("[QS]\r\nQS2=touch \"" + made.toUtf8() + "\"\r\n");
+    // Quotes keep the spaced argument whole.
+    config.writeSettings("[QS]\r\nQS2=" + helperCommand({"append", made, "made"}) + "\r\n");
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MainBar *bar = showBar(registry);
@@ -447,7 +467,7 @@ void TestMainBar::launchStartsCommandEachTime()
 
     // Read again at each choice: a command saved meanwhile is the one started.
     const QString second = work.filePath("second");
-    config.writeSettings("[QS]\r\nQS2=/bin/sh -c \"echo run >> '" + second.toUtf8() + "'\"\r\n");
+    config.writeSettings("[QS]\r\nQS2=" + helperCommand({"append", second, "run"}) + "\r\n");
     holder->slotItem(2)->trigger();
     holder->slotItem(2)->trigger();
     QTRY_COMPARE(test::readFile(second), QByteArray("run\nrun\n"));
@@ -469,6 +489,7 @@ void TestMainBar::launchFailure_data()
 
 void TestMainBar::launchFailure()
 {
+    SKIP_POINTER_UNDER_WINE();
     QFETCH(QByteArray, command);
     QFETCH(QString, message);
     TempConfig config;
@@ -503,6 +524,10 @@ void TestMainBar::launchFailure()
 
 void TestMainBar::commandRunsAsQuoted()
 {
+#ifdef Q_OS_WIN
+    QSKIP("It runs sh, with the quoting of a Linux shell; Windows' own rules are "
+          "test_command_words'");
+#endif
     TempConfig config;
     QTemporaryDir work;
     const QString out = work.filePath("words");
@@ -522,7 +547,9 @@ void TestMainBar::commandRunsAsQuoted()
 void TestMainBar::failureLineGoesAfterNextStartOrAWhile()
 {
     TempConfig config;
-    config.writeSettings("[QS]\r\nQS1=nosuchprog-venbrook --flag\r\nQS2=true\r\n");
+    QTemporaryDir work;
+    config.writeSettings("[QS]\r\nQS1=nosuchprog-venbrook --flag\r\nQS2=" +
+                         helperCommand({"append", work.filePath("ran"), "ran"}) + "\r\n");
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MainBar *bar = showBar(registry);
@@ -555,7 +582,7 @@ void TestMainBar::failureLineGoesAfterNextStartOrAWhile()
 void TestMainBar::programEndingAtOnceIsTold()
 {
     TempConfig config;
-    config.writeSettings("[QS]\r\nQS1=sh -c 'exit 1'\r\n");
+    config.writeSettings("[QS]\r\nQS1=" + helperCommand({"exit", "1"}) + "\r\n");
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MainBar *bar = showBar(registry);
@@ -563,7 +590,8 @@ void TestMainBar::programEndingAtOnceIsTold()
     registry.find<MenuHolder>()->slotItem(1)->trigger();
     // It did start, so nothing is told at first.
     QCOMPARE(hintOf(bar), FramedWindow::creditLine());
-    const QString told = QStringLiteral("sh ended at once (exit status 1)");
+    const QString told = QFileInfo(venbrook::test::testHelperPath()).fileName() +
+                         QStringLiteral(" ended at once (exit status 1)");
     QTRY_COMPARE_WITH_TIMEOUT(hintOf(bar), told, 10000);
     QCOMPARE(label(bar, MainBar::kQuickStart)->accessibleDescription(), told);
 }

@@ -37,6 +37,9 @@ private slots:
 
 void TestMainBarDesktop::launchFailureOutlivesThePopup()
 {
+#ifdef Q_OS_WIN
+    QSKIP("It clicks through xdotool on an X display, which a Windows program has not");
+#endif
     test::TempConfig config;
     config.writeSettings("[QS]\r\nQS1N=Broken\r\nQS1=/no/such/venbrook-tool\r\n");
     WindowRegistry registry;

@@ -214,6 +214,9 @@ void TestReminders::invokeAction(uint id, const QString &key)
 
 void TestReminders::announcedOnceAcrossARestart()
 {
+#ifndef VENBROOK_HAVE_DBUS
+    QSKIP("Built without D-Bus (as on Windows): no notification service to offer");
+#else
     NEEDS_SERVICE();
     writePlan({"12/24/26 09:30", "Delete #: 0", "Dentist", "Bring the card", sep,
                "12/24/26 9:45 AM", "Delete #: 5", "Call Bo", "", sep});
@@ -243,10 +246,14 @@ void TestReminders::announcedOnceAcrossARestart()
     QTRY_COMPARE(m_service->shown.size(), 2);
     QCOMPARE(m_service->shown[1].summary, QStringLiteral("Call Bo"));
     QVERIFY(!m_config->settingsBytes().isEmpty());
+#endif
 }
 
 void TestReminders::missedEntriesOfTodayComeTogether()
 {
+#ifndef VENBROOK_HAVE_DBUS
+    QSKIP("Built without D-Bus (as on Windows): no notification service to offer");
+#else
     NEEDS_SERVICE();
     // The program starts at noon: what fell due this morning comes in one
     // notification; yesterday's and this evening's do not.
@@ -267,10 +274,14 @@ void TestReminders::missedEntriesOfTodayComeTogether()
     tickAt("2026-12-24 18:00:00");
     QTRY_COMPARE(m_service->shown.size(), 2);
     QCOMPARE(m_service->shown[1].summary, QStringLiteral("Evening"));
+#endif
 }
 
 void TestReminders::snoozeAndOpenPlanner()
 {
+#ifndef VENBROOK_HAVE_DBUS
+    QSKIP("Built without D-Bus (as on Windows): no notification service to offer");
+#else
     NEEDS_SERVICE();
     writePlan({"12/24/26 08:00", "Delete #: 0", "Coffee", "", sep, "12/24/26 09:30", "Delete #: 5",
                "Dentist", "", sep});
@@ -299,6 +310,7 @@ void TestReminders::snoozeAndOpenPlanner()
     tickAt("2026-12-24 10:00:00");
     QTest::qWait(100);
     QCOMPARE(m_service->shown.size(), 3);
+#endif
 }
 
 void TestReminders::bodyIsPlainText_data()
@@ -315,6 +327,9 @@ void TestReminders::bodyIsPlainText_data()
 
 void TestReminders::bodyIsPlainText()
 {
+#ifndef VENBROOK_HAVE_DBUS
+    QSKIP("Built without D-Bus (as on Windows): no notification service to offer");
+#else
     QFETCH(QStringList, capabilities);
     QFETCH(QString, body);
     QFETCH(QStringList, actions);
@@ -326,6 +341,7 @@ void TestReminders::bodyIsPlainText()
     QCOMPARE(m_service->shown[0].summary, QStringLiteral("<i>Lunch</i>"));
     QCOMPARE(m_service->shown[0].body, body);
     QCOMPARE(m_service->shown[0].actions, actions);
+#endif
 }
 
 void TestReminders::trayWhenNoServiceAnswers()
@@ -440,6 +456,8 @@ void TestReminders::barRestsOnTodaysNextEntry()
     QCOMPARE(hint->text(), dentist);
 
     // Pointing shows a control's hint as before; the bare background rests again.
+    if (test::runningUnderWine())
+        QSKIP("Wine reports a pointer moved with QTest::mouseMove later than Windows does");
     QTest::mouseMove(label(m_bar, MainBar::kQuickStart));
     QCOMPARE(hint->text(),
              QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs"));

@@ -224,18 +224,16 @@ void TestMusicSetupWindow::failedSaveIsToldAndTheWindowStays()
 
     WindowRegistry registry;
     MusicSetupWindow *folderSetup = registry.show<MusicSetupWindow>();
-    // The file system has room for the old file only: the save fails at its
-    // final flush.
-    FileSizeLimit limit(old.size());
-    QVERIFY(limit.isSet());
+    // The disk fills before the new file is whole.
+    InjectedWriteFailure full(old.size());
     clickLabel(folderSetup, MusicSetupWindow::kSetDirectory);
-    limit.restore();
+    full.lift();
     setMessageHookForTesting({});
 
     QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(told.size(), 1);
     QVERIFY(told.first().contains("music folder"));
-    QVERIFY(told.first().contains(systemErrorText(EFBIG)));
+    QVERIFY(told.first().contains(InjectedWriteFailure::reason()));
     QCOMPARE(registry.find<MusicSetupWindow>(), folderSetup);
     QVERIFY(folderSetup->isVisible());
     QVERIFY(!registry.find<MusicPlayerWindow>());

@@ -472,18 +472,17 @@ void TestPlannerWindows::failedSaveIsToldAndListStays()
     const QStringList before = items(planner->list());
     QCOMPARE(before.size(), 10);
 
-    // Less room than either file needs: the save fails at its final flush,
-    // and a save that went on would leave a file cut short.
-    FileSizeLimit limit(old.size() / 2);
-    QVERIFY(limit.isSet());
+    // The disk fills halfway through the new file: a save that went on would
+    // leave a file cut short.
+    InjectedWriteFailure full(old.size() / 2);
     click(label(planner, PlannerWindow::kSave));
-    limit.restore();
+    full.lift();
 
     QCOMPARE(readFile(m_config->planFile()), old);
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0],
-             QStringLiteral("Could not save the planner to %1: %2.")
-                 .arg(QDir::toNativeSeparators(m_config->planFile()), systemErrorText(EFBIG)));
+    QCOMPARE(m_messages[0], QStringLiteral("Could not save the planner to %1: %2.")
+                                .arg(QDir::toNativeSeparators(m_config->planFile()),
+                                     InjectedWriteFailure::reason()));
     QCOMPARE(items(planner->list()), before);
     QVERIFY(!label(planner, PlannerWindow::kHintLine)->text().startsWith(QStringLiteral("Saved")));
 }
@@ -504,6 +503,8 @@ void TestPlannerWindows::unreadablePlanFileIsNeverReplaced()
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     const QString plan = m_config->planFile();
+    if (const QString missing = unreadableKindMissing(kind); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QVERIFY(makeUnreadable(kind, plan, qint64(64) << 20, "1/2/26\r\n"));
     const QFileInfo before(plan);
 
@@ -595,9 +596,9 @@ void TestPlannerWindows::unsavedChangesAreAskedAbout()
     QCOMPARE(shown.size(), change == "added" ? 15 : change == "deleted" ? 5 : 10);
     QCOMPARE(planner->isVisible(), way != "bar's X");
 
-    std::optional<FileSizeLimit> full;
+    std::optional<InjectedWriteFailure> full;
     if (answer == "failing save")
-        full.emplace(16); // too little for any list left
+        full.emplace(16); // the disk fills at once
     if (way == "X")
         click(label(planner, PlannerWindow::kClose));
     else if (way == "close request")

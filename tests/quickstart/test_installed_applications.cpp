@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +170,28 @@ QByteArray app(const QByteArray &name, const QByteArray &more = {})
 
 void TestInstalledApplications::listsTheDataFoldersAsADesktopMenuDoes()
 {
+#ifdef Q_OS_WIN
+    // The Start menu's shortcuts to programs that are there, by their names;
+    // no desktop entries.
+    QTemporaryDir dir;
+    const QString programs = dir.filePath(QStringLiteral("Programs"));
+    QVERIFY(QDir().mkpath(programs + QStringLiteral("/Tools")));
+    const QString exe = dir.filePath(QStringLiteral("bin/editor.exe"));
+    QVERIFY(writeFile(exe, "MZ"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("bin/readme.txt")), "x"));
+    QVERIFY(QFile::link(exe, programs + QStringLiteral("/Tools/Editor.lnk")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("bin/readme.txt")),
+                        programs + QStringLiteral("/Readme.lnk")));
+    QVERIFY(writeFile(programs + QStringLiteral("/tool.desktop"), app("Not here")));
+    ApplicationSearch search;
+    search.dataFolders = {programs};
+    const ApplicationListing listing = listApplications(search);
+    QCOMPARE(namesOf(listing), QStringList{"Editor=Tools/Editor.lnk"});
+    // A command that starts exactly that program.
+    const QStringList words = splitCommandLine(listing.applications.first().command).words;
+    QCOMPARE(words.size(), 1);
+    QVERIFY2(QFileInfo(words.first()) == QFileInfo(exe), qPrintable(words.first()));
+#else
     QTemporaryDir dir;
     const QString user = dir.filePath(QStringLiteral("home"));
     const QString system = dir.filePath(QStringLiteral("usr"));
@@ -197,10 +220,15 @@ void TestInstalledApplications::listsTheDataFoldersAsADesktopMenuDoes()
              (QStringList{"Example=org.example.App.desktop", "Still there=broken.desktop",
                           "user name=renamed.desktop", "Vendor tool=vendor-tool.desktop"}));
     QCOMPARE(listing.broken, 1);
+#endif
 }
 
 void TestInstalledApplications::listingSurvivesHostileFiles()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Fifos, links to devices and symbolic links are Unix's; on Windows QFile::link makes "
+          "a shortcut, an ordinary file");
+#else
     QTemporaryDir dir;
     const QString applications = dir.filePath(QStringLiteral("share/applications"));
     QVERIFY(writeFile(applications + QStringLiteral("/good.desktop"), app("Good")));
@@ -225,6 +253,7 @@ void TestInstalledApplications::listingSurvivesHostileFiles()
     // The huge one and the links to a device and to a pipe are looked at,
     // never read; the pipe itself and the looping link are no files to list.
     QCOMPARE(listing.broken, 3);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestInstalledApplications)

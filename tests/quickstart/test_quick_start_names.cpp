@@ -188,18 +188,16 @@ void TestQuickStartNames::failedSaveKeepsWindowAndNames()
     QuickStartNamesWindow *names = openNames(registry);
     typeNames(names, {"One", "Two", "Three", "Four"});
 
-    // The new names need more room than the file system gives: the save
-    // fails at its final flush.
-    FileSizeLimit limit(old.size() + 4);
-    QVERIFY(limit.isSet());
+    // The disk fills before the new names are all written.
+    InjectedWriteFailure full(old.size() + 4);
     const bool clicked = clickLabel(names, QuickStartNamesWindow::kSave);
-    limit.restore();
+    full.lift();
 
     QVERIFY(clicked);
     QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().contains("quick-start names"));
-    QVERIFY(m_messages.first().contains(systemErrorText(EFBIG)));
+    QVERIFY(m_messages.first().contains(InjectedWriteFailure::reason()));
     QCOMPARE(registry.find<QuickStartNamesWindow>(), names);
     QVERIFY(names->isVisible());
     QVERIFY(!registry.find<QuickStartSetupWindow>()->isVisible());

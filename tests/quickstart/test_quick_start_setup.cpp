@@ -244,19 +244,19 @@ void TestQuickStartSetup::failedSaveIsTold()
     for (int slot = 1; slot <= kSlotCount; ++slot)
         setup->commandBox(slot)->setText(typed[slot - 1]);
 
-    // Room for one changed slot but not for all four: writing the slots one
-    // at a time would leave some new and some old.
-    FileSizeLimit limit(old.size() + 6);
-    QVERIFY(limit.isSet());
+    // The disk fills after one changed slot but before all four: writing the
+    // slots one at a time would leave some new and some old.
+    InjectedWriteFailure full(old.size() + 6);
     const bool clicked = clickLabel(setup, QuickStartSetupWindow::kSave);
-    limit.restore();
+    full.lift();
 
     QVERIFY(clicked);
     QCOMPARE(config.settingsBytes(), old);
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first(),
-             QStringLiteral("Could not save the quick-start commands to %1: %2.")
-                 .arg(QDir::toNativeSeparators(config.settingsFile()), systemErrorText(EFBIG)));
+    QCOMPARE(
+        m_messages.first(),
+        QStringLiteral("Could not save the quick-start commands to %1: %2.")
+            .arg(QDir::toNativeSeparators(config.settingsFile()), InjectedWriteFailure::reason()));
     QVERIFY(setup->isVisible());
     QCOMPARE(commandsOf(setup), typed);
     QVERIFY(!setup->savedNote()->isVisible()); // nothing claims it was saved
@@ -309,7 +309,7 @@ void TestQuickStartSetup::typedTextIsAskedAboutBeforeItGoes()
     const QString text = box->text() + (typed ? "-typed" : "");
     box->setText(text);
 
-    std::optional<FileSizeLimit> full;
+    std::optional<InjectedWriteFailure> full;
     if (answer == "failing save")
         full.emplace(stored.size() / 2);
     if (way == "setup X")
@@ -424,10 +424,16 @@ void TestQuickStartSetup::commandThatCannotBeSplitIsRefused_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("why");
+#ifdef Q_OS_WIN
+    // Single quotes and backslashes are plain characters to Windows.
+    QTest::newRow("open quote") << "notepad.exe \"C:\\My Notes\\todo.txt"
+                                << "opens a quote that it never closes";
+#else
     QTest::newRow("open quote") << "xterm -title 'Hello there -e sleep 20"
                                 << "opens a quote that it never closes";
     QTest::newRow("backslash at the end") << "echo done\\"
                                           << "ends in a backslash that escapes nothing";
+#endif
 }
 
 void TestQuickStartSetup::commandThatCannotBeSplitIsRefused()

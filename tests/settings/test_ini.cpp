@@ -211,16 +211,18 @@ void TestIni::lineBreakInValueIsRefused()
 
 void TestIni::failedWriteReportsAndKeepsOldFile_data()
 {
-    QTest::addColumn<bool>("onFullTmpfs");
-    QTest::newRow("writes cut short by a file size limit") << false;
-    QTest::newRow("a filled tmpfs") << true;
+    using Kind = FailingSaveFolder::Kind;
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("a failure injected into the writer") << Kind::Injected;
+    QTest::newRow("writes cut short by a file size limit") << Kind::FileSizeLimit;
+    QTest::newRow("a filled tmpfs") << Kind::FullTmpfs;
 }
 
 void TestIni::failedWriteReportsAndKeepsOldFile()
 {
-    QFETCH(bool, onFullTmpfs);
+    QFETCH(FailingSaveFolder::Kind, kind);
     const QByteArray old = "[QS]\r\nQS1=keep\r\nQS1N=Keep\r\n";
-    FailingSaveFolder folder(onFullTmpfs, "venbrook.ini", old);
+    FailingSaveFolder folder(kind, "venbrook.ini", old);
     if (!folder.notReady().isEmpty()) {
         if (!folder.mayGoWithout())
             QFAIL(qPrintable(folder.notReady()));
@@ -353,6 +355,8 @@ void TestIni::unreadableFileReadsEmptyAndIsNeverReplaced()
     QFETCH(QString, reason);
     TempConfig config;
     const QString path = config.settingsFile();
+    if (const QString missing = unreadableKindMissing(kind); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QVERIFY(makeUnreadable(kind, path, 1 << 20, "[QS]\r\nQS1=/bin/kept\r\n"));
     const QFileInfo before(path);
 

@@ -9,8 +9,10 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VENBROOK_ASAN 1
@@ -31,6 +33,7 @@ namespace {
 // hold; it exits with 0 when it read both lines.
 constexpr char kReadUnderLimit[] = "VENBROOK_TEST_READ_UNDER_LIMIT";
 
+#ifdef Q_OS_UNIX
 const bool readUnderLimit = [] {
     const QByteArray path = qgetenv(kReadUnderLimit);
     if (path.isEmpty())
@@ -48,6 +51,7 @@ const bool readUnderLimit = [] {
     const QStringList lines = readListFile(QFile::decodeName(path));
     _exit(lines == QStringList{"12/24/26", "note"} ? 0 : 1);
 }();
+#endif
 
 } // namespace
 
@@ -185,6 +189,8 @@ void TestListFile::unreadableFileIsNeitherReadNorReplaced()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath("venbrookplan.ini");
+    if (const QString missing = unreadableKindMissing(kind); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QVERIFY(makeUnreadable(kind, path, qint64(64) << 20, "kept\r\n"));
     const QFileInfo before(path);
 
@@ -202,8 +208,11 @@ void TestListFile::unreadableFileIsNeitherReadNorReplaced()
 
 void TestListFile::readingTakesWhatTheFileHolds()
 {
-#ifdef VENBROOK_ASAN
+#if defined(VENBROOK_ASAN)
     QSKIP("the address sanitizer reserves more address space than any limit here allows");
+#elif !defined(Q_OS_UNIX)
+    QSKIP("The limit on the address space it reads under (RLIMIT_AS) is a Unix one; the reader "
+          "is the same code on Windows");
 #else
     QTemporaryDir dir;
     const QString path = dir.filePath("plan.ini");

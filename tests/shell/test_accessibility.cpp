@@ -201,8 +201,14 @@ void TestAccessibility::folderRowsTellTheirDepth()
     folders.setPath(alpha);
     // The root is level 1, each folder below it one more.
     const int alphaLevel = int(alpha.count(u'/')) + 1;
+#ifdef Q_OS_WIN
+    const QString root = alpha.left(3); // the drive, "C:/"
+#else
+    const QString root = QStringLiteral("/");
+#endif
+    const QString rootShown = QDir::toNativeSeparators(root);
     const QList<std::pair<QString, QString>> rows{
-        {QStringLiteral("/"), QStringLiteral("/, level 1")},
+        {root, rootShown + QStringLiteral(", level 1")},
         {alpha, QStringLiteral("alpha, level %1").arg(alphaLevel)},
         {alpha + QStringLiteral("/beta"), QStringLiteral("beta, level %1").arg(alphaLevel + 1)},
     };
@@ -213,8 +219,8 @@ void TestAccessibility::folderRowsTellTheirDepth()
         QVERIFY2(row >= 0, qPrintable(folder));
         QCOMPARE(table->cellAt(row, 0)->text(QAccessible::Name), spoken);
         // What the eye sees stays indented.
-        QVERIFY(
-            folders.item(row)->text().endsWith(folder == "/" ? folder : QDir(folder).dirName()));
+        QVERIFY(folders.item(row)->text().endsWith(folder == root ? rootShown
+                                                                  : QDir(folder).dirName()));
     }
 }
 

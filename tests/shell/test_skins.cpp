@@ -39,7 +39,7 @@ using namespace venbrook;
 using namespace venbrook::test;
 using venbrook::test::box;
 using venbrook::test::click;
-using venbrook::test::FileSizeLimit;
+using venbrook::test::InjectedWriteFailure;
 using venbrook::test::label;
 using venbrook::test::systemErrorText;
 using venbrook::test::TempConfig;

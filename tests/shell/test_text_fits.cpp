@@ -110,6 +110,7 @@ class TestTextFits : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void theFontShipsWithTheProgramOnWindows();
     void everyCaptionAndHintFits_data();
     void everyCaptionAndHintFits();
     void cornersShareOneBaseline_data();
@@ -119,6 +120,8 @@ private slots:
 
 void TestTextFits::initTestCase()
 {
+    // The program's folder, with the fonts that ship beside it (Windows).
+    setProgramFolderForTesting(qEnvironmentVariable("VENBROOK_BUILD_DIR"));
     useProgramFont();
     // Installed with the program: the test measures the font people get.
     QCOMPARE(QFontInfo(QApplication::font()).family(), programFont().family());
@@ -127,6 +130,19 @@ void TestTextFits::initTestCase()
 void TestTextFits::cleanup()
 {
     setProgramFolderForTesting({});
+}
+
+void TestTextFits::theFontShipsWithTheProgramOnWindows()
+{
+#ifndef Q_OS_WIN
+    QSKIP("On Linux the font comes with the system (fonts-dejavu-extra), not beside the program");
+#else
+    // Windows has no DejaVu Sans Condensed: what is measured here is the one
+    // beside the program.
+    setProgramFolderForTesting(qEnvironmentVariable("VENBROOK_BUILD_DIR"));
+    QVERIFY2(registerShippedFonts().contains(programFont().family()),
+             qPrintable(shippedFontsFolder()));
+#endif
 }
 
 void TestTextFits::everyCaptionAndHintFits_data()

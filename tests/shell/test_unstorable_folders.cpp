@@ -63,6 +63,9 @@ void TestUnstorableFolders::refusedAndWindowKeepsTheChoice()
     QTemporaryDir base;
     QString folder = base.path();
     if (lineBreak) {
+#ifdef Q_OS_WIN
+        QSKIP("Windows allows no line break in a folder's name");
+#endif
         folder += QStringLiteral("/two\nlines");
     } else {
         for (const char c : {'a', 'b', 'c', 'd'})

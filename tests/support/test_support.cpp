@@ -7,10 +7,17 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <sys/mount.h>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -75,6 +82,27 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return written;
 }
 
+InjectedWriteFailure::InjectedWriteFailure(qint64 writtenBytes, WriteFault::Step step)
+{
+    setWriteFault(WriteFault{step, reason(), writtenBytes});
+}
+
+InjectedWriteFailure::~InjectedWriteFailure()
+{
+    lift();
+}
+
+QString InjectedWriteFailure::reason()
+{
+    return QStringLiteral("No space left on the disk (a failure the test injected)");
+}
+
+void InjectedWriteFailure::lift()
+{
+    setWriteFault(std::nullopt);
+}
+
+#ifdef Q_OS_UNIX
 FileSizeLimit::FileSizeLimit(qint64 limitBytes)
 {
     rlimit old{};
@@ -90,11 +118,6 @@ FileSizeLimit::FileSizeLimit(qint64 limitBytes)
         std::signal(SIGXFSZ, m_oldHandler);
 }
 
-FileSizeLimit::~FileSizeLimit()
-{
-    restore();
-}
-
 void FileSizeLimit::restore()
 {
     if (!m_set)
@@ -104,7 +127,21 @@ void FileSizeLimit::restore()
     std::signal(SIGXFSZ, m_oldHandler);
     m_set = false;
 }
+#else
+FileSizeLimit::FileSizeLimit(qint64 limitBytes)
+{
+    Q_UNUSED(limitBytes);
+}
 
+void FileSizeLimit::restore() {}
+#endif
+
+FileSizeLimit::~FileSizeLimit()
+{
+    restore();
+}
+
+#ifdef Q_OS_LINUX
 SmallTmpfs::SmallTmpfs(qint64 sizeBytes)
 {
     if (geteuid() != 0) {
@@ -119,7 +156,7 @@ SmallTmpfs::SmallTmpfs(qint64 sizeBytes)
         m_why = QStringLiteral("mount -t tmpfs failed: %1").arg(systemErrorText(errno));
 }
 
-bool SmallTmpfs::mayMount() const
+bool SmallTmpfs::mayMount()
 {
     return geteuid() == 0;
 }
@@ -129,6 +166,20 @@ SmallTmpfs::~SmallTmpfs()
     if (m_mounted)
         ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
 }
+#else
+SmallTmpfs::SmallTmpfs(qint64 sizeBytes)
+    : m_why(QStringLiteral("there is no tmpfs to mount on this system (a Linux file system)"))
+{
+    Q_UNUSED(sizeBytes);
+}
+
+bool SmallTmpfs::mayMount()
+{
+    return false;
+}
+
+SmallTmpfs::~SmallTmpfs() = default;
+#endif
 
 bool SmallTmpfs::fill()
 {
@@ -144,17 +195,25 @@ bool SmallTmpfs::fill()
     return filler.error() != QFileDevice::NoError;
 }
 
-FailingSaveFolder::FailingSaveFolder(bool onFullTmpfs, const QString &fileName,
-                                     const QByteArray &old)
-    : m_oldSize(old.size())
+FailingSaveFolder::FailingSaveFolder(Kind kind, const QString &fileName, const QByteArray &old)
+    : m_kind(kind), m_oldSize(old.size())
 {
-    if (onFullTmpfs) {
+    if (kind == Kind::FullTmpfs) {
         m_tmpfs.emplace(64 * 1024);
         if (!m_tmpfs->mounted()) {
             m_notReady = m_tmpfs->whyNotMounted();
+            m_mayGoWithout = !SmallTmpfs::mayMount();
             return;
         }
     }
+#ifndef Q_OS_UNIX
+    if (kind == Kind::FileSizeLimit) {
+        m_notReady = QStringLiteral("Windows has no file-size limit for a process (RLIMIT_FSIZE); "
+                                    "the injected failure stands in for it");
+        m_mayGoWithout = true;
+        return;
+    }
+#endif
     m_folder = m_tmpfs ? m_tmpfs->path() : m_plain.path();
     m_filePath = m_folder + u'/' + fileName;
     if (!writeFile(m_filePath, old))
@@ -163,21 +222,37 @@ FailingSaveFolder::FailingSaveFolder(bool onFullTmpfs, const QString &fileName,
 
 bool FailingSaveFolder::arm()
 {
-    if (m_tmpfs)
+    switch (m_kind) {
+    case Kind::FullTmpfs:
         return m_tmpfs->fill();
-    m_limit.emplace(m_oldSize + 16);
-    return m_limit->isSet();
+    case Kind::FileSizeLimit:
+        m_limit.emplace(m_oldSize + 16);
+        return m_limit->isSet();
+    case Kind::Injected:
+        m_injected.emplace(16);
+        return true;
+    }
+    return false;
 }
 
 void FailingSaveFolder::disarm()
 {
     if (m_limit)
         m_limit->restore();
+    m_injected.reset();
 }
 
 QString FailingSaveFolder::expectedReason() const
 {
-    return systemErrorText(m_tmpfs ? ENOSPC : EFBIG);
+    switch (m_kind) {
+    case Kind::FullTmpfs:
+        return systemErrorText(ENOSPC);
+    case Kind::FileSizeLimit:
+        return systemErrorText(EFBIG);
+    case Kind::Injected:
+        break;
+    }
+    return InjectedWriteFailure::reason();
 }
 
 QStringList FailingSaveFolder::files() const
@@ -187,14 +262,30 @@ QStringList FailingSaveFolder::files() const
     return names;
 }
 
+QString unreadableKindMissing(const QString &kind)
+{
+#ifdef Q_OS_WIN
+    if (kind == QLatin1String("devzero"))
+        return QStringLiteral("Windows has no device files to link to from a folder");
+    if (kind == QLatin1String("fifo"))
+        return QStringLiteral("Windows has no fifos in a folder (its pipes have a namespace of "
+                              "their own)");
+#else
+    Q_UNUSED(kind);
+#endif
+    return {};
+}
+
 bool makeUnreadable(const QString &kind, const QString &path, qint64 maxBytes,
                     const QByteArray &head)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+#ifdef Q_OS_UNIX
     if (kind == QLatin1String("devzero"))
         return QFile::link(QStringLiteral("/dev/zero"), path);
     if (kind == QLatin1String("fifo"))
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#endif
     if (kind == QLatin1String("folder"))
         return QDir().mkpath(path);
     if (kind == QLatin1String("huge")) {
@@ -203,6 +294,41 @@ bool makeUnreadable(const QString &kind, const QString &path, qint64 maxBytes,
                file.resize(maxBytes + 1); // sparse: costs no disk
     }
     return false;
+}
+
+namespace {
+
+QString builtProgram(const QString &name)
+{
+#ifdef Q_OS_WIN
+    const QString suffix = QStringLiteral(".exe");
+#else
+    const QString suffix;
+#endif
+    return QDir(qEnvironmentVariable("VENBROOK_BUILD_DIR")).filePath(name + suffix);
+}
+
+} // namespace
+
+bool runningUnderWine()
+{
+#ifdef Q_OS_WIN
+    // Wine's ntdll has a function Windows' has not.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
+QString programPath()
+{
+    return builtProgram(QStringLiteral("venbrook"));
+}
+
+QString testHelperPath()
+{
+    return builtProgram(QStringLiteral("venbrook_test_helper"));
 }
 
 QString systemErrorText(int code)

@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "settings/text_file.h"
+
 #include <optional>
 
 namespace venbrook::test {
+
+using venbrook::WriteFault;
 
 // Points XDG_CONFIG_HOME at a fresh temporary folder for as long as it lives,
 // so the settings and plan files of a test never touch the user's own.
@@ -34,9 +38,25 @@ QByteArray readFile(const QString &path);
 // there and then, so no row passes on a fixture that was never there.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// Makes every save fail as a full disk fails it, the same way on every
+// system, for as long as it lives: the save writes writtenBytes of its new
+// file, then the system refuses with reason().
+class InjectedWriteFailure
+{
+public:
+    explicit InjectedWriteFailure(qint64 writtenBytes = 0,
+                                  WriteFault::Step step = WriteFault::Step::Writing);
+    ~InjectedWriteFailure();
+    InjectedWriteFailure(const InjectedWriteFailure &) = delete;
+    InjectedWriteFailure &operator=(const InjectedWriteFailure &) = delete;
+    static QString reason();
+    void lift();
+};
+
 // Makes this process's writes to regular files fail beyond limitBytes, the way
 // a full disk fails them, until restore() or destruction. SIGXFSZ is ignored
 // meanwhile so the write returns an error instead of ending the process.
+// Unix only: on Windows isSet() stays false.
 class FileSizeLimit
 {
 public:
@@ -55,7 +75,7 @@ private:
 };
 
 // A small tmpfs mounted on a temporary folder, unmounted on destruction.
-// Mounting needs root; mounted() says why when it could not be done.
+// Mounting needs root on Linux; mounted() says why when it could not be done.
 class SmallTmpfs
 {
 public:
@@ -64,8 +84,8 @@ public:
     SmallTmpfs(const SmallTmpfs &) = delete;
     SmallTmpfs &operator=(const SmallTmpfs &) = delete;
     bool mounted() const { return m_mounted; }
-    // True when running as root, who may mount.
-    bool mayMount() const;
+    // True when this system can mount one here: Linux, as root.
+    static bool mayMount();
     QString whyNotMounted() const { return m_why; }
     QString path() const { return m_dir.path(); }
     // Fills the file system with one file until a write fails for lack of space.
@@ -77,20 +97,24 @@ private:
     QString m_why;
 };
 
-// A folder holding an old file whose next replacement fails at its final
-// flush, as on a full disk: a filled 64 KiB tmpfs (root only), or a file-size
-// limit just above the old file. Arm it right before the save and disarm it
-// right after, before asserting.
+// A folder holding an old file whose next replacement fails as on a full
+// disk, in one of three ways: a failure injected into the writer (every
+// system), a file-size limit just above the old file (Unix), or a filled
+// 64 KiB tmpfs (Linux, as root), where the system itself refuses the final
+// flush. Arm it right before the save and disarm it right after, before
+// asserting.
 class FailingSaveFolder
 {
 public:
-    FailingSaveFolder(bool onFullTmpfs, const QString &fileName, const QByteArray &old);
+    enum class Kind { Injected, FileSizeLimit, FullTmpfs };
+    FailingSaveFolder(Kind kind, const QString &fileName, const QByteArray &old);
     FailingSaveFolder(const FailingSaveFolder &) = delete;
     FailingSaveFolder &operator=(const FailingSaveFolder &) = delete;
     // Empty when the folder and its old file are ready; otherwise why not.
     QString notReady() const { return m_notReady; }
-    // Only a test that is not root may go without the real full disk.
-    bool mayGoWithout() const { return m_tmpfs && !m_tmpfs->mayMount(); }
+    // Whether this system or user cannot have this kind at all (the test
+    // skips, saying why), rather than failed to make it.
+    bool mayGoWithout() const { return m_mayGoWithout; }
     QString filePath() const { return m_filePath; }
     bool arm();
     void disarm();
@@ -100,13 +124,16 @@ public:
     QStringList files() const;
 
 private:
+    Kind m_kind;
     QTemporaryDir m_plain;
     std::optional<SmallTmpfs> m_tmpfs;
     std::optional<FileSizeLimit> m_limit;
+    std::optional<InjectedWriteFailure> m_injected;
     QString m_folder;
     QString m_filePath;
     qint64 m_oldSize = 0;
     QString m_notReady;
+    bool m_mayGoWithout = false;
 };
 
 // Puts at path something that is no ordinary file of at most maxBytes, of one
@@ -114,6 +141,19 @@ private:
 // file one byte over maxBytes that starts with head). False when it could not.
 bool makeUnreadable(const QString &kind, const QString &path, qint64 maxBytes,
                     const QByteArray &head = {});
+// Why this system has no such kind (Windows has no fifos and no devices in a
+// folder), or empty when it has.
+QString unreadableKindMissing(const QString &kind);
+
+// Whether this Windows program runs under Wine rather than on Windows: some
+// tests meet Wine's own limits (its tray, synthetic pointer moves, audio
+// timing) and skip there, saying so, so that real Windows still runs them.
+bool runningUnderWine();
+
+// The built program, and the helper program the tests start in place of shell
+// commands (tests/support/test_helper.cpp), in the build folder.
+QString programPath();
+QString testHelperPath();
 
 // The system's own words for errno value code, as a failed save reports them.
 QString systemErrorText(int code);

@@ -177,6 +177,11 @@ void TestNewsConvert::feedsReadAsHeadlines_data()
         << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><rss><channel>"
                       "<title>Caf\xe9 \x93news\x94</title></channel></rss>")
         << QByteArray("text/xml; charset=utf-8") << QStringLiteral("Café “news”");
+    // Read as browsers read it: Windows-1252's quotes, not control characters.
+    QTest::newRow("iso-8859-1 named by the feed")
+        << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><rss><channel>"
+                      "<title>Caf\xe9 \x93news\x94</title></channel></rss>")
+        << QByteArray() << QStringLiteral("Café “news”");
     QTest::newRow("no encoding named: the server's charset")
         << QByteArray("<rss><channel><title>Caf\xe9</title></channel></rss>")
         << QByteArray("text/xml; charset=iso-8859-1") << QStringLiteral("Café");

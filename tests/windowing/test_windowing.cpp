@@ -1,6 +1,7 @@
 // Windows on the desktop: kept above the others without being hidden, and
 // minimized so that none is lost, to the taskbar or to the tray.
 
+#include "support/test_support.h"
 #include "windowing/keep_above.h"
 #include "windowing/minimizer.h"
 
@@ -113,6 +114,8 @@ void TestWindowing::restoredByOthersLosesTaskbarEntry()
 
 void TestWindowing::trayListsMinimizedWindowsAndRestores()
 {
+    if (venbrook::test::runningUnderWine())
+        QSKIP("Wine's tray leaves a window restored from it minimized to Qt; Windows' does not");
     Minimizer minimizer(nullptr, Minimizer::Mode::Tray);
     ToolWindow a(QStringLiteral("Venbrook - R&D"));
     ToolWindow b(QStringLiteral("Venbrook - Probe"));
@@ -137,15 +140,16 @@ void TestWindowing::trayListsMinimizedWindowsAndRestores()
     QCOMPARE(items, (QStringList{"Venbrook - R&&D", "Venbrook - Probe"}));
 
     minimizer.trayMenu()->actions().at(0)->trigger();
-    QVERIFY(!a->isMinimized());
+    // Windows tells of the restored window when it has done it.
+    QTRY_VERIFY(!a->isMinimized());
     QVERIFY(b->isMinimized());
     QCOMPARE(minimizer.trayMenu()->actions().size(), 1);
     QVERIFY(tray->isVisible());
 
     minimizer.minimize(a);
     emit tray->activated(QSystemTrayIcon::Trigger); // a click on the icon: all come back
-    QVERIFY(!a->isMinimized());
-    QVERIFY(!b->isMinimized());
+    QTRY_VERIFY(!a->isMinimized());
+    QTRY_VERIFY(!b->isMinimized());
     QVERIFY(!tray->isVisible());
 }
 
