@@ -167,7 +167,14 @@ QString quotedWord(const QString &word)
 
 QString quotedProgram(const QString &program)
 {
+#if defined(Q_OS_WIN)
+    // The program's own word is read to its closing quote, backslashes and
+    // all, and a Windows file name holds no quote.
+    const bool plain = !program.isEmpty() && !program.contains(u' ') && !program.contains(u'\t');
+    return plain ? program : u'"' + program + u'"';
+#else
     return quotedWord(program);
+#endif
 }
 
 QString commandLineOf(const QStringList &words)
@@ -175,7 +182,7 @@ QString commandLineOf(const QStringList &words)
     QStringList quoted;
     quoted.reserve(words.size());
     for (const QString &word : words)
-        quoted << quotedWord(word);
+        quoted << (quoted.isEmpty() ? quotedProgram(word) : quotedWord(word));
     return quoted.join(u' ');
 }
 
