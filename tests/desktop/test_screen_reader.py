@@ -168,9 +168,18 @@ class KeyboardAndScreenReader(unittest.TestCase):
         reader = self.reader_app(app)
         heard = []
 
+        def window_of(node):
+            while node is not None and node.parent is not None \
+                    and node.parent.getRole() != pyatspi.ROLE_APPLICATION:
+                node = node.parent
+            return node
+
         def name_changed(event):
+            # The player's own changes: the bar's clock, ticking meanwhile,
+            # changes its name too.
             try:
-                if event.source.get_process_id() == app.process.pid:
+                if event.source.get_process_id() == app.process.pid \
+                        and window_of(event.source).name == "Venbrook - Music Player":
                     heard.append(event.source.name)
             except Exception:
                 pass
