@@ -64,7 +64,7 @@ Entry readDesktopEntry(const QByteArray &bytes, const EntryContext &context);
 
 // The words of an Exec value (its string escapes already undone) with its
 // field codes (%f, %U, %i, ...) removed and "%%" read as "%", quoted and
-// escaped as the specification says (in double quotes a backslash escapes
+// escaped as freedesktop.org's desktop entry rules say (in double quotes a backslash escapes
 // a quote, a backquote, a dollar sign or a backslash; single quotes and
 // backslashes outside quotes as a shell reads them). Nothing for
 // unbalanced quotes, an unknown field code, a "%" at its end, an empty word,
