@@ -96,20 +96,11 @@ int main(int argc, char **argv)
     // The window: from its opening until the list shows every entry, how
     // late a 5 ms probe on the event loop turned at worst.
     ApplicationChooserWindow::setSearchForTesting(search);
-    constexpr int kProbeMs = 5;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer sinceProbe;
-    double longestStall = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, double(sinceProbe.nsecsElapsed()) / 1e6 - kProbeMs);
-        sinceProbe.start();
-    });
+    bench::StallProbe probe;
     WindowRegistry registry;
     QElapsedTimer opened;
     opened.start();
-    sinceProbe.start();
-    probe.start(kProbeMs);
+    probe.start();
     ApplicationChooserWindow *chooser = registry.show<ApplicationChooserWindow>();
     const double openMs = double(opened.nsecsElapsed()) / 1e6;
     const bool done = QTest::qWaitFor(
@@ -118,7 +109,7 @@ int main(int argc, char **argv)
     probe.stop();
     std::printf("chooser window: open %.0f ms, every entry %s after %.0f ms, longest event-loop "
                 "stall meanwhile %.0f ms\n",
-                openMs, done ? "shown" : "NOT shown", shownMs, longestStall);
+                openMs, done ? "shown" : "NOT shown", shownMs, probe.longestMs());
 
     // Typing into the filter, one key at a time, over every entry.
     auto *filter =

@@ -104,22 +104,13 @@ int main(int argc, char **argv)
         else
             touch(churn);
     });
-    constexpr int kProbeMs = 5;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer sinceProbe;
-    double longestStall = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, double(sinceProbe.nsecsElapsed()) / 1e6 - kProbeMs);
-        sinceProbe.start();
-    });
+    bench::StallProbe probe;
 
     const double cpu0 = bench::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    sinceProbe.start();
     churner.start(50);
-    probe.start(kProbeMs);
+    probe.start();
     runFor(seconds * 1000);
     churner.stop();
     probe.stop();
@@ -146,7 +137,7 @@ int main(int argc, char **argv)
                 player ? "music player's list" : "music setup's count", files, openMs);
     std::printf("a file created or removed every 50 ms for %.1f s: CPU %.2f s (%.0f %% of a core), "
                 "longest event-loop stall %.0f ms\n",
-                wallSeconds, cpu, 100.0 * cpu / wallSeconds, longestStall);
+                wallSeconds, cpu, 100.0 * cpu / wallSeconds, probe.longestMs());
     std::printf("one count of the folder: %.0f ms (%.0f ms of CPU)\n", countMs, countCpuMs);
     std::printf("window %s %d within %.0f ms of the last change\n", right ? "settled on" : "NOT at",
                 expected, double(settleClock.nsecsElapsed()) / 1e6);

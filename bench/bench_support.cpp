@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -94,6 +95,22 @@ std::unique_ptr<QTemporaryDir> offscreenWithFreshSettings()
     auto config = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
     return config;
+}
+
+StallProbe::StallProbe()
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        m_longestMs = std::max(m_longestMs, double(m_sinceTurn.nsecsElapsed()) / 1e6 - kIntervalMs);
+        m_sinceTurn.start();
+    });
+}
+
+void StallProbe::start()
+{
+    m_longestMs = 0;
+    m_sinceTurn.start();
+    m_timer.start(kIntervalMs);
 }
 
 int runBenchmarks(int argc, char **argv)

@@ -2,8 +2,10 @@
 // What the benchmark programs share: an offscreen application that runs the
 // registered benchmarks, and the small steps around timing windows.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -30,6 +32,24 @@ void resetPeakMemory();
 
 // CPU time this process has used, in seconds.
 double cpuSeconds();
+
+// How late the event loop turns at worst, while it runs: a 5 ms timer notes
+// how far past its time each of its turns came.
+class StallProbe
+{
+public:
+    StallProbe();
+    void start();
+    void stop() { m_timer.stop(); }
+    // The longest delay past the timer's time, in ms, since start().
+    double longestMs() const { return m_longestMs; }
+
+private:
+    static constexpr int kIntervalMs = 5;
+    QTimer m_timer;
+    QElapsedTimer m_sinceTurn;
+    double m_longestMs = 0;
+};
 
 // Makes the application (offscreen unless a platform is named) and runs every
 // registered benchmark; returns the program's exit code.

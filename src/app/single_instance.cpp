@@ -13,7 +13,6 @@
 
 #if defined(Q_OS_WIN)
 #include <qt_windows.h>
-#include <shlobj.h>
 #elif defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <sys/file.h>
@@ -157,12 +156,7 @@ QString instanceBasePath()
     // This machine's own application data (%LOCALAPPDATA%\Venbrook): a lock
     // has no business in a roaming profile, nor in the home folder, where
     // Qt's runtime folder lies on Windows.
-    PWSTR local = nullptr;
-    QString folder;
-    if (SUCCEEDED(
-            SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &local)))
-        folder = QDir::fromNativeSeparators(QString::fromWCharArray(local));
-    CoTaskMemFree(local);
+    QString folder = appDataFolder(AppDataFolder::Local);
     if (folder.isEmpty())
         folder = QDir::tempPath();
     return instanceBasePath(QDir(folder).filePath(QStringLiteral("Venbrook")), configFolderPath());

@@ -10,27 +10,6 @@
 
 namespace venbrook {
 
-namespace {
-
-#ifdef Q_OS_WIN
-// %APPDATA%, the roaming application data: the settings and the planner's
-// notes are the user's own, a few kilobytes, and follow the user to every
-// machine of a roaming profile. Asked of the system rather than read from the
-// environment, which anyone can change for a child.
-QString roamingAppData()
-{
-    PWSTR path = nullptr;
-    QString folder;
-    if (SUCCEEDED(
-            SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DONT_VERIFY, nullptr, &path)))
-        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
-    CoTaskMemFree(path);
-    return folder;
-}
-#endif
-
-} // namespace
-
 QString configFolderPath()
 {
 #ifdef Q_OS_WIN
@@ -39,7 +18,10 @@ QString configFolderPath()
     const QString xdg = QDir::fromNativeSeparators(qEnvironmentVariable("XDG_CONFIG_HOME"));
     if (QDir::isAbsolutePath(xdg))
         return QDir(xdg).filePath(QStringLiteral("venbrook"));
-    return QDir(roamingAppData()).filePath(QStringLiteral("Venbrook"));
+    // %APPDATA%, the roaming application data: the settings and the
+    // planner's notes are the user's own, a few kilobytes, and follow the
+    // user to every machine of a roaming profile.
+    return QDir(appDataFolder(AppDataFolder::Roaming)).filePath(QStringLiteral("Venbrook"));
 #else
     // Named explicitly so the folder is "venbrook" whatever the application
     // object's name is (tests run under their own names).
@@ -64,5 +46,19 @@ QString planCopyFilePath(const QDateTime &when)
         .filePath(QStringLiteral("venbrookplan-%1.ini")
                       .arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
 }
+
+#ifdef Q_OS_WIN
+QString appDataFolder(AppDataFolder which)
+{
+    PWSTR path = nullptr;
+    QString folder;
+    const KNOWNFOLDERID &id =
+        which == AppDataFolder::Roaming ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)))
+        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    CoTaskMemFree(path);
+    return folder;
+}
+#endif
 
 } // namespace venbrook

@@ -20,4 +20,12 @@ QString planFilePath();
 // when, venbrookplan-2026-12-24-093000.ini.
 QString planCopyFilePath(const QDateTime &when);
 
+#ifdef Q_OS_WIN
+// This user's roaming application data folder, or this machine's local one,
+// as the system names it rather than the environment, which anyone can change
+// for a child; empty when the system cannot say.
+enum class AppDataFolder { Roaming, Local };
+QString appDataFolder(AppDataFolder which);
+#endif
+
 } // namespace venbrook
