@@ -59,7 +59,7 @@ ApplicationSearch searchFromEnvironment()
 // Folders nest no deeper than this under "applications"; deeper is a loop.
 constexpr int kMaxDepth = 8;
 
-// An XDG variable's folders; relative ones are ignored, as the specification says.
+// An XDG variable's folders; relative ones are ignored, as desktops ignore them.
 QStringList absoluteFolders(const QString &value)
 {
     QStringList folders;

@@ -3,9 +3,9 @@
 // malformed, oversized or slow while the program carries on, and carried out
 // as the menus and windows would.
 
+#include "app/outside_requests.h"
 #include "app/single_instance.h"
 #include "mainbar/main_bar.h"
-#include "app/outside_requests.h"
 #include "music/media_player.h"
 #include "music/music_player_window.h"
 #include "music/sound_files.h"

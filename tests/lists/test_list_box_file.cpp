@@ -23,11 +23,7 @@ private slots:
 
 void TestListBoxFile::failedSaveKeepsOldFile_data()
 {
-    using Kind = FailingSaveFolder::Kind;
-    QTest::addColumn<Kind>("kind");
-    QTest::newRow("a failure injected into the writer") << Kind::Injected;
-    QTest::newRow("writes cut short by a file size limit") << Kind::FileSizeLimit;
-    QTest::newRow("a filled tmpfs") << Kind::FullTmpfs;
+    addFailingSaveRows();
 }
 
 void TestListBoxFile::failedSaveKeepsOldFile()
@@ -35,11 +31,7 @@ void TestListBoxFile::failedSaveKeepsOldFile()
     QFETCH(FailingSaveFolder::Kind, kind);
     const QByteArray old = "12/24/26\r\nDelete #: 0\r\nkeep me\r\n\r\n----------------\r\n";
     FailingSaveFolder folder(kind, "venbrookplan.ini", old);
-    if (!folder.notReady().isEmpty()) {
-        if (!folder.mayGoWithout())
-            QFAIL(qPrintable(folder.notReady()));
-        QSKIP(qPrintable(folder.notReady()));
-    }
+    VENBROOK_REQUIRE_READY(folder);
     const QString path = folder.filePath();
     const QStringList filesBefore = folder.files();
 

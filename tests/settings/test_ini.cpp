@@ -211,11 +211,7 @@ void TestIni::lineBreakInValueIsRefused()
 
 void TestIni::failedWriteReportsAndKeepsOldFile_data()
 {
-    using Kind = FailingSaveFolder::Kind;
-    QTest::addColumn<Kind>("kind");
-    QTest::newRow("a failure injected into the writer") << Kind::Injected;
-    QTest::newRow("writes cut short by a file size limit") << Kind::FileSizeLimit;
-    QTest::newRow("a filled tmpfs") << Kind::FullTmpfs;
+    addFailingSaveRows();
 }
 
 void TestIni::failedWriteReportsAndKeepsOldFile()
@@ -223,11 +219,7 @@ void TestIni::failedWriteReportsAndKeepsOldFile()
     QFETCH(FailingSaveFolder::Kind, kind);
     const QByteArray old = "[QS]\r\nQS1=keep\r\nQS1N=Keep\r\n";
     FailingSaveFolder folder(kind, "venbrook.ini", old);
-    if (!folder.notReady().isEmpty()) {
-        if (!folder.mayGoWithout())
-            QFAIL(qPrintable(folder.notReady()));
-        QSKIP(qPrintable(folder.notReady()));
-    }
+    VENBROOK_REQUIRE_READY(folder);
     const QString path = folder.filePath();
     const QStringList filesBefore = folder.files();
 

@@ -255,6 +255,15 @@ QString FailingSaveFolder::expectedReason() const
     return InjectedWriteFailure::reason();
 }
 
+void addFailingSaveRows()
+{
+    using Kind = FailingSaveFolder::Kind;
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("a failure injected into the writer") << Kind::Injected;
+    QTest::newRow("writes cut short by a file size limit") << Kind::FileSizeLimit;
+    QTest::newRow("a filled tmpfs") << Kind::FullTmpfs;
+}
+
 QStringList FailingSaveFolder::files() const
 {
     QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);

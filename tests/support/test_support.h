@@ -136,6 +136,20 @@ private:
     bool m_mayGoWithout = false;
 };
 
+// A data column "kind" with a row for each way a save can fail.
+void addFailingSaveRows();
+
+// In a test function: skips where this system or user cannot have folder's
+// kind of failure, and fails where it could and the folder was not made.
+#define VENBROOK_REQUIRE_READY(folder)                                                             \
+    do {                                                                                           \
+        if (!(folder).notReady().isEmpty()) {                                                      \
+            if (!(folder).mayGoWithout())                                                          \
+                QFAIL(qPrintable((folder).notReady()));                                            \
+            QSKIP(qPrintable((folder).notReady()));                                                \
+        }                                                                                          \
+    } while (false)
+
 // Puts at path something that is no ordinary file of at most maxBytes, of one
 // kind: "devzero" (a link to /dev/zero), "fifo", "folder", or "huge" (a sparse
 // file one byte over maxBytes that starts with head). False when it could not.
