@@ -1,6 +1,5 @@
 #include "app/outside_requests.h"
 
-#include "lists/file_list.h"
 #include "mainbar/launcher.h"
 #include "mainbar/main_bar.h"
 #include "music/media_player.h"
@@ -103,16 +102,11 @@ Answer playOrPause(WindowRegistry &registry)
         player->pause();
         return playerState(*player);
     }
-    // A key pressed with nothing chosen plays the list from its start.
-    if (player->chosenFile().isEmpty() && !player->mediaPlayer()->isPaused()) {
-        auto *files = player->findChild<FileList *>(QLatin1StringView(MusicPlayerWindow::kFiles));
-        if (files && files->count() > 0)
-            files->setCurrentRow(0);
-    }
+    // With nothing chosen, the player's Play plays the list from its start.
+    player->play();
     if (player->chosenFile().isEmpty())
         return {false, QStringLiteral("The music player has no file to play: choose its folder "
                                       "with Setup.")};
-    player->play();
     if (!player->mediaPlayer()->isPlaying())
         return {false, QStringLiteral("Could not play %1: %2")
                            .arg(player->chosenFile(), player->mediaPlayer()->errorString())};
