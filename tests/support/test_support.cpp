@@ -16,10 +16,14 @@
 #include <sys/mount.h>
 #endif
 #ifdef Q_OS_WIN
+#include "support/windows_test_main.h"
+
 #include <qt_windows.h>
 #endif
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 
@@ -329,6 +333,15 @@ bool runningUnderWine()
     return false;
 #endif
 }
+
+#ifdef Q_OS_WIN
+void endTestProgram(int status)
+{
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+    std::_Exit(status); // not reached
+}
+#endif
 
 QString programPath()
 {
