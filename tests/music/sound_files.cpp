@@ -213,12 +213,18 @@ qint64 DiskAudio::size() const
 
 bool DiskAudio::isHeldOpen() const
 {
+#ifdef Q_OS_WIN
+    // SDL opens it for itself alone: while it has it, nobody else can.
+    QFile f(m_file);
+    return f.exists() && !f.open(QIODevice::ReadOnly);
+#else
     const QString target = QFileInfo(m_file).canonicalFilePath();
     const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System);
     for (const QFileInfo &fd : fds)
         if (!target.isEmpty() && fd.symLinkTarget() == target)
             return true;
     return false;
+#endif
 }
 
 bool DiskAudio::waitForMore(qint64 more, int timeoutMs) const

@@ -26,6 +26,18 @@ QString writeMidi(const QString &path, double seconds);
 // The sample frames the player mixes at a time (its SDL_mixer chunk size).
 inline constexpr int kMixingBlockFrames = 2048;
 
+// A DiskAudio named `name` for a test that listens to the player while it
+// plays. SDL opens its output file on Windows for itself alone, so nothing
+// can read it until the player closes it: such a test skips there.
+#ifdef Q_OS_WIN
+#define VENBROOK_LISTEN_TO_PLAYER(name)                                                            \
+    QSKIP("SDL's disk audio output on Windows keeps its file to itself while it plays, so the "    \
+          "test cannot hear the player");                                                          \
+    venbrook::test::DiskAudio name
+#else
+#define VENBROOK_LISTEN_TO_PLAYER(name) venbrook::test::DiskAudio name
+#endif
+
 // Sends the process's audio to a file while it lives. Must exist before the
 // audio output is first opened (it is read when the output opens).
 class DiskAudio

@@ -46,7 +46,7 @@ private:
 
 void TestMediaPlayer::audioIsOpenOnlyWhileAFileIsLoaded()
 {
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     auto player = std::make_unique<MediaPlayer>();
     player->play();
     player->pause();
@@ -118,10 +118,14 @@ void TestMediaPlayer::unplayableFilesAreRefused()
     QFETCH(PlayFailure, failure);
     if (!bytes.isNull())
         writeFile(file, bytes);
-    if (file.endsWith("nothing.flac"))
+    if (file.endsWith("nothing.flac")) {
+#ifdef Q_OS_WIN
+        QSKIP("sox, which makes this file, is a Linux program here");
+#endif
         QCOMPARE(QProcess::execute(
                      "sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", file, "trim", "0", "0"}),
                  0);
+    }
 
     DiskAudio audio;
     MediaPlayer player;
@@ -152,7 +156,7 @@ void TestMediaPlayer::midiOfManyEmptyChunksIsRefused()
     bytes.append(whole.mid(header));
     writeFile(path("padded.mid"), bytes);
 
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     MediaPlayer player;
     QVERIFY(player.open(good));
     QVERIFY(!player.open(path("padded.mid")));
@@ -192,10 +196,9 @@ void TestMediaPlayer::encodedFormatsPlayWithTheirTags()
 {
     QFETCH(QString, name);
     QFETCH(QString, title);
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     const QString file = writeToneEncoded(m_dir.filePath(name), 2, title);
     QVERIFY2(!file.isEmpty(), "sox or opusenc could not make the test sound");
-
-    DiskAudio audio;
     MediaPlayer player;
     QVERIFY2(player.open(file), qPrintable(player.errorString()));
     QCOMPARE(player.title(), title);
@@ -210,7 +213,7 @@ void TestMediaPlayer::encodedFormatsPlayWithTheirTags()
 
 void TestMediaPlayer::fileOpenedAsTheLastEndsPlaysOnTheSameOutput()
 {
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     MediaPlayer player;
     const QString first = writeToneWav(path("first.wav"), 0.5);
     const QString second = writeToneWav(path("second.wav"), 0.5);
@@ -236,7 +239,7 @@ void TestMediaPlayer::fileOpenedAsTheLastEndsPlaysOnTheSameOutput()
 
 void TestMediaPlayer::failedOpenStopsWhatPlayedBefore()
 {
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     MediaPlayer player;
     QVERIFY(player.open(writeToneWav(path("long.wav"), 10)));
     QTRY_VERIFY(audio.loudFrames() > 0);
@@ -248,7 +251,7 @@ void TestMediaPlayer::failedOpenStopsWhatPlayedBefore()
 
 void TestMediaPlayer::pauseHoldsResumeContinuesStopEnds()
 {
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     MediaPlayer player;
     const QString file = writeToneWav(path("tone10.wav"), 10);
     QVERIFY(player.open(file));
@@ -280,7 +283,7 @@ void TestMediaPlayer::pauseHoldsResumeContinuesStopEnds()
 
 void TestMediaPlayer::openAfterPauseStartsTheNewFile()
 {
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     MediaPlayer player;
     player.pause(); // before anything was opened
     QVERIFY(player.open(writeToneWav(path("first.wav"), 10)));

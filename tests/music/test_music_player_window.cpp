@@ -204,7 +204,12 @@ void TestMusicPlayerWindow::loadListsTheMusicFolder()
 void TestMusicPlayerWindow::namesAreShownAsPlainText()
 {
     MusicSetup setup;
+#ifdef Q_OS_WIN
+    // Windows forbids < and > in file names; an entity shows markup as surely.
+    const QString name = QStringLiteral("&lt;b&gt;bold & co.wav");
+#else
     const QString name = QStringLiteral("<b>bold<b> & co.wav");
+#endif
     writeToneWav(setup.file(name), 0.1);
     WindowRegistry registry;
     registry.setHome<MainBar>();
@@ -229,6 +234,7 @@ void TestMusicPlayerWindow::playSoundsEachFormat_data()
 void TestMusicPlayerWindow::playSoundsEachFormat()
 {
     QFETCH(QString, name);
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     MusicSetup setup;
     QString made;
     if (name.endsWith(".wav"))
@@ -241,7 +247,6 @@ void TestMusicPlayerWindow::playSoundsEachFormat()
         made = writeToneEncoded(setup.file(name), 3);
     QVERIFY2(!made.isEmpty(), "could not make the test sound");
 
-    DiskAudio audio;
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
@@ -257,7 +262,7 @@ void TestMusicPlayerWindow::pauseHoldsAndPlayResumes()
 {
     MusicSetup setup;
     writeToneWav(setup.file("tone.wav"), 10);
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
@@ -283,7 +288,7 @@ void TestMusicPlayerWindow::playAfterStopStartsFromTheBeginning()
     // Sound only at the start: a player that went on from where it stopped
     // would stay silent.
     writeToneWav(setup.file("blip.wav"), 0.3, 8);
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
@@ -328,7 +333,7 @@ void TestMusicPlayerWindow::playPlaysTheChosenFile()
     MusicSetup setup;
     writeToneWav(setup.file("tone.wav"), 10);
     writeToneWav(setup.file("blip.wav"), 0.3, 8);
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
@@ -396,7 +401,7 @@ void TestMusicPlayerWindow::keyboardChoosesTheFile()
     MusicSetup setup;
     for (const char *name : {"alpha.wav", "bravo.wav", "charlie.wav", "delta.wav"})
         QVERIFY(!writeToneWav(setup.file(name), 0.2).isEmpty());
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
@@ -499,6 +504,9 @@ void TestMusicPlayerWindow::fileWithoutSoundDoesNotGoRoundForever()
     // opens with nothing to play. Repeating them would go round for ever.
     MusicSetup setup;
     storeRepeat(setup, true);
+#ifdef Q_OS_WIN
+    QSKIP("sox, which makes the Ogg file of no samples, is a Linux program here");
+#endif
     QVERIFY(!writeToneWav(setup.file("blank.wav"), 1.0 / kFramesPerSecond).isEmpty());
     QCOMPARE(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", setup.file("empty.ogg"),
                                        "trim", "0", "0"}),
@@ -572,6 +580,7 @@ void TestMusicPlayerWindow::nextAndPrevious()
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
+    player->activateWindow(); // Windows activates a shown window only when asked
     QVERIFY(QTest::qWaitForWindowActive(player));
     FileList *files = musicList(player);
     QVERIFY(clickRow(files, start));
@@ -650,7 +659,7 @@ void TestMusicPlayerWindow::unplayableFileIsTold()
     QFETCH(QString, words);
     MusicSetup setup;
     writeFile(setup.file(chosen), bytes.isNull() ? QByteArray("x") : bytes);
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
@@ -722,7 +731,7 @@ void TestMusicPlayerWindow::nameLineTellsWhatThePlayerDoes()
     writeToneWav(setup.file("blip.wav"), 0.3);
     const QString longName = QString(60, u'x') + QStringLiteral(" (live, remastered).wav");
     writeToneWav(setup.file(longName), 10);
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
@@ -769,6 +778,7 @@ void TestMusicPlayerWindow::highlightedIsChosen()
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();
     FileList *files = musicList(player);
+    player->activateWindow(); // Windows activates a shown window only when asked
     QVERIFY(QTest::qWaitForWindowActive(player));
     const auto highlighted = [files] {
         // The row drawn as chosen: selected, or current (with the focus frame).
@@ -962,7 +972,7 @@ void TestMusicPlayerWindow::setupEndsPlaybackAndOpensTheSetup()
 {
     MusicSetup setup;
     writeToneWav(setup.file("tone.wav"), 10);
-    DiskAudio audio;
+    VENBROOK_LISTEN_TO_PLAYER(audio);
     WindowRegistry registry;
     registry.setHome<MainBar>();
     MusicPlayerWindow *player = registry.show<MusicPlayerWindow>();

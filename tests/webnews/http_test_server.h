@@ -16,6 +16,16 @@
 #include <chrono>
 #include <memory>
 
+// Qt's Schannel backend, Windows' only one here, takes a server's key from no
+// file (PEM or PKCS#12 alike), so a test cannot serve TLS there.
+#ifdef Q_OS_WIN
+#define VENBROOK_SKIP_WITHOUT_TLS_SERVER()                                                         \
+    QSKIP("Qt's Schannel backend on Windows takes a server's key from no file, so no local "       \
+          "TLS server can be made for the test")
+#else
+#define VENBROOK_SKIP_WITHOUT_TLS_SERVER()
+#endif
+
 namespace venbrook::test {
 
 class HttpTestServer : public QObject

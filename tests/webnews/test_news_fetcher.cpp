@@ -332,6 +332,7 @@ void TestNewsFetcher::trickleEndsAtTheTotalDeadline()
 
 void TestNewsFetcher::httpsPageOnlyFromATrustedServer()
 {
+    VENBROOK_SKIP_WITHOUT_TLS_SERVER();
     QTemporaryDir folder;
     const QSslConfiguration tls = HttpTestServer::selfSignedTls(folder.path());
     QVERIFY(!tls.localCertificate().isNull());

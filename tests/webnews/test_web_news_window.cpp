@@ -280,6 +280,7 @@ void TestWebNewsWindow::eachPressReplacesTheWholeText()
 
 void TestWebNewsWindow::feedOverTlsFromATrustedServer()
 {
+    VENBROOK_SKIP_WITHOUT_TLS_SERVER();
     QTemporaryDir folder;
     const QSslConfiguration tls = HttpTestServer::selfSignedTls(folder.path());
     QVERIFY(!tls.localCertificate().isNull());
@@ -471,6 +472,7 @@ void TestWebNewsWindow::addressWithoutSchemeFallsBackToPlainHttp()
     QVERIFY(m_config->settingsBytes().contains(remembered));
 
     // The next page over https says nothing of the kind.
+    VENBROOK_SKIP_WITHOUT_TLS_SERVER();
     QTemporaryDir folder;
     const QSslConfiguration tls = HttpTestServer::selfSignedTls(folder.path());
     QVERIFY(!tls.localCertificate().isNull());
