@@ -3,7 +3,9 @@
 
 #include "support/controls.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -31,13 +33,33 @@ inline QStringList tabOrder(QWidget *window)
     return names;
 }
 
-// A shell script that creates the file touched when it runs.
+// The file name of a program the tests write with writeProgram: a shell
+// script on Linux, a batch file on Windows, which runs files by their kind.
+inline QString programName(const QString &base)
+{
+#ifdef Q_OS_WIN
+    return base + QStringLiteral(".bat");
+#else
+    return base;
+#endif
+}
+
+// A program at path (named as programName names it) that creates the file
+// touched when it runs.
 inline void writeProgram(const QString &path, const QString &touched)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
+#ifdef Q_OS_WIN
+    // cmd reads a batch file in the console's code page, so the file is named
+    // from the batch file's own folder (%~dp0), which cmd knows whole.
+    const QString from = QFileInfo(path).absolutePath();
+    const QString relative = QDir::toNativeSeparators(QDir(from).relativeFilePath(touched));
+    f.write("@echo ran>\"%~dp0" + relative.toUtf8() + "\"\r\n");
+#else
     f.write("#!/bin/sh\n: > '" + touched.toUtf8() + "'\n");
+#endif
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QListView>
@@ -24,13 +25,27 @@ using namespace venbrook::test;
 
 namespace {
 
-// Three applications in a data folder of the test's own, read as the
-// program reads the environment's.
+// Three applications of the test's own, read as the program reads the
+// system's: desktop entries in a data folder on Linux, the Start menu's
+// shortcuts to programs on Windows. A fourth is not offered.
 class InstalledApps
 {
 public:
     InstalledApps()
     {
+        apps::ApplicationSearch search;
+#ifdef Q_OS_WIN
+        const QString programs = m_dir.filePath(QStringLiteral("Programs"));
+        QDir().mkpath(programs + QStringLiteral("/Graphics"));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("bin")));
+        shortcut(QStringLiteral("gimp.exe"),
+                 programs + QStringLiteral("/Graphics/GNU Image Manipulation Program.lnk"));
+        shortcut(QStringLiteral("firefox.exe"), programs + QStringLiteral("/Firefox ESR.lnk"));
+        shortcut(QStringLiteral("calc.exe"), programs + QStringLiteral("/Calculator.lnk"));
+        // A shortcut to a document starts no program.
+        shortcut(QStringLiteral("hidden.txt"), programs + QStringLiteral("/Hidden.lnk"));
+        search.dataFolders = {programs};
+#else
         const QString applications = m_dir.filePath(QStringLiteral("share/applications/"));
         writeFile(applications + "gimp.desktop",
                   "[Desktop Entry]\nType=Application\nName=GNU Image Manipulation Program\n"
@@ -43,15 +58,55 @@ public:
                   "[Desktop Entry]\nType=Application\nName=Calculator\nExec=sh\n");
         writeFile(applications + "hidden.desktop",
                   "[Desktop Entry]\nType=Application\nName=Hidden\nExec=sh\nNoDisplay=true\n");
-        apps::ApplicationSearch search;
         search.dataFolders = {m_dir.filePath(QStringLiteral("share"))};
         search.context.programFound = [](const QString &p) { return p == u"sh"; };
+#endif
         ApplicationChooserWindow::setSearchForTesting(search);
     }
-    ~InstalledApps() { ApplicationChooserWindow::setSearchForTesting(std::nullopt); }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    ~InstalledApps()
+    {
+        ApplicationChooserWindow::setSearchForTesting(std::nullopt);
+    }
+    QString path(const QString &name) const
+    {
+        return m_dir.filePath(name);
+    }
+#ifdef Q_OS_WIN
+    // One more application: a shortcut named name to the program target.
+    void addShortcut(const QString &target, const QString &name)
+    {
+        QFile::link(target, path(QStringLiteral("Programs/") + name + QStringLiteral(".lnk")));
+    }
+#endif
+
+    // The words the launcher gets from the command of "gimp", "firefox" or "calc".
+    QStringList words(const QString &app) const
+    {
+#ifdef Q_OS_WIN
+        // The program the shortcut starts.
+        return {
+            QDir::toNativeSeparators(path(QStringLiteral("bin/") + app + QStringLiteral(".exe")))};
+#else
+        // The entry's Exec, its field codes gone.
+        if (app == u"gimp")
+            return {"sh", "--gimp"};
+        if (app == u"firefox")
+            return {"sh", "-c", "echo hi"};
+        return {"sh"};
+#endif
+    }
 
 private:
+#ifdef Q_OS_WIN
+    // A shortcut at link to a file of the test's own named target.
+    void shortcut(const QString &target, const QString &link)
+    {
+        const QString file = path(QStringLiteral("bin/") + target);
+        writeFile(file, "MZ");
+        QFile::link(file, link);
+    }
+#endif
+
     QTemporaryDir m_dir;
 };
 
@@ -118,7 +173,7 @@ void TestApplicationChooser::fillsASlotByKeyboardAlone()
              (QStringList{"Calculator", "Firefox ESR", "GNU Image Manipulation Program"}));
     QCOMPARE(status(chooser), QString("3 applications"));
 
-    // Typed into the box that has the focus; "gimp" is in its id and command.
+    // Typed into the box that has the focus; "gimp" is in its command, not its name.
     QLineEdit *filter = box(chooser, ApplicationChooserWindow::kFilter);
     QCOMPARE(chooser->focusWidget(), filter);
     QTest::keyClicks(filter, "gimp");
@@ -127,7 +182,7 @@ void TestApplicationChooser::fillsASlotByKeyboardAlone()
     QTest::keyClick(filter, Qt::Key_Return);
     QVERIFY(!registry.isLoaded(ApplicationChooserWindow::kId));
     QVERIFY(setup->isVisible());
-    QCOMPARE(setup->commandBox(2)->text(), QString("sh --gimp"));
+    QCOMPARE(splitCommandLine(setup->commandBox(2)->text()).words, installed.words("gimp"));
     QCOMPARE(setup->chosenName(2), QString("GNU Image Manipulation Program"));
     QCOMPARE(setup->commandBox(1)->text(), QString("one"));
 
@@ -138,9 +193,7 @@ void TestApplicationChooser::fillsASlotByKeyboardAlone()
     QTest::keyClick(filter, Qt::Key_Down);
     QCOMPARE(filter->text(), QString());
     QTest::keyClick(filter, Qt::Key_Return);
-    QCOMPARE(setup->commandBox(3)->text(), QString("sh -c \"echo hi\""));
-    QCOMPARE(splitCommandLine(setup->commandBox(3)->text()).words,
-             (QStringList{"sh", "-c", "echo hi"}));
+    QCOMPARE(splitCommandLine(setup->commandBox(3)->text()).words, installed.words("firefox"));
 
     // Nothing is stored until "Save" (Return in a command box), and then the
     // names go with their commands.
@@ -149,8 +202,9 @@ void TestApplicationChooser::fillsASlotByKeyboardAlone()
     QTest::keyClick(setup->commandBox(3), Qt::Key_Return);
     const QStringList stored = readIniValues(
         "QS", {"QS1", "QS1N", "QS2", "QS2N", "QS3", "QS3N", "QS4N"}, config.settingsFile());
-    QCOMPARE(stored, (QStringList{"one", "First", "sh --gimp", "GNU Image Manipulation Program",
-                                  "sh -c \"echo hi\"", "Firefox ESR", ""}));
+    QCOMPARE(stored, (QStringList{"one", "First", setup->commandBox(2)->text(),
+                                  "GNU Image Manipulation Program", setup->commandBox(3)->text(),
+                                  "Firefox ESR", ""}));
     QCOMPARE(setup->unsavedWork(), QString());
 }
 
@@ -200,13 +254,39 @@ void TestApplicationChooser::chosenNameCanBeEditedInTheNamesWindow()
     QCOMPARE(setup->chosenName(4), QString());
     setup->save();
     QCOMPARE(readIniValue("QS", "QS4N", config.settingsFile()), QString("Sums"));
-    QCOMPARE(readIniValue("QS", "QS4", config.settingsFile()), QString("sh"));
+    QCOMPARE(splitCommandLine(readIniValue("QS", "QS4", config.settingsFile())).words,
+             installed.words("calc"));
 }
 
 void TestApplicationChooser::iconsComeFromTheThemeOrTheirFile()
 {
     TempConfig config;
     InstalledApps installed;
+#ifdef Q_OS_WIN
+    // Each shows its program's own icon, as Explorer draws it: Notepad its
+    // own, a program file without one the system's generic one.
+    const QString notepad =
+        qEnvironmentVariable("SystemRoot") + QStringLiteral("/System32/notepad.exe");
+    QVERIFY(QFileInfo(notepad).isFile());
+    installed.addShortcut(notepad, QStringLiteral("Notepad"));
+    WindowRegistry registry;
+    ApplicationChooserWindow *chooser = openChooser(registry, 1);
+    QVERIFY(chooser);
+    QCOMPARE(rows(chooser).value(3), QString("Notepad"));
+    const QAbstractItemModel *model = chooser->list()->model();
+    const auto image = [model](int row) {
+        const QIcon icon = model->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage generic = image(0); // Calculator, a file of the test's own
+    QVERIFY(!generic.isNull());
+    QCOMPARE(image(1), generic); // Firefox ESR, another file without an icon
+    QVERIFY(!image(3).isNull());
+    if (runningUnderWine())
+        QSKIP("Wine's shell gives every program the generic icon, Notepad too, though its "
+              "own icon can be extracted");
+    QVERIFY(image(3) != generic);
+#else
     // A theme with the one icon the entry names, and a picture the other names by path.
     const QString themes = installed.path("icons");
     writeFile(themes + "/venbrook-test/index.theme",
@@ -236,6 +316,7 @@ void TestApplicationChooser::iconsComeFromTheThemeOrTheirFile()
     QCOMPARE(colour(2), QColor(Qt::red));  // GIMP, from the theme
     QIcon::setThemeSearchPaths(oldPaths);
     QIcon::setThemeName(oldTheme);
+#endif
 }
 
 QTEST_MAIN(TestApplicationChooser)

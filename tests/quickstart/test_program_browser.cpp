@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 using namespace venbrook;
 using namespace venbrook::test;
 
@@ -76,6 +80,16 @@ ProgramBrowserWindow *openBrowser(WindowRegistry &registry, int slot)
     return browser;
 }
 
+// Where the system keeps its programs, as it says: the browser's fallback.
+QString systemPrograms()
+{
+#ifdef Q_OS_WIN
+    return QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles"));
+#else
+    return QStringLiteral("/usr/bin");
+#endif
+}
+
 void selectFile(FileList *list, const QString &name)
 {
     const int row = static_cast<int>(rowsOf(list).indexOf(name));
@@ -97,6 +111,38 @@ void TestProgramBrowser::commandLineJoin_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("program"); // what the launcher will start
+#ifdef Q_OS_WIN
+    // The system splits the program's own word at its closing quote,
+    // backslashes and all; a Windows file name holds no quote.
+    QTest::newRow("plain") << "C:/Tools"
+                           << "gimp.exe"
+                           << "C:\\Tools\\gimp.exe"
+                           << "C:\\Tools\\gimp.exe";
+    QTest::newRow("root: two separators") << "C:/"
+                                          << "tool.exe"
+                                          << "C:\\\\tool.exe"
+                                          << "C:\\\\tool.exe";
+    QTest::newRow("no selection") << "C:/Tools"
+                                  << ""
+                                  << "C:\\Tools\\"
+                                  << "C:\\Tools\\";
+    QTest::newRow("no selection, blank in folder") << "C:/My Tools"
+                                                   << ""
+                                                   << "\"C:\\My Tools\\\""
+                                                   << "C:\\My Tools\\";
+    QTest::newRow("blank in folder") << "C:/My Tools"
+                                     << "run.exe"
+                                     << "\"C:\\My Tools\\run.exe\""
+                                     << "C:\\My Tools\\run.exe";
+    QTest::newRow("blank in name") << "C:/Tools"
+                                   << "run me.bat"
+                                   << "\"C:\\Tools\\run me.bat\""
+                                   << "C:\\Tools\\run me.bat";
+    QTest::newRow("single quote in name") << "C:/Tools"
+                                          << "it's.exe"
+                                          << "C:\\Tools\\it's.exe"
+                                          << "C:\\Tools\\it's.exe";
+#else
     QTest::newRow("plain") << "/usr/bin"
                            << "gimp"
                            << "/usr/bin/gimp"
@@ -109,6 +155,10 @@ void TestProgramBrowser::commandLineJoin_data()
                                   << ""
                                   << "/usr/bin/"
                                   << "/usr/bin/";
+    QTest::newRow("no selection, blank in folder") << "/home/me/my tools"
+                                                   << ""
+                                                   << "\"/home/me/my tools/\""
+                                                   << "/home/me/my tools/";
     QTest::newRow("blank in folder") << "/home/me/my tools"
                                      << "run"
                                      << "\"/home/me/my tools/run\""
@@ -129,6 +179,7 @@ void TestProgramBrowser::commandLineJoin_data()
                                        << "a\\b"
                                        << "\"/opt/a\\\\b\""
                                        << "/opt/a\\b";
+#endif
 }
 
 void TestProgramBrowser::commandLineJoin()
@@ -145,12 +196,31 @@ void TestProgramBrowser::listsExactlyTheExecutables()
 {
     TempConfig config;
     QTemporaryDir tmp;
+    QVERIFY(QDir(tmp.path()).mkdir("sub"));
+#ifdef Q_OS_WIN
+    // The kinds PATHEXT names, in any letter case, and shortcuts; by name
+    // alone, so the files need hold nothing.
+    for (const char *name :
+         {"tool.exe", "Beta.BAT", "run.cmd", "tool", "notes.txt", "secret.exe", "sub/inner.exe"})
+        QVERIFY(writeFile(tmp.filePath(name), ""));
+    QVERIFY(QFile::link(testHelperPath(), tmp.filePath("Shortcut.lnk")));
+    QVERIFY(SetFileAttributesW(
+        reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(tmp.filePath("secret.exe")).utf16()),
+        FILE_ATTRIBUTE_HIDDEN));
+    const QStringList programs{"Beta.BAT", "run.cmd", "Shortcut.lnk", "tool.exe"};
+    const QString tool = "tool.exe";
+    const QString inner = "inner.exe";
+#else
+    // Files with the executable bit, whatever their names.
     writeProgram(tmp.filePath("tool"), tmp.filePath("x"));
     writeProgram(tmp.filePath("Beta.sh"), tmp.filePath("x"));
     writeProgram(tmp.filePath(".hidden"), tmp.filePath("x"));
     writeFile(tmp.filePath("notes.exe"), "not executable here");
-    QDir(tmp.path()).mkdir("sub");
     writeProgram(tmp.filePath("sub/inner"), tmp.filePath("x"));
+    const QStringList programs{"Beta.sh", "tool"};
+    const QString tool = "tool";
+    const QString inner = "inner";
+#endif
 
     WindowRegistry registry;
     ProgramBrowserWindow *browser = openBrowser(registry, 1);
@@ -158,9 +228,9 @@ void TestProgramBrowser::listsExactlyTheExecutables()
     FolderList *dir = browser->folderList();
     FileList *files = browser->fileList();
     dir->setPath(tmp.path());
-    QCOMPARE(rowsOf(files), (QStringList{"Beta.sh", "tool"}));
-    selectFile(files, "tool");
-    QCOMPARE(files->selectedFileName(), QString("tool"));
+    QCOMPARE(rowsOf(files), programs);
+    selectFile(files, tool);
+    QCOMPARE(files->selectedFileName(), tool);
 
     const int sub = dir->rowOf(tmp.filePath("sub"));
     QVERIFY(sub >= 0);
@@ -168,7 +238,7 @@ void TestProgramBrowser::listsExactlyTheExecutables()
     dir->setCurrentRow(sub);
     QTest::keyClick(dir, Qt::Key_Return);
     QCOMPARE(files->path(), tmp.filePath("sub"));
-    QCOMPARE(rowsOf(files), QStringList{"inner"});
+    QCOMPARE(rowsOf(files), QStringList{inner});
     QCOMPARE(files->selectedFileName(), QString());
 }
 
@@ -185,7 +255,8 @@ void TestProgramBrowser::searchThenSaveFillsOnlyThatSlot()
     TempConfig config;
     config.writeSettings("[QS]\r\nQS1=/bin/saved\r\n");
     QTemporaryDir tmp;
-    writeProgram(tmp.filePath("tool"), tmp.filePath("x"));
+    const QString tool = tmp.filePath(programName("tool"));
+    writeProgram(tool, tmp.filePath("x"));
 
     WindowRegistry registry;
     QPointer<ProgramBrowserWindow> browser = openBrowser(registry, slot);
@@ -206,9 +277,14 @@ void TestProgramBrowser::searchThenSaveFillsOnlyThatSlot()
     QVERIFY(clickLabel(browser, ProgramBrowserWindow::kSave));
     QVERIFY(!registry.isLoaded(ProgramBrowserWindow::kId));
     QVERIFY(setup->isVisible());
-    QStringList expected{"edit 1", "edit 2", "edit 3", "edit 4"};
-    expected[slot - 1] = tmp.filePath("tool");
-    QCOMPARE(commandsOf(setup), expected);
+    // The program as the system writes its paths, which the launcher reads back whole.
+    const QStringList commands = commandsOf(setup);
+    QCOMPARE(splitCommandLine(commands[slot - 1]).words,
+             QStringList{QDir::toNativeSeparators(tool)});
+    for (int other = 1; other <= kSlotCount; ++other) {
+        if (other != slot)
+            QCOMPARE(commands[other - 1], QString("edit %1").arg(other));
+    }
     QCOMPARE(config.settingsBytes(), QByteArray("[QS]\r\nQS1=/bin/saved\r\n"));
     QTRY_VERIFY(browser.isNull());
 }
@@ -225,7 +301,7 @@ void TestProgramBrowser::saveWithoutSelection()
     QFETCH(bool, atRoot);
     TempConfig config;
     QTemporaryDir tmp;
-    writeProgram(tmp.filePath("tool"), tmp.filePath("x"));
+    writeProgram(tmp.filePath(programName("tool")), tmp.filePath("x"));
     const QString folder = atRoot ? QDir::rootPath() : tmp.path();
 
     WindowRegistry registry;
@@ -233,7 +309,10 @@ void TestProgramBrowser::saveWithoutSelection()
     browser->folderList()->setPath(folder);
     QCOMPARE(browser->fileList()->selectedFileName(), QString());
     QVERIFY(clickLabel(browser, ProgramBrowserWindow::kSave));
-    QCOMPARE(registry.find<QuickStartSetupWindow>()->commandBox(2)->text(), folder + "/");
+    // The folder and a separator, so two in a row at a root ("/" or "C:\\").
+    const QString delivered = registry.find<QuickStartSetupWindow>()->commandBox(2)->text();
+    QCOMPARE(splitCommandLine(delivered).words,
+             QStringList{QDir::toNativeSeparators(folder + "/")});
 }
 
 void TestProgramBrowser::badMarkerDoesNothing_data()
@@ -268,15 +347,16 @@ void TestProgramBrowser::badMarkerDoesNothing()
 void TestProgramBrowser::startFolderOfACommand_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("folder"); // "TMP" stands for a folder of the test's own
+    // "TMP" stands for a folder of the test's own, "PROGRAMS" for the system's programs.
+    QTest::addColumn<QString>("folder");
     // clang-format off
     QTest::newRow("a path") << "TMP/tool --flag" << "TMP";
     QTest::newRow("a quoted path with blanks") << "\"TMP/my tools/run\" x" << "TMP/my tools";
     QTest::newRow("a name on PATH") << "tool" << "TMP";
-    QTest::newRow("a name not on PATH") << "nowhere" << "/usr/bin";
-    QTest::newRow("a folder that is gone") << "TMP/gone/tool" << "/usr/bin";
-    QTest::newRow("a relative path") << "bin/tool" << "/usr/bin";
-    QTest::newRow("empty") << "" << "/usr/bin";
+    QTest::newRow("a name not on PATH") << "nowhere" << "PROGRAMS";
+    QTest::newRow("a folder that is gone") << "TMP/gone/tool" << "PROGRAMS";
+    QTest::newRow("a relative path") << "bin/tool" << "PROGRAMS";
+    QTest::newRow("empty") << "" << "PROGRAMS";
     // clang-format on
 }
 
@@ -290,21 +370,26 @@ void TestProgramBrowser::startFolderOfACommand()
         return name == u"tool" ? tmp.filePath("tool") : QString();
     };
     QCOMPARE(browserStartFolder(command.replace("TMP", tmp.path()), find),
-             folder.replace("TMP", tmp.path()));
+             folder.replace("TMP", tmp.path()).replace("PROGRAMS", systemPrograms()));
 }
 
 void TestProgramBrowser::opensWhereTheSlotsProgramIs()
 {
     TempConfig config;
     QTemporaryDir tmp;
-    const QString tool = tmp.filePath("tool");
+    const QString tool = tmp.filePath(programName("tool"));
     writeProgram(tool, tmp.filePath("ran"));
     WindowRegistry registry;
     ProgramBrowserWindow *browser = openBrowser(registry, 4);
     // The boxes hold "edit n", which names no program: the system's programs.
-    QCOMPARE(browser->folderList()->path(), QStringLiteral("/usr/bin"));
-    QCOMPARE(browser->fileList()->path(), QStringLiteral("/usr/bin"));
+    QCOMPARE(browser->folderList()->path(), systemPrograms());
+    QCOMPARE(browser->fileList()->path(), systemPrograms());
+#ifdef Q_OS_WIN
+    // Programs have folders of their own there; every Windows has this one.
+    QVERIFY(browser->folderList()->rowOf(systemPrograms() + "/Common Files") >= 0);
+#else
     QVERIFY(browser->fileList()->names().contains("sh"));
+#endif
     QVERIFY(clickLabel(browser, ProgramBrowserWindow::kClose));
     QVERIFY(!registry.isLoaded(ProgramBrowserWindow::kId));
     QuickStartSetupWindow *setup = registry.find<QuickStartSetupWindow>();
@@ -312,12 +397,12 @@ void TestProgramBrowser::opensWhereTheSlotsProgramIs()
     QCOMPARE(commandsOf(setup), (QStringList{"edit 1", "edit 2", "edit 3", "edit 4"}));
 
     // Whatever folder Venbrook runs in, the browser opens where the slot's program is.
-    setup->commandBox(2)->setText(tool + " --flag");
+    setup->commandBox(2)->setText(commandLineOf({QDir::toNativeSeparators(tool), "--flag"}));
     QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSlotRows[1].search));
     browser = registry.find<ProgramBrowserWindow>();
     QVERIFY(browser);
     QCOMPARE(browser->folderList()->path(), QDir::cleanPath(tmp.path()));
-    QCOMPARE(browser->fileList()->names(), QStringList{"tool"});
+    QCOMPARE(browser->fileList()->names(), QStringList{programName("tool")});
 }
 
 void TestProgramBrowser::focusStartsInFileList()
@@ -335,12 +420,13 @@ void TestProgramBrowser::pickedProgramLaunchesFromMenu()
     QTemporaryDir tmp;
     QDir(tmp.path()).mkdir("my tools");
     const QString made = tmp.filePath("made it");
-    writeProgram(tmp.filePath("my tools/make file"), made);
+    const QString program = programName("make file");
+    writeProgram(tmp.filePath("my tools/" + program), made);
 
     WindowRegistry registry;
     ProgramBrowserWindow *browser = openBrowser(registry, 1);
     browser->folderList()->setPath(tmp.filePath("my tools"));
-    selectFile(browser->fileList(), "make file");
+    selectFile(browser->fileList(), program);
     QVERIFY(clickLabel(browser, ProgramBrowserWindow::kSave));
     QuickStartSetupWindow *setup = registry.find<QuickStartSetupWindow>();
     QVERIFY(clickLabel(setup, QuickStartSetupWindow::kSave));
