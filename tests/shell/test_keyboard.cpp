@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 using namespace venbrook;
@@ -409,9 +410,12 @@ void TestKeyboard::barMenusOpenFromKeysAtTheirLabel()
     popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(popup);
     QCOMPARE(popup->activeAction(), nullptr);
+    // Windows' style lets the keys rest on a disabled item too.
+    const bool disabledToo =
+        popup->style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, popup);
     QList<QAction *> items;
     for (QAction *item : popup->actions())
-        if (item->isVisible() && item->isEnabled() && !item->isSeparator())
+        if (item->isVisible() && (disabledToo || item->isEnabled()) && !item->isSeparator())
             items << item;
     QVERIFY(items.size() >= 2);
     QTest::keyClick(popup, Qt::Key_Down);
