@@ -227,6 +227,12 @@ void WindowRegistry::showWindow(QWidget *window)
     else
         window->show();
     window->raise();
+#ifdef Q_OS_WIN
+    // Windows shows a tool window without activating it, where X11 window
+    // managers give a window just mapped the focus: the window a person has
+    // just opened would not take the keys typed next.
+    window->activateWindow();
+#endif
 }
 
 } // namespace venbrook

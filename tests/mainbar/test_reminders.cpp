@@ -18,8 +18,11 @@
 #include "windowing/minimizer.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -450,20 +453,22 @@ void TestReminders::barRestsOnTodaysNextEntry()
                "Delete #: 5", "Presents", "", sep});
     m_now = at("2026-12-24 09:00:00");
     // The dentist's reminder goes to the tray, not to the line looked at here.
+    // The pointer away from where the bar opens (centred), as another program
+    // may have left it over a control's place.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().topLeft());
     start(Minimizer::Mode::Tray);
+    QVERIFY(QTest::qWaitForWindowExposed(m_bar));
     HintLine *hint = m_bar->hintLine();
     const QString dentist = todayLine(QTime(14, 30), "Dentist");
     QCOMPARE(hint->text(), dentist);
 
     // Pointing shows a control's hint as before; the bare background rests again.
-    if (test::runningUnderWine())
-        QSKIP("Wine reports a pointer moved with QTest::mouseMove later than Windows does");
-    QTest::mouseMove(label(m_bar, MainBar::kQuickStart));
+    QVERIFY(test::movePointer(label(m_bar, MainBar::kQuickStart)));
     QCOMPARE(hint->text(),
              QStringLiteral("Setup Quick Start Menu for easy access to your fav. programs"));
     tickAt("2026-12-24 09:01:00");
     QVERIFY(hint->text() != dentist);
-    QTest::mouseMove(m_bar, QPoint(2, m_bar->height() - 2));
+    QVERIFY(test::movePointer(m_bar, QPoint(2, m_bar->height() - 2)));
     QCOMPARE(hint->text(), dentist);
 
     // Past it, nothing is left today: the credit line; after midnight, the

@@ -14,7 +14,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QCursor>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -207,6 +206,8 @@ void TestPlannerWindows::addWithUntouchedFields()
     QCOMPARE(label(adder, FramedWindow::kTitleStrip)->text(),
              QStringLiteral("Venbrook - Planner - Add Date"));
     QCOMPARE(adder->focusWidget(), box(adder, AddDateWindow::kDate));
+    // It takes the keys typed next, as a window a person has just opened does.
+    QVERIFY(QTest::qWaitForWindowActive(adder));
 
     QLineEdit *date = box(adder, AddDateWindow::kDate);
     QCOMPARE(date->text(), kTodayText);
@@ -415,25 +416,25 @@ void TestPlannerWindows::oneReturnDeletesOneEntryAndSaysWhich()
 void TestPlannerWindows::hintLine()
 {
     PlannerWindow *planner = openPlanner();
+    QVERIFY(QTest::qWaitForWindowExposed(planner));
     ClickLabel *hint = label(planner, PlannerWindow::kHintLine);
-    const auto moveOver = [](QWidget *w) { QTest::mouseMove(w, w->rect().center()); };
 
-    moveOver(label(planner, PlannerWindow::kSave));
+    QVERIFY(movePointer(label(planner, PlannerWindow::kSave)));
     QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
     for (QWidget *quiet : {static_cast<QWidget *>(planner->list()->viewport()),
                            static_cast<QWidget *>(box(planner, PlannerWindow::kDeleteBox)),
                            static_cast<QWidget *>(label(planner, FramedWindow::kTitleStrip)),
                            static_cast<QWidget *>(hint)}) {
-        moveOver(quiet);
+        QVERIFY2(movePointer(quiet), qPrintable(quiet->objectName()));
         QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
     }
-    moveOver(label(planner, PlannerWindow::kAdd));
+    QVERIFY(movePointer(label(planner, PlannerWindow::kAdd)));
     QCOMPARE(hint->text(), QStringLiteral("Add Item..."));
-    moveOver(label(planner, PlannerWindow::kDelete));
+    QVERIFY(movePointer(label(planner, PlannerWindow::kDelete)));
     QCOMPARE(hint->text(), deleteHint);
 
     // Bare background between "Save" and "Delete".
-    QTest::mouseMove(planner, QPoint(tw(2500), tw(2400)));
+    QVERIFY(movePointer(planner, QPoint(tw(2500), tw(2400))));
     QCOMPARE(hint->text(), FramedWindow::creditLine());
 }
 
@@ -647,11 +648,7 @@ void TestPlannerWindows::saveSaysHowManyEntries()
     ClickLabel *hint = label(planner, PlannerWindow::kHintLine);
     ClickLabel *save = label(planner, PlannerWindow::kSave);
     // As a person's mouse: the move comes through the window system.
-    const auto pointAt = [planner](QPoint local) {
-        QCursor::setPos(planner->mapToGlobal(local));
-        QCoreApplication::processEvents();
-    };
-    pointAt(save->geometry().center());
+    QVERIFY(movePointer(save));
     QCOMPARE(hint->text(), QStringLiteral("Save the planner..."));
 
     click(save);
@@ -665,7 +662,7 @@ void TestPlannerWindows::saveSaysHowManyEntries()
     // The pointer resting over "Save" leaves it; moving on gives the hints back.
     emit save->mouseMoved();
     QCOMPARE(hint->text(), said);
-    pointAt(QPoint(tw(2500), tw(2400)));
+    QVERIFY(movePointer(planner, QPoint(tw(2500), tw(2400))));
     QCOMPARE(hint->text(), FramedWindow::creditLine());
 }
 

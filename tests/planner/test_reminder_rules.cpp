@@ -3,6 +3,7 @@
 
 #include "planner/planner_list.h"
 #include "planner/reminder_rules.h"
+#include "support/test_support.h"
 
 #include <QTest>
 
@@ -67,8 +68,20 @@ private slots:
 void TestReminderRules::initTestCase()
 {
     // Every moment below is read on Berlin's clock, which changes in March and October.
+#ifdef Q_OS_WIN
+    // Windows' C runtime knows no zone by name: with TZ unset it follows the
+    // system's zone. Wine takes that from the TZ it was started with, which
+    // the test's environment sets to Berlin; on Windows it is the machine's.
+    qunsetenv("TZ");
+    _tzset();
+    const bool berlin = QDateTime(QDate(2026, 1, 15), QTime(12, 0)).offsetFromUtc() == 3600 &&
+                        QDateTime(QDate(2026, 7, 15), QTime(12, 0)).offsetFromUtc() == 7200;
+    if (!berlin && !venbrook::test::runningUnderWine())
+        QSKIP("On Windows the clock is the system's time zone, and this one is not Berlin's");
+#else
     qputenv("TZ", "Europe/Berlin");
     tzset();
+#endif
     QCOMPARE(QDateTime(QDate(2026, 1, 15), QTime(12, 0)).offsetFromUtc(), 3600);
     QCOMPARE(QDateTime(QDate(2026, 7, 15), QTime(12, 0)).offsetFromUtc(), 7200);
 }
