@@ -84,12 +84,19 @@ wait_for_window() {
     sleep 3 # let it paint
 }
 
-# True once the program shows a window whose title is $1.
+# True once the program shows a window whose title is $1: Qt adds " - Venbrook"
+# to a title that does not end with the program's name.
+has_title() { # window title
+    local name
+    name=$(xdotool getwindowname "$1" 2>/dev/null) || return 1
+    [[ $name == "$2" || $name == "$2 - Venbrook" ]]
+}
+
 wait_for_title() {
     local deadline=$((SECONDS + 60)) id
     while ((SECONDS < deadline)); do
         for id in $(program_windows); do
-            [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] && return 0
+            has_title "$id" "$1" && return 0
         done
         sleep 0.5
     done
@@ -101,8 +108,12 @@ keys_to() { # title keys...
     local title=$1 id
     shift
     for id in $(program_windows); do
-        if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
-            xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
+        if has_title "$id" "$title"; then
+            xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+            # Wine leaves a frameless tool window to itself (override-redirect),
+            # which the window manager never activates: it is given the keys.
+            [[ $(xdotool getwindowfocus 2>/dev/null) == "$id" ]] ||
+                xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
             sleep 0.5
             xdotool "$@"
             return 0
@@ -185,8 +196,8 @@ check "the first program runs on" kill -0 "$first"
 # the first command box; the typed command and Return save it.
 command='C:\Windows\notepad.exe readme.txt'
 keys_to "Venbrook" key --clearmodifiers alt+q && sleep 1 && xdotool key Return
-check "Q.S. Setup opens from the keyboard" wait_for_title "Venbrook - Q.S. Setup"
-keys_to "Venbrook - Q.S. Setup" type --delay 50 "$command" && sleep 0.5 && xdotool key Return
+check "Q.S. Setup opens from the keyboard" wait_for_title "Venbrook - Quick Start Setup"
+keys_to "Venbrook - Quick Start Setup" type --delay 50 "$command" && sleep 0.5 && xdotool key Return
 saved() { grep -aqF "QS1=$command"$'\r' "$settings_file" 2>/dev/null; }
 wait_saved() {
     local deadline=$((SECONDS + 20))

@@ -216,7 +216,7 @@ make_installer() { # folder version setup.exe
 # names its platform or Wine.
 report_tests() { # junit.xml
     python3 - "$1" <<'EOF'
-import os, re, sys
+import re, sys
 import xml.etree.ElementTree as ET
 
 root = ET.parse(sys.argv[1]).getroot()
@@ -226,7 +226,9 @@ for case in root.iter("testcase"):
     status = case.get("status", "")
     out = "".join(e.text or "" for e in case.iter("system-out"))
     for line in out.splitlines():
-        m = re.match(r"\s*SKIP\s*:\s*(\S+)\s*(.*)", line)
+        # QtTest's "SKIP   : Test::function(row) reason"; not the "SKIP: reason"
+        # of a test that skipped on Windows as a whole, listed below.
+        m = re.match(r"\s*SKIP\s+:\s*(\S+)\s*(.*)", line)
         if m:
             functions.append(f"{m.group(1)} {m.group(2)}")
     if case.find("failure") is not None or status == "fail":
@@ -236,9 +238,8 @@ for case in root.iter("testcase"):
             if m:
                 reason = f"{m.group(1)} {m.group(2)}"
                 break
-        # A test program that did not compile shows as a missing .exe.
-        exes = re.findall(r'(/[^\s"\':]+\.exe)\b', out)
-        if not reason and exes and not all(os.path.exists(e) for e in exes):
+        # A test program that did not compile: ctest could not find it.
+        if not reason and re.search(r"Could not find executable|Unable to find executable", out):
             reason = "not built (did not compile for Windows)"
         if not reason:
             lines = [l.strip() for l in out.splitlines() if l.strip()]
