@@ -78,25 +78,27 @@ QStringList slotCaptions(const MenuHolder *holder)
     return out;
 }
 
-// Moves the pointer to a named control of the bar, or to a place given as "@x,y"
-// in the bar's coordinates, as a person moving the mouse would.
-// Wine moves the pointer through X11 and tells the program some time later,
-// where Windows tells it at once.
-#define SKIP_POINTER_UNDER_WINE()                                                                  \
-    if (venbrook::test::runningUnderWine())                                                        \
-        QSKIP("Wine reports a pointer moved with QCursor::setPos later than Windows does");
-
-void pointAt(MainBar *bar, const QString &where)
+// A named control's middle, or a place given as "@x,y", in the bar's coordinates.
+QPoint placeOn(const MainBar *bar, const QString &where)
 {
-    QPoint local;
     if (where.startsWith(u'@')) {
         const QStringList xy = where.mid(1).split(u',');
-        local = QPoint(xy[0].toInt(), xy[1].toInt());
-    } else {
-        local = label(bar, where.toLatin1().constData())->geometry().center();
+        return QPoint(xy[0].toInt(), xy[1].toInt());
     }
+    return label(bar, where.toLatin1().constData())->geometry().center();
+}
+
+// Moves the pointer to a named control of the bar, or to a place given as "@x,y"
+// in the bar's coordinates, as a person moving the mouse would, and waits until
+// the bar has been told, as the window system tells it when it will: of a move
+// onto the bar, or of the pointer leaving it. False when it never was.
+bool movePointerTo(MainBar *bar, const QString &where)
+{
+    const QPoint local = placeOn(bar, where);
+    if (bar->rect().contains(local))
+        return venbrook::test::movePointer(bar, local);
     QCursor::setPos(bar->mapToGlobal(local));
-    QCoreApplication::processEvents(); // the move event comes through the window system
+    return QTest::qWaitFor([bar] { return !bar->underMouse(); }, 5000);
 }
 
 MainBar *showBar(WindowRegistry &registry)
@@ -214,7 +216,6 @@ void TestMainBar::hintLine_data()
 
 void TestMainBar::hintLine()
 {
-    SKIP_POINTER_UNDER_WINE();
     QFETCH(QStringList, path);
     QFETCH(QString, hint);
     TempConfig config;
@@ -222,10 +223,10 @@ void TestMainBar::hintLine()
     registry.setHome<MainBar>();
     MainBar *bar = showBar(registry);
     QVERIFY(bar);
-    pointAt(bar, QStringLiteral("@-60,-60"));
+    QVERIFY(movePointerTo(bar, QStringLiteral("@-60,-60")));
     QCOMPARE(hintOf(bar), FramedWindow::creditLine());
     for (const QString &step : path)
-        pointAt(bar, step);
+        QVERIFY2(movePointerTo(bar, step), qPrintable(step));
     QCOMPARE(hintOf(bar), hint);
 }
 
@@ -489,9 +490,12 @@ void TestMainBar::launchFailure_data()
 
 void TestMainBar::launchFailure()
 {
-    SKIP_POINTER_UNDER_WINE();
     QFETCH(QByteArray, command);
     QFETCH(QString, message);
+#ifdef Q_OS_WIN
+    if (command.contains("NOT_EXECUTABLE"))
+        QSKIP("Windows opens a file that is no program as Explorer opens it");
+#endif
     TempConfig config;
     QTemporaryDir work;
     const QString plainFile = work.filePath("notes.txt");
@@ -506,8 +510,8 @@ void TestMainBar::launchFailure()
     registry.setHome<MainBar>();
     MainBar *bar = showBar(registry);
     QVERIFY(bar);
-    pointAt(bar, QStringLiteral("@-60,-60"));
-    pointAt(bar, MainBar::kQuickStart);
+    QVERIFY(movePointerTo(bar, QStringLiteral("@-60,-60")));
+    QVERIFY(movePointerTo(bar, MainBar::kQuickStart));
     registry.find<MenuHolder>()->slotItem(1)->trigger();
     if (message.isEmpty()) {
         QCOMPARE(hintOf(bar), kQuickStartHint);
@@ -518,7 +522,7 @@ void TestMainBar::launchFailure()
     emit label(bar, MainBar::kQuickStart)->mouseMoved();
     QCOMPARE(hintOf(bar), message);
     // The mouse moving over the bar again brings back the usual hints.
-    pointAt(bar, MainBar::kOptions);
+    QVERIFY(movePointerTo(bar, MainBar::kOptions));
     QCOMPARE(hintOf(bar), QStringLiteral("Click to see options"));
 }
 
