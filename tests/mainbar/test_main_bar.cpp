@@ -89,16 +89,18 @@ QPoint placeOn(const MainBar *bar, const QString &where)
 }
 
 // Moves the pointer to a named control of the bar, or to a place given as "@x,y"
-// in the bar's coordinates, as a person moving the mouse would, and waits until
-// the bar has been told, as the window system tells it when it will: of a move
-// onto the bar, or of the pointer leaving it. False when it never was.
+// in the bar's coordinates, as a person moving the mouse would. Onto the bar, it
+// waits until the bar has been told of the move, as the window system tells it
+// when it will; off it, until the pointer is there (leaving changes no hint).
+// False when that never came.
 bool movePointerTo(MainBar *bar, const QString &where)
 {
     const QPoint local = placeOn(bar, where);
     if (bar->rect().contains(local))
         return venbrook::test::movePointer(bar, local);
-    QCursor::setPos(bar->mapToGlobal(local));
-    return QTest::qWaitFor([bar] { return !bar->underMouse(); }, 5000);
+    const QPoint global = bar->mapToGlobal(local);
+    QCursor::setPos(global);
+    return QTest::qWaitFor([global] { return QCursor::pos() == global; }, 5000);
 }
 
 MainBar *showBar(WindowRegistry &registry)
