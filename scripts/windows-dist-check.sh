@@ -112,8 +112,12 @@ keys_to() { # title keys...
             xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
             # Wine leaves a frameless tool window to itself (override-redirect),
             # which the window manager never activates: it is given the keys.
-            [[ $(xdotool getwindowfocus 2>/dev/null) == "$id" ]] ||
+            local deadline=$((SECONDS + 10))
+            until [[ $(xdotool getwindowfocus 2>/dev/null) == "$id" ]]; do
+                ((SECONDS < deadline)) || return 1
                 xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
+                sleep 0.2
+            done
             sleep 0.5
             xdotool "$@"
             return 0
@@ -197,7 +201,9 @@ check "the first program runs on" kill -0 "$first"
 command='C:\Windows\notepad.exe readme.txt'
 keys_to "Venbrook" key --clearmodifiers alt+q && sleep 1 && xdotool key Return
 check "Q.S. Setup opens from the keyboard" wait_for_title "Venbrook - Quick Start Setup"
-keys_to "Venbrook - Quick Start Setup" type --delay 50 "$command" && sleep 0.5 && xdotool key Return
+keys_to "Venbrook - Quick Start Setup" type --delay 50 "$command" && sleep 0.5
+import -window root "$state/setup-typed.png"
+xdotool key Return
 saved() { grep -aqF "QS1=$command"$'\r' "$settings_file" 2>/dev/null; }
 wait_saved() {
     local deadline=$((SECONDS + 20))
@@ -236,6 +242,6 @@ check "the uninstaller removes the uninstall key" bash -c "! wine reg query '$ke
 check "the uninstaller removes the Run value" bash -c "! wine reg query '$run_key' /v Venbrook >/dev/null 2>&1"
 check "the user's settings are kept" saved
 
-echo "screenshots: $state/zip-1.png $state/zip-2.png $state/installed-1.png"
+echo "screenshots: $state/zip-1.png $state/zip-2.png $state/installed-1.png $state/setup-typed.png"
 ((failures == 0)) || win_fail "$failures check(s) failed"
 echo "all checks passed"
