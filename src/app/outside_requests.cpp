@@ -11,7 +11,6 @@
 #include "shell/messages.h"
 #include "shell/window_registry.h"
 #include "webnews/web_news_window.h"
-#include "windowing/minimizer.h"
 
 #include <QFileInfo>
 
@@ -22,25 +21,12 @@ namespace {
 using start::Answer;
 using Command = start::Request::Command;
 
-// Shows window T where the user sees it, restoring it from the tray, and
-// gives it the keyboard.
-template<class T> T *bringUp(WindowRegistry &registry)
-{
-    T *window = registry.find<T>();
-    if (window && registry.minimizer()->minimizedWindows().contains(window))
-        registry.minimizer()->restore(window);
-    else
-        window = registry.show<T>();
-    window->activateWindow();
-    return window;
-}
-
 Answer openNews(WindowRegistry &registry)
 {
     // As the options menu opens it: in place of the bar, which closes.
     if (!registry.isLoaded(WebNewsWindow::kId))
         registry.unload<MainBar>();
-    bringUp<WebNewsWindow>(registry);
+    registry.bringUp<WebNewsWindow>();
     return {true, QStringLiteral("Web News is open.")};
 }
 
@@ -140,12 +126,12 @@ Answer carryOut(WindowRegistry &registry, const start::Request &request)
         MainBar::bringForward(registry);
         return {true, {}};
     case Command::Planner:
-        bringUp<PlannerWindow>(registry);
+        registry.bringUp<PlannerWindow>();
         return {true, QStringLiteral("The planner is open.")};
     case Command::News:
         return openNews(registry);
     case Command::Music:
-        bringUp<MusicPlayerWindow>(registry);
+        registry.bringUp<MusicPlayerWindow>();
         return {true, QStringLiteral("The music player is open.")};
     case Command::PlayPause:
     case Command::Next:

@@ -5,7 +5,6 @@
 #include "mainbar/reminders.h"
 #include "shell/window_registry.h"
 #include "windowing/keep_above.h"
-#include "windowing/minimizer.h"
 #include "windowing/workspaces.h"
 
 #include <QAccessible>
@@ -232,13 +231,7 @@ void MainBar::closeWindow()
 
 MainBar *MainBar::bringForward(WindowRegistry &registry)
 {
-    MainBar *bar = registry.find<MainBar>();
-    if (bar && registry.minimizer()->minimizedWindows().contains(bar))
-        registry.minimizer()->restore(bar);
-    else
-        bar = registry.show<MainBar>();
-    bar->activateWindow();
-    return bar;
+    return registry.bringUp<MainBar>();
 }
 
 } // namespace venbrook

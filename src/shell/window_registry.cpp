@@ -213,6 +213,14 @@ Minimizer *WindowRegistry::minimizer()
     return m_minimizer;
 }
 
+bool WindowRegistry::restoreIfMinimized(QWidget *window)
+{
+    if (!minimizer()->minimizedWindows().contains(window))
+        return false;
+    minimizer()->restore(window);
+    return true;
+}
+
 void WindowRegistry::minimize(QWidget *window)
 {
     minimizer()->minimize(window);

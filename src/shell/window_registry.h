@@ -60,6 +60,17 @@ public:
         return f;
     }
 
+    // Shows window T where the user sees it, restoring it from the tray or
+    // taskbar, and gives it the keyboard.
+    template<class T> T *bringUp()
+    {
+        T *window = find<T>();
+        if (!window || !restoreIfMinimized(window))
+            window = show<T>();
+        window->activateWindow();
+        return window;
+    }
+
     template<class T> void hide()
     {
         if (T *f = find<T>())
@@ -124,6 +135,8 @@ public:
     // "-": minimize a window so that the user can always get it back.
     void minimize(QWidget *window);
     Minimizer *minimizer();
+    // Restores window when it is minimized; false when it is not.
+    bool restoreIfMinimized(QWidget *window);
 
     // Shows window, restoring it first if it is minimized.
     static void showWindow(QWidget *window);
